@@ -1,0 +1,83 @@
+// Component: the unit of behaviour on a scene object, with the lifecycle hooks the host calls.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/core/Contact.h"
+#include "platform/core/Ref.h"
+#include "platform/time/Sequence.h"
+
+namespace sky {
+
+class SceneObject;
+class Transform;
+class Runtime;
+
+/// Declares a component's registered type name; put it first in the class body.
+#define SKY_COMPONENT(Name)                         \
+ public:                                           \
+  static constexpr const char* TypeName = #Name;   \
+  const char* typeName() const override { return TypeName; }
+
+/// Behaviour attached to a SceneObject. Override the hooks you need.
+class Component : public Tracked {
+ public:
+  static constexpr const char* TypeName = "Component";
+  Component() = default;
+  ~Component() override;
+
+  virtual const char* typeName() const { return TypeName; }
+  /// The object this component is on.
+  SceneObject& object() const { return *object_; }
+  Transform& transform() const;
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  /// Enabled, and its object active in the hierarchy.
+  bool activeAndEnabled() const;
+  /// "Type on 'object'", for messages.
+  std::string describe() const;
+
+  // Lifecycle hooks, in the order the host calls them.
+  virtual void onCreated() {}
+  virtual void onEnabled() {}
+  virtual void onDisabled() {}
+  virtual void onFirstFrame() {}
+  virtual void onFrame() {}
+  virtual void onLateFrame() {}
+  virtual void onPhysicsStep() {}
+  virtual void onTriggerEnter(const Contact&) {}
+  virtual void onCollisionEnter(const Contact&) {}
+  virtual void onDestroyed() {}
+  virtual void onApplicationPaused(bool paused) {}
+  virtual void onFocusChanged(bool focused) {}
+  virtual void onQuitting() {}
+  /// Authoring: called when the component is first attached or reset in the authoring host.
+  virtual void onAuthoringReset() {}
+  /// Whether the authoring host gives this component its hooks.
+  virtual bool runsInAuthoring() const { return false; }
+
+  /// Runs a deferred sequence owned by this component; deactivating or destroying the object stops it.
+  SequenceId startSequence(Sequence seq);
+  void stopSequence(SequenceId id);
+  void stopAllSequences();
+  /// Calls fn after `delay` seconds, then every `interval` seconds of game time, until cancelled or destroyed.
+  void repeatEvery(float delay, float interval, std::function<void()> fn);
+  void cancelRepeating();
+
+  /// First component of type T on this component's object.
+  template <class T>
+  T* component() const;
+
+ private:
+  friend class SceneObject;
+  friend class Runtime;
+  SceneObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool enabledDelivered_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+  long dispatchIndex_ = -1;
+};
+
+}  // namespace sky
