@@ -1,0 +1,90 @@
+#include "platform/render/Overlay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/Errors.h"
+
+namespace sky {
+
+namespace {
+Overlay* g_current = nullptr;
+}
+
+struct Overlay::Textures {
+  std::unordered_map<OverlayTextureId, TextureData> byId;
+  OverlayTextureId next = 1;
+};
+
+Overlay::Overlay() : textures_(std::make_unique<Textures>()) {}
+
+Overlay::~Overlay() {
+  if (g_current == this) g_current = nullptr;
+}
+
+Overlay* Overlay::current() { return g_current; }
+void Overlay::setCurrent(Overlay* o) { g_current = o; }
+
+static void fill(Overlay::TextureData& t, int width, int height, const uint8_t* rgba) {
+  if (width <= 0 || height <= 0)
+    throw ArgumentError("Overlay texture size " + std::to_string(width) + "x" + std::to_string(height) +
+                        " is not positive.");
+  t.width = width;
+  t.height = height;
+  t.rgba.assign(static_cast<size_t>(width) * height * 4, 255);
+  if (rgba) std::memcpy(t.rgba.data(), rgba, t.rgba.size());
+  ++t.version;
+}
+
+OverlayTextureId Overlay::createTexture(int width, int height, const uint8_t* rgba, bool smooth) {
+  TextureData t;
+  t.smooth = smooth;
+  fill(t, width, height, rgba);
+  OverlayTextureId id = textures_->next++;
+  textures_->byId.emplace(id, std::move(t));
+  return id;
+}
+
+void Overlay::updateTexture(OverlayTextureId id, int width, int height, const uint8_t* rgba) {
+  auto it = textures_->byId.find(id);
+  if (it == textures_->byId.end()) throw ArgumentError("Overlay has no texture " + std::to_string(id) + ".");
+  fill(it->second, width, height, rgba);
+}
+
+void Overlay::destroyTexture(OverlayTextureId id) { textures_->byId.erase(id); }
+
+Vector2 Overlay::textureSize(OverlayTextureId id) const {
+  const TextureData* t = texture(id);
+  if (!t) throw ArgumentError("Overlay has no texture " + std::to_string(id) + ".");
+  return {static_cast<float>(t->width), static_cast<float>(t->height)};
+}
+
+const Overlay::TextureData* Overlay::texture(OverlayTextureId id) const {
+  auto it = textures_->byId.find(id);
+  return it == textures_->byId.end() ? nullptr : &it->second;
+}
+
+std::vector<OverlayTextureId> Overlay::textureIds() const {
+  std::vector<OverlayTextureId> ids;
+  for (auto& [id, t] : textures_->byId) ids.push_back(id);
+  return ids;
+}
+
+int Overlay::addPainter(std::function<void(Overlay&)> paint) {
+  painters_.emplace_back(nextPainter_, std::move(paint));
+  return nextPainter_++;
+}
+
+void Overlay::removePainter(int id) {
+  std::erase_if(painters_, [id](auto& p) { return p.first == id; });
+}
+
+void Overlay::paint() {
+  // A painter may remove itself while painting.
+  auto snapshot = painters_;
+  for (auto& [id, fn] : snapshot) fn(*this);
+}
+
+}  // namespace sky
