@@ -16,10 +16,6 @@ void Component::setEnabled(bool on) {
   object_->runtime().setEnabled(*this, on);
 }
 
-bool Component::activeAndEnabled() const {
-  return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
-}
-
 std::string Component::describe() const {
   return std::string(typeName()) + " on '" + (object_ ? object_->name() : std::string("?")) + "'";
 }

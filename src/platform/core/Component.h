@@ -33,7 +33,7 @@ class Component : public Tracked {
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
   /// Enabled, and its object active in the hierarchy.
-  bool activeAndEnabled() const;
+  bool activeAndEnabled() const { return enabled_ && !destroyed_ && objectActive_ && *objectActive_; }
   /// "Type on 'object'", for messages.
   std::string describe() const;
 
@@ -72,6 +72,7 @@ class Component : public Tracked {
   friend class SceneObject;
   friend class Runtime;
   SceneObject* object_ = nullptr;
+  const bool* objectActive_ = nullptr;  // the object's active-in-hierarchy flag
   bool enabled_ = true;
   bool created_ = false;
   bool enabledDelivered_ = false;

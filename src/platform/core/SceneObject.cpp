@@ -7,6 +7,7 @@ namespace sky {
 SceneObject::SceneObject(Runtime& rt, std::string name) : runtime_(&rt), name_(std::move(name)) {
   auto t = std::make_unique<Transform>();
   t->object_ = this;
+  t->objectActive_ = &activeInHierarchy_;
   t->created_ = true;
   transform_ = t.get();
   components_.push_back(std::move(t));
@@ -35,6 +36,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> c) {
   if (destroyed_) throw MissingObjectError("Cannot add a component to the destroyed object '" + name_ + "'.");
   Component& ref = *c;
   c->object_ = this;
+  c->objectActive_ = &activeInHierarchy_;
   c->lifeState()->label = std::string(c->typeName()) + " on '" + name_ + "'";
   components_.push_back(std::move(c));
   runtime_->componentAdded(ref);

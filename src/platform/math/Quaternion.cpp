@@ -39,10 +39,13 @@ float wrap360(float deg) {
 }  // namespace
 
 Quaternion Quaternion::euler(float xDeg, float yDeg, float zDeg) {
-  Quaternion qx = angleAxis(xDeg, Vector3::right());
-  Quaternion qy = angleAxis(yDeg, Vector3::up());
-  Quaternion qz = angleAxis(zDeg, Vector3::forward());
-  return qy * qx * qz;
+  // Expanded product qy * qx * qz of the three half-angle rotations.
+  const float h = Mathf::Deg2Rad * 0.5f;
+  float sx = std::sin(xDeg * h), cx = std::cos(xDeg * h);
+  float sy = std::sin(yDeg * h), cy = std::cos(yDeg * h);
+  float sz = std::sin(zDeg * h), cz = std::cos(zDeg * h);
+  return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+          cy * cx * cz + sy * sx * sz};
 }
 
 Quaternion Quaternion::angleAxis(float angleDeg, const Vector3& axis) {
@@ -111,7 +114,9 @@ Quaternion Quaternion::rotateTowards(const Quaternion& a, const Quaternion& b, f
 }
 
 Quaternion Quaternion::normalized() const {
-  float l = std::sqrt(x * x + y * y + z * z + w * w);
+  float sq = x * x + y * y + z * z + w * w;
+  if (std::fabs(sq - 1.0f) < 1e-6f) return *this;
+  float l = std::sqrt(sq);
   if (l < 1e-12f) return identity();
   return {x / l, y / l, z / l, w / l};
 }

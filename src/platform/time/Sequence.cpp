@@ -175,6 +175,9 @@ void SequenceScheduler::resumeEndOfFrame() {
 
 void SequenceScheduler::sweep() {
   auto& v = *entries_;
+  bool any = false;
+  for (auto& e : v) any = any || e->stopped;
+  if (!any) return;
   auto it = std::remove_if(v.begin(), v.end(), [](const std::unique_ptr<Entry>& e) {
     if (!e->stopped || e->running) return false;
     e->root.destroy();

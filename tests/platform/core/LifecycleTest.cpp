@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/host/Host.h"
+
+using namespace sky;
+
+namespace {
+
+std::vector<std::string> journal;
+
+struct Recorder : Component {
+  SKY_COMPONENT(Recorder)
+  std::string label;
+  explicit Recorder(std::string l = "") : label(std::move(l)) {}
+  void note(const char* what) { journal.push_back(label + ":" + what); }
+  void onCreated() override { note("created"); }
+  void onEnabled() override { note("enabled"); }
+  void onDisabled() override { note("disabled"); }
+  void onFirstFrame() override { note("first"); }
+  void onDestroyed() override { note("destroyed"); }
+};
+
+  struct Counter : Component {
+  SKY_COMPONENT(Counter)
+  int frames = 0;
+  void onFrame() override { ++frames; }
+};
+  struct Thrower : Component {
+  SKY_COMPONENT(Thrower)
+  void onFrame() override { throw MissingKeyError("no such key"); }
+};
+  struct Killer : Component {
+  SKY_COMPONENT(Killer)
+  std::vector<Ref<SceneObject>> victims;
+  void onFrame() override {
+    for (auto& v : victims)
+      if (v) destroyNow(*v);
+    // Creating during the loop is fine too; the new object starts next frame.
+    createObject("spawned").addComponent<Recorder>("spawned");
+  }
+};
+
+struct LifecycleTest : ::testing::Test {
+  HeadlessHost host;
+  Runtime& rt = host.runtime();
+  void SetUp() override { journal.clear(); Log::clear(); }
+  size_t indexOf(const std::string& s) {
+    for (size_t i = 0; i < journal.size(); ++i)
+      if (journal[i] == s) return i;
+    ADD_FAILURE() << "missing " << s;
+    return journal.size();
+  }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, BatchGivesEveryCreatedHookBeforeAnyFirstFrame) {
+  rt.beginBatch();
+  for (const char* n : {"a", "b", "c"}) rt.createObject(n).addComponent<Recorder>(n);
+  EXPECT_TRUE(journal.empty());
+  rt.endBatch();
+  host.step();
+  size_t lastCreated = std::max({indexOf("a:created"), indexOf("b:created"), indexOf("c:created")});
+  size_t firstStart = std::min({indexOf("a:first"), indexOf("b:first"), indexOf("c:first")});
+  EXPECT_LT(lastCreated, firstStart);
+  EXPECT_LT(indexOf("a:created"), indexOf("a:enabled"));
+}
+
+TEST_F(LifecycleTest, AncestorActivationEnablesAndDisables) {
+  SceneObject& parent = rt.createObject("parent");
+  SceneObject& child = rt.createObject("child", &parent.transform());
+  child.addComponent<Recorder>("child");
+  host.step();
+  journal.clear();
+
+  parent.setActive(false);
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  EXPECT_EQ(journal, std::vector<std::string>({"child:disabled"}));
+  parent.setActive(true);
+  EXPECT_EQ(journal, std::vector<std::string>({"child:disabled", "child:enabled"}));
+
+  // A component added under an inactive parent is created only once the parent is activated.
+  parent.setActive(false);
+  journal.clear();
+  SceneObject& late = rt.createObject("late", &parent.transform());
+  late.addComponent<Recorder>("late");
+  host.step();
+  EXPECT_TRUE(journal.empty());
+  parent.setActive(true);
+  host.step();
+  EXPECT_EQ(journal, std::vector<std::string>({"child:enabled", "late:created", "late:enabled", "late:first"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoFrames) {
+  auto& c = rt.createObject("o").addComponent<Counter>();
+  host.step(3);
+  c.setEnabled(false);
+  host.step(3);
+  EXPECT_EQ(c.frames, 3);
+  c.setEnabled(true);
+  host.step(2);
+  EXPECT_EQ(c.frames, 5);
+}
+
+TEST_F(LifecycleTest, DestroyAtEndOfFrameAndAfterDelay) {
+  SceneObject& a = rt.createObject("a");
+  a.addComponent<Recorder>("a");
+  Ref<SceneObject> ra(a);
+  rt.destroyAtEndOfFrame(a);
+  EXPECT_TRUE(ra);  // still there until the frame ends
+  host.step();
+  EXPECT_FALSE(ra);
+  EXPECT_LT(indexOf("a:disabled"), indexOf("a:destroyed"));
+
+  SceneObject& b = rt.createObject("b");
+  SceneObject& bChild = rt.createObject("bChild", &b.transform());
+  Ref<SceneObject> rb(b), rbChild(bChild);
+  rt.destroyAfter(b, 2.0f);
+  host.runFor(1.9f);
+  EXPECT_TRUE(rb);
+  host.runFor(0.15f);
+  EXPECT_FALSE(rb);
+  EXPECT_FALSE(rbChild);
+}
+
+TEST_F(LifecycleTest, DeadReferencesAndBadIndicesRaiseErrorsNamingTheObject) {
+  SceneObject& o = rt.createObject("Flyer");
+  Ref<Recorder> r(o.addComponent<Recorder>("f"));
+  rt.destroyNow(o);
+  try {
+    r->note("x");
+    FAIL() << "no error";
+  } catch (const MissingObjectError& e) {
+    EXPECT_NE(std::string(e.what()).find("Recorder on 'Flyer'"), std::string::npos) << e.what();
+  }
+  Ref<Transform> empty;
+  EXPECT_THROW(empty->position(), MissingObjectError);
+
+  SceneObject& p = rt.createObject("Panel");
+  rt.createObject("only", &p.transform());
+  try {
+    p.transform().child(3);
+    FAIL() << "no error";
+  } catch (const IndexOutOfRangeError& e) {
+    EXPECT_NE(std::string(e.what()).find("'Panel'"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(LifecycleTest, ExceptionInOneComponentIsLoggedAndOthersRun) {
+  rt.createObject("Broken").addComponent<Thrower>();
+  auto& c = rt.createObject("Fine").addComponent<Counter>();
+  host.step(3);
+  EXPECT_EQ(c.frames, 3);
+  auto errors = Log::errors();
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_NE(errors[0].find("Thrower on 'Broken'"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("no such key"), std::string::npos);
+}
+
+TEST_F(LifecycleTest, DestroyingOthersDuringTheFrameLoopIsSafe) {
+  auto& killer = rt.createObject("killer").addComponent<Killer>();
+  std::vector<Counter*> counters;
+  for (int i = 0; i < 20; ++i) {
+    SceneObject& o = rt.createObject("victim" + std::to_string(i));
+    counters.push_back(&o.addComponent<Counter>());
+    killer.victims.emplace_back(o);
+  }
+  host.step(2);
+  for (auto& v : killer.victims) EXPECT_FALSE(v);
+  EXPECT_TRUE(Log::errors().empty());
+  EXPECT_GE(rt.objectCount(), 3u);
+}
+
+TEST(Transform, HierarchyAndPlacement) {
+  HeadlessHost host;
+  Runtime& rt = host.runtime();
+  SceneObject& parent = rt.createObject("parent");
+  parent.transform().setPosition({10, 0, 0});
+  parent.transform().setEulerAngles({0, 90, 0});
+  SceneObject& child = rt.createObject("child", &parent.transform());
+  child.transform().setLocalPosition({0, 0, 1});
+  Vector3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 11, 1e-4);
+  EXPECT_NEAR(p.z, 0, 1e-4);
+  // Re-parent keeping world placement, then without.
+  child.transform().setParent(nullptr, true);
+  EXPECT_NEAR(child.transform().position().x, 11, 1e-4);
+  child.transform().setParent(&parent.transform(), false);
+  EXPECT_NEAR(child.transform().localPosition().x, 11, 1e-4);
+  EXPECT_THROW(parent.transform().setParent(&child.transform()), ArgumentError);
+
+  SceneObject& b = rt.createObject("b", &parent.transform());
+  SceneObject& c = rt.createObject("c", &parent.transform());
+  EXPECT_EQ(c.transform().siblingIndex(), 2);
+  b.transform().setAsLastSibling();
+  EXPECT_EQ(&parent.transform().child(2), &b.transform());
+  EXPECT_EQ(parent.transform().find("c"), &c.transform());
+  EXPECT_EQ(parent.transform().find("nope"), nullptr);
+
+  Transform& t = rt.createObject("mover").transform();
+  t.setEulerAngles({0, 90, 0});
+  t.translate({0, 0, 2});
+  EXPECT_NEAR(t.position().x, 2, 1e-4);
+  t.translate({0, 0, 2}, Space::World);
+  EXPECT_NEAR(t.position().z, 2, 1e-4);
+  t.lookAt(t.position() + Vector3(0, 0, -5));
+  EXPECT_NEAR(t.forward().z, -1, 1e-4);
+  EXPECT_NEAR(t.transformPoint({1, 0, 0}).x, t.position().x - 1, 1e-4);
+}
+
+TEST(Tags, FindActiveByTag) {
+  HeadlessHost host;
+  Runtime& rt = host.runtime();
+  SceneObject& a = rt.createObject("a");
+  a.setTag("Player");
+  EXPECT_EQ(findActiveByTag("Player"), &a);
+  a.setActive(false);
+  EXPECT_EQ(findActiveByTag("Player"), nullptr);
+  SceneObject& parent = rt.createObject("p");
+  SceneObject& c = rt.createObject("c", &parent.transform());
+  c.addComponent<Recorder>("c");
+  EXPECT_EQ(c.componentInAncestors<Recorder>(), c.component<Recorder>());
+  EXPECT_EQ(parent.componentInChildren<Recorder>(), c.component<Recorder>());
+  EXPECT_EQ(parent.component<Recorder>(), nullptr);
+}
