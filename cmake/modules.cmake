@@ -6,7 +6,7 @@ skytoss_module(platform_core      src/platform/core      platform_math platform_
 skytoss_module(platform_input     src/platform/input     platform_core)
 skytoss_module(platform_host      src/platform/host      platform_core platform_input)
 skytoss_module(platform_store     src/platform/store     platform_core SQLite::SQLite3)
-skytoss_module(platform_services  src/platform/services  platform_core nlohmann_json::nlohmann_json)
+skytoss_module(platform_services  src/platform/services  platform_core nlohmann_json::nlohmann_json SDL2::SDL2)
 skytoss_module(platform_content   src/platform/content   platform_core nlohmann_json::nlohmann_json Threads::Threads)
 skytoss_module(platform_scene     src/platform/scene     platform_content platform_host)
 skytoss_module(platform_physics   src/platform/physics   platform_content platform_host ${BULLET_LIBRARIES})

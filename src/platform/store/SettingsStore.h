@@ -1,0 +1,76 @@
+// SettingsStore: the persisted key-value store of integers, floats and strings (one durable row per key).
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sky {
+
+class Host;
+class Runtime;
+
+/// Integers, floats and strings by key, durable on disk the moment a set returns.
+/// Never throws on a storage failure: writes log an error and report false, reads give the default.
+class SettingsStore {
+ public:
+  /// The file name inside the data dir.
+  static constexpr const char* fileName = "settings.db";
+
+  /// Opens (or creates) `dataDir`/settings.db, creating the folder. A damaged file is moved aside.
+  explicit SettingsStore(const std::string& dataDir);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  /// Creates the store of a host in `dataDir` and makes it the one game code reaches.
+  static SettingsStore& install(Host& host, const std::string& dataDir);
+  /// The store of the running host; raises MissingObjectError when none is installed.
+  static SettingsStore& current();
+  static bool hasCurrent();
+
+  /// The stored integer, or `fallback` when the key is missing or holds another type.
+  int getInt(const std::string& key, int fallback = 0) const;
+  float getFloat(const std::string& key, float fallback = 0.0f) const;
+  std::string getString(const std::string& key, const std::string& fallback = {}) const;
+
+  /// Stores the value, committed and synced on return; false (and an error logged) when it failed.
+  bool setInt(const std::string& key, int value);
+  bool setFloat(const std::string& key, float value);
+  bool setString(const std::string& key, const std::string& value);
+
+  /// Whether the key holds a value of any type.
+  bool has(const std::string& key) const;
+  /// Removes the key; false when the removal failed.
+  bool remove(const std::string& key);
+  /// Every stored key, sorted.
+  std::vector<std::string> keys() const;
+
+  /// The database file.
+  const std::string& path() const { return path_; }
+  /// Where a damaged file was moved when this store opened; empty when none was.
+  const std::string& movedAsidePath() const { return movedAside_; }
+  /// False when the store could not open a file and keeps values only in memory for this run.
+  bool persistent() const;
+  /// The first row of the database's integrity check ("ok" when sound).
+  std::string integrityCheck() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string path_;
+  std::string movedAside_;
+  Runtime* installedIn_ = nullptr;
+};
+
+/// Game-code shorthands for the store of the running host.
+namespace Settings {
+int getInt(const std::string& key, int fallback = 0);
+float getFloat(const std::string& key, float fallback = 0.0f);
+std::string getString(const std::string& key, const std::string& fallback = {});
+void setInt(const std::string& key, int value);
+void setFloat(const std::string& key, float value);
+void setString(const std::string& key, const std::string& value);
+bool has(const std::string& key);
+}  // namespace Settings
+
+}  // namespace sky
