@@ -103,12 +103,15 @@ struct SettingsStore::Impl {
     if (code != SQLITE_OK) return fail(code);
     // Until the file has proved sound, closing must not checkpoint a damaged log into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db, 2000);
+    // Another copy of the game holding the write lock: wait briefly rather than stall the frame.
+    sqlite3_busy_timeout(db, 250);
     sqlite3_extended_result_codes(db, 1);
 
     std::string text;
     if (!firstText("PRAGMA integrity_check", text, code)) return fail(code);
     if (text != "ok") {
+      for (char& ch : text)
+        if (ch == '\n') ch = ' ';
       error = "integrity check: " + text;
       return OpenFailure::Damaged;
     }
