@@ -29,6 +29,8 @@ skytoss_module(game_progression src/progression platform_setup)
 skytoss_module(game_level_play  src/level_play  platform_setup game_progression)
 skytoss_module(game_screens     src/screens     platform_setup game_progression game_level_play)
 
-add_library(skytoss_all INTERFACE)
-target_link_libraries(skytoss_all INTERFACE
+skytoss_module(game_all         src/game
   game_level_play game_progression game_screens game_lanes game_spline game_placement platform_setup)
+
+add_library(skytoss_all INTERFACE)
+target_link_libraries(skytoss_all INTERFACE game_all)

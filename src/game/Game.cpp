@@ -1,0 +1,24 @@
+#include "game/Game.h"
+
+#include <mutex>
+
+#include "platform/setup/PlatformServices.h"
+
+namespace skytoss {
+
+void registerAllTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sky::registerPlatformTypes();
+    // Game subsystems register here.
+  });
+}
+
+std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options) {
+  registerAllTypes();
+  auto host = std::make_unique<sky::HeadlessHost>(std::move(options));
+  sky::installPlatformServices(*host);
+  return host;
+}
+
+}  // namespace skytoss
