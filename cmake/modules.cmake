@@ -11,7 +11,7 @@ skytoss_module(platform_content   src/platform/content   platform_core nlohmann_
 skytoss_module(platform_scene     src/platform/scene     platform_content platform_host)
 skytoss_module(platform_physics   src/platform/physics   platform_content platform_host ${BULLET_LIBRARIES})
 target_include_directories(platform_physics PRIVATE ${BULLET_INCLUDE_DIRS})
-skytoss_module(platform_render    src/platform/render    platform_content platform_host SDL2::SDL2 PkgConfig::EPOXY)
+skytoss_module(platform_render    src/platform/render    platform_content platform_host SDL2::SDL2 PkgConfig::EPOXY stb)
 skytoss_module(platform_ui        src/platform/ui        platform_render platform_input)
 skytoss_module(platform_audio     src/platform/audio     platform_content platform_host OpenAL::OpenAL)
 skytoss_module(platform_tween     src/platform/tween     platform_core platform_host)

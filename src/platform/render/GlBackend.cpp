@@ -1,0 +1,843 @@
+// The OpenGL 3.3 core backend: draws into its own framebuffer, then shows it on the surface.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
+#include "platform/render/FontInternal.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/render/WorldText.h"
+
+namespace sky {
+
+namespace {
+
+using render::Mat4;
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iN0;
+layout(location = 8) in vec4 iN1;
+layout(location = 9) in vec4 iN2;
+layout(location = 10) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
+  vUv = aUv;
+  vColor = iColor;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Shared by meshes and sprites: texture times colour, optional light, then linear fog by view depth.
+const char* kShadeFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform bool uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform vec3 uCamPos;
+uniform vec3 uCamFwd;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTex, vUv) * vColor;
+  if (uLit) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float d = max(dot(n, -uLightDir), 0.0);
+    c.rgb *= uAmbient + uLightColor * d;
+  }
+  if (uFog) {
+    float z = dot(vWorld - uCamPos, uCamFwd);
+    float f = clamp((uFogEnd - z) / max(uFogEnd - uFogStart, 0.0001), 0.0, 1.0);
+    c.rgb = mix(uFogColor, c.rgb, f);
+  }
+  fragColor = c;
+}
+)";
+
+const char* kSpriteVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vWorld = aPos;
+  vNormal = vec3(0.0, 0.0, -1.0);
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform vec3 uFwd;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform float uTanHalf;
+uniform float uAspect;
+uniform bool uTextured;
+uniform sampler2D uTex;
+uniform vec4 uTint;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uBottom;
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(uFwd + vNdc.x * uTanHalf * uAspect * uRight + vNdc.y * uTanHalf * uUp);
+  if (uTextured) {
+    vec2 uv = vec2(atan(d.x, d.z) / 6.2831853 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415927 + 0.5);
+    fragColor = textureLod(uTex, uv, 0.0) * uTint;
+  } else {
+    fragColor = d.y >= 0.0 ? mix(uHorizon, uTop, d.y) : mix(uHorizon, uBottom, -d.y);
+  }
+}
+)";
+
+GLuint compile(GLenum type, const char* src) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw Error(std::string("Renderer: a shader does not compile: ") + log);
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    glDeleteProgram(p);
+    throw Error(std::string("Renderer: a shader program does not link: ") + log);
+  }
+  return p;
+}
+
+/// Uniform locations of the shading programs.
+struct ShadeProgram {
+  GLuint id = 0;
+  GLint viewProj, tex, lit, lightDir, lightColor, ambient, fog, fogColor, fogStart, fogEnd, camPos, camFwd;
+  void init(const char* vs) {
+    id = link(vs, kShadeFs);
+    auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+    viewProj = u("uViewProj");
+    tex = u("uTex");
+    lit = u("uLit");
+    lightDir = u("uLightDir");
+    lightColor = u("uLightColor");
+    ambient = u("uAmbient");
+    fog = u("uFog");
+    fogColor = u("uFogColor");
+    fogStart = u("uFogStart");
+    fogEnd = u("uFogEnd");
+    camPos = u("uCamPos");
+    camFwd = u("uCamFwd");
+  }
+};
+
+struct GpuMesh {
+  std::weak_ptr<const MeshData> source;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+};
+
+struct GpuTexture {
+  std::weak_ptr<Texture> source;
+  GLuint id = 0;
+  uint64_t version = 0;
+};
+
+struct SpriteVertex {
+  float x, y, z, u, v, r, g, b, a;
+};
+
+constexpr int kInstanceFloats = 32;
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+class GlBackend final : public RenderBackend {
+ public:
+  explicit GlBackend(RenderSurface& surface) : surface_(surface) {
+    surface_.makeCurrent();
+    if (epoxy_gl_version() < 33) throw Error("Renderer: OpenGL 3.3 is not available on this surface.");
+    mesh_.init(kMeshVs);
+    sprite_.init(kSpriteVs);
+    sky_ = link(kSkyVs, kSkyFs);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(20));
+    glBindVertexArray(0);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    white_ = makeTexture(1, 1, white, false, false, false);
+    dot_ = makeDotTexture();
+  }
+
+  ~GlBackend() override {
+    for (auto& [k, m] : meshes_) release(m);
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [k, t] : overlayTextures_) glDeleteTextures(1, &t.second);
+    GLuint tex[] = {white_, dot_, font_, colorTex_};
+    glDeleteTextures(4, tex);
+    glDeleteRenderbuffers(1, &depthRb_);
+    glDeleteFramebuffers(1, &fbo_);
+    GLuint buffers[] = {instanceVbo_, spriteVbo_};
+    glDeleteBuffers(2, buffers);
+    GLuint vaos[] = {emptyVao_, spriteVao_};
+    glDeleteVertexArrays(2, vaos);
+    glDeleteProgram(mesh_.id);
+    glDeleteProgram(sprite_.id);
+    glDeleteProgram(sky_);
+  }
+
+  void draw(const render::FrameData& f, RenderStats& stats) override {
+    stats_ = &stats;
+    width_ = std::max(1, static_cast<int>(f.drawable.x));
+    height_ = std::max(1, static_cast<int>(f.drawable.y));
+    ensureFramebuffer();
+    purgeCaches();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (f.cameras.empty()) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (const auto& cam : f.cameras) drawCamera(f, cam);
+    if (f.overlay) drawOverlay(*f.overlay);
+    if (surface_.visible()) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    surface_.present();
+    stats_ = nullptr;
+  }
+
+  RenderImage read() const override {
+    RenderImage img;
+    if (!fbo_) return img;
+    img.width = width_;
+    img.height = height_;
+    img.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return img;
+  }
+
+ private:
+  // --- resources -------------------------------------------------------------------------------------
+  void ensureFramebuffer() {
+    if (fbo_ && fbWidth_ == width_ && fbHeight_ == height_) return;
+    if (!fbo_) {
+      glGenFramebuffers(1, &fbo_);
+      glGenTextures(1, &colorTex_);
+      glGenRenderbuffers(1, &depthRb_);
+    }
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      throw Error("Renderer: the frame buffer of " + std::to_string(width_) + "x" + std::to_string(height_) +
+                  " is incomplete.");
+    fbWidth_ = width_;
+    fbHeight_ = height_;
+  }
+
+  GLuint makeTexture(int w, int h, const uint8_t* rgba, bool smooth, bool flipRows, bool repeat) {
+    GLuint id;
+    glGenTextures(1, &id);
+    upload(id, w, h, rgba, smooth, flipRows, repeat);
+    return id;
+  }
+
+  // Our images run from the top row; GL's from the bottom, so (0, 0) in uv is the image's bottom-left.
+  void upload(GLuint id, int w, int h, const uint8_t* rgba, bool smooth, bool flipRows, bool repeat) {
+    std::vector<uint8_t> flipped;
+    if (flipRows) {
+      flipped.resize(static_cast<size_t>(w) * h * 4);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(&flipped[static_cast<size_t>(y) * w * 4], rgba + static_cast<size_t>(h - 1 - y) * w * 4, w * 4);
+      rgba = flipped.data();
+    }
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (smooth && repeat) {
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  }
+
+  GLuint makeDotTexture() {
+    const int n = 32;
+    std::vector<uint8_t> px(n * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+        float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+        px[(y * n + x) * 4 + 3] = toByte(std::min(1.0f, a * 2.0f));
+      }
+    return makeTexture(n, n, px.data(), true, false, false);
+  }
+
+  GLuint textureFor(const std::shared_ptr<Texture>& tex) {
+    if (!tex) return white_;
+    auto& e = textures_[tex->id()];
+    if (!e.id) glGenTextures(1, &e.id);
+    if (e.version != tex->version()) {
+      upload(e.id, tex->width(), tex->height(), tex->pixels().data(), tex->smooth, true, true);
+      e.version = tex->version();
+      e.source = tex;
+    }
+    return e.id;
+  }
+
+  GLuint fontTexture() {
+    if (!font_) {
+      const auto& atlas = render::FontAtlas::standard();
+      font_ = makeTexture(atlas.width, atlas.height, atlas.rgba.data(), true, false, false);
+    }
+    return font_;
+  }
+
+  const GpuMesh& meshFor(const std::shared_ptr<const MeshData>& m) {
+    auto it = meshes_.find(m.get());
+    if (it != meshes_.end() && it->second.source.lock() == m) return it->second;
+    if (it != meshes_.end()) release(it->second);
+    GpuMesh g;
+    g.source = m;
+    const size_t n = m->positions.size();
+    std::vector<float> v(n * 8, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+      float* p = &v[i * 8];
+      p[0] = m->positions[i].x;
+      p[1] = m->positions[i].y;
+      p[2] = m->positions[i].z;
+      if (i < m->normals.size()) {
+        p[3] = m->normals[i].x;
+        p[4] = m->normals[i].y;
+        p[5] = m->normals[i].z;
+      }
+      if (i < m->uvs.size()) {
+        p[6] = m->uvs[i].x;
+        p[7] = m->uvs[i].y;
+      }
+    }
+    // Indices that point past the vertices would read outside the buffer: drop those triangles.
+    std::vector<uint32_t> idx;
+    idx.reserve(m->indices.size());
+    for (size_t i = 0; i + 2 < m->indices.size(); i += 3)
+      if (m->indices[i] < n && m->indices[i + 1] < n && m->indices[i + 2] < n)
+        idx.insert(idx.end(), {m->indices[i], m->indices[i + 1], m->indices[i + 2]});
+    if (idx.size() != m->indices.size() - m->indices.size() % 3 && !warnedBadIndices_) {
+      warnedBadIndices_ = true;
+      Log::error("Renderer: mesh '" + m->name + "' has indices past its vertices; those triangles are skipped.");
+    }
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    for (GLuint a = 3; a <= 10; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(idx.size());
+    return meshes_[m.get()] = g;
+  }
+
+  void release(GpuMesh& g) {
+    glDeleteVertexArrays(1, &g.vao);
+    GLuint b[] = {g.vbo, g.ibo};
+    glDeleteBuffers(2, b);
+    g = {};
+  }
+
+  void purgeCaches() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+      if (it->second.source.expired()) {
+        release(it->second);
+        it = meshes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+      if (it->second.source.expired() && it->second.version) {
+        glDeleteTextures(1, &it->second.id);
+        it = textures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // --- drawing ---------------------------------------------------------------------------------------
+  void count() { ++stats_->drawCalls; }
+
+  void useShade(const ShadeProgram& p, const render::FrameData& f, const render::CameraItem& cam, bool fog) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, cam.viewProjection.m);
+    glUniform1i(p.tex, 0);
+    glUniform3f(p.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+    Color lc = f.hasLight ? f.lightColor : Color(0, 0, 0);
+    glUniform3f(p.lightColor, lc.r, lc.g, lc.b);
+    const RenderSettings& s = *f.settings;
+    glUniform3f(p.ambient, s.ambientColor.r, s.ambientColor.g, s.ambientColor.b);
+    glUniform1i(p.fog, fog && s.fog ? 1 : 0);
+    glUniform3f(p.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
+    glUniform1f(p.fogStart, s.fogStart);
+    glUniform1f(p.fogEnd, s.fogEnd);
+    glUniform3f(p.camPos, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(p.camFwd, cam.forward.x, cam.forward.y, cam.forward.z);
+    glUniform1i(p.lit, 0);
+  }
+
+  void drawCamera(const render::FrameData& f, const render::CameraItem& cam) {
+    ++stats_->camerasDrawn;
+    glDepthMask(GL_TRUE);
+    const RenderSettings& s = *f.settings;
+    bool drawSky = false;
+    switch (cam.clear) {
+      case CameraClear::Sky:
+        drawSky = s.sky != nullptr;
+        [[fallthrough]];
+      case CameraClear::SolidColor:
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClear::Nothing:
+        break;
+    }
+    if (drawSky) drawSkyMaterial(*s.sky, cam);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    drawMeshes(f, cam);
+    glDisable(GL_CULL_FACE);
+    drawTexts(f, cam);
+    drawParticles(f, cam);
+    drawLines(f, cam);
+    glDepthMask(GL_TRUE);
+  }
+
+  void drawSkyMaterial(const Material& m, const render::CameraItem& cam) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_);
+    auto u = [&](const char* n) { return glGetUniformLocation(sky_, n); };
+    glUniform3f(u("uFwd"), cam.forward.x, cam.forward.y, cam.forward.z);
+    glUniform3f(u("uRight"), cam.right.x, cam.right.y, cam.right.z);
+    glUniform3f(u("uUp"), cam.up.x, cam.up.y, cam.up.z);
+    glUniform1f(u("uTanHalf"), std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f));
+    glUniform1f(u("uAspect"), cam.aspect);
+    glUniform1i(u("uTextured"), m.mainTexture ? 1 : 0);
+    glUniform1i(u("uTex"), 0);
+    glUniform4f(u("uTint"), m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(u("uTop"), m.skyTop.r, m.skyTop.g, m.skyTop.b, 1);
+    glUniform4f(u("uHorizon"), m.skyHorizon.r, m.skyHorizon.g, m.skyHorizon.b, 1);
+    glUniform4f(u("uBottom"), m.skyBottom.r, m.skyBottom.g, m.skyBottom.b, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureFor(m.mainTexture));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    count();
+    glDepthMask(GL_TRUE);
+  }
+
+  static void appendInstance(std::vector<float>& out, const render::MeshItem& it) {
+    size_t at = out.size();
+    out.resize(at + kInstanceFloats);
+    float* p = &out[at];
+    std::memcpy(p, it.model.m, 16 * sizeof(float));
+    it.model.normalColumns(p + 16);
+    const Color& c = it.material->color;
+    p[28] = c.r;
+    p[29] = c.g;
+    p[30] = c.b;
+    p[31] = c.a;
+  }
+
+  static bool mirrored(const Mat4& m) {
+    Vector3 a{m.at(0, 0), m.at(1, 0), m.at(2, 0)}, b{m.at(0, 1), m.at(1, 1), m.at(2, 1)}, c{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
+    return Vector3::dot(Vector3::cross(a, b), c) < 0;
+  }
+
+  struct Batch {
+    std::shared_ptr<const MeshData> mesh;
+    const Material* material;
+    bool mirror;
+    size_t firstInstance, instances;
+  };
+
+  void drawBatches(const std::vector<Batch>& batches, bool blend) {
+    if (batches.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
+                 GL_STREAM_DRAW);
+    if (blend) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches) {
+      const GpuMesh& g = meshFor(b.mesh);
+      if (!g.count) continue;
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      const size_t base = b.firstInstance * kInstanceFloats * sizeof(float);
+      const GLsizei stride = kInstanceFloats * sizeof(float);
+      for (GLuint a = 0; a < 8; ++a)
+        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
+      glUniform1i(mesh_.lit, b.material->lit ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, textureFor(b.material->mainTexture));
+      glFrontFace(b.mirror ? GL_CCW : GL_CW);
+      glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances));
+      count();
+      stats_->meshesDrawn += static_cast<int>(b.instances);
+    }
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
+  }
+
+  void drawMeshes(const render::FrameData& f, const render::CameraItem& cam) {
+    if (f.meshes.empty()) return;
+    useShade(mesh_, f, cam, true);
+    // Opaque: one instanced draw per mesh, texture, shading and handedness; colour travels per instance.
+    using Key = std::tuple<const MeshData*, const Texture*, bool, bool>;
+    std::map<Key, std::vector<const render::MeshItem*>> groups;
+    std::vector<const render::MeshItem*> transparent;
+    for (const auto& it : f.meshes) {
+      if (it.material->transparent) transparent.push_back(&it);
+      else groups[{it.mesh.get(), it.material->mainTexture.get(), it.material->lit, mirrored(it.model)}].push_back(&it);
+    }
+    instances_.clear();
+    std::vector<Batch> batches;
+    for (auto& [key, items] : groups) {
+      batches.push_back({items.front()->mesh, items.front()->material, std::get<3>(key), instances_.size() / kInstanceFloats,
+                         items.size()});
+      for (auto* it : items) appendInstance(instances_, *it);
+    }
+    drawBatches(batches, false);
+
+    if (transparent.empty()) return;
+    // Far to near, so nearer glass blends over farther; neighbours with the same look share a draw.
+    std::stable_sort(transparent.begin(), transparent.end(), [&](auto* a, auto* b) {
+      return Vector3::dot(a->center - cam.position, cam.forward) > Vector3::dot(b->center - cam.position, cam.forward);
+    });
+    instances_.clear();
+    batches.clear();
+    for (auto* it : transparent) {
+      bool mir = mirrored(it->model);
+      if (!batches.empty()) {
+        Batch& last = batches.back();
+        if (last.mesh == it->mesh && last.material->mainTexture == it->material->mainTexture &&
+            last.material->lit == it->material->lit && last.mirror == mir) {
+          ++last.instances;
+          appendInstance(instances_, *it);
+          continue;
+        }
+      }
+      batches.push_back({it->mesh, it->material, mir, instances_.size() / kInstanceFloats, 1});
+      appendInstance(instances_, *it);
+    }
+    drawBatches(batches, true);
+  }
+
+  void drawSprites(const std::vector<SpriteVertex>& v, GLenum mode, GLuint tex) {
+    if (v.empty()) return;
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SpriteVertex)), v.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
+    count();
+    glBindVertexArray(0);
+  }
+
+  static void pushQuad(std::vector<SpriteVertex>& v, const Vector3 p[4], const Vector2 uv[4], const Color& c) {
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : order) v.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
+  }
+
+  void drawTexts(const render::FrameData& f, const render::CameraItem& cam) {
+    if (f.texts.empty()) return;
+    const render::FontAtlas* atlas;
+    try {
+      atlas = &render::FontAtlas::standard();
+    } catch (const Error& e) {
+      if (!warnedFont_) Log::error(e.what());
+      warnedFont_ = true;
+      return;
+    }
+    useShade(sprite_, f, cam, true);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (bool onTop : {false, true}) {
+      std::vector<SpriteVertex> v;
+      for (const auto& t : f.texts) {
+        if (t.text->alwaysOnTop != onTop) continue;
+        const WorldText& wt = *t.text;
+        const float lineHeight = atlas->ascent - atlas->descent;
+        const float scale = wt.characterSize / lineHeight;
+        // Lines of code points.
+        std::vector<std::vector<uint32_t>> lines(1);
+        for (uint32_t cp : render::decodeUtf8(wt.text)) {
+          if (cp == '\n') lines.emplace_back();
+          else if (cp != '\r') lines.back().push_back(cp);
+        }
+        const float step = lineHeight + atlas->lineGap;
+        // The block is centred vertically on the origin.
+        float baseline = (lines.size() - 1) * step * 0.5f - (atlas->ascent + atlas->descent) * 0.5f;
+        for (const auto& line : lines) {
+          float width = atlas->measure(line);
+          float x = wt.anchor == TextAnchor::Left ? 0 : wt.anchor == TextAnchor::Center ? -width * 0.5f : -width;
+          for (uint32_t cp : line) {
+            const render::Glyph& g = atlas->glyph(cp);
+            Vector3 p[4] = {{(x + g.x0) * scale, (baseline + g.y0) * scale, 0}, {(x + g.x1) * scale, (baseline + g.y0) * scale, 0},
+                            {(x + g.x1) * scale, (baseline + g.y1) * scale, 0}, {(x + g.x0) * scale, (baseline + g.y1) * scale, 0}};
+            for (Vector3& q : p) q = t.model.transformPoint(q);
+            Vector2 uv[4] = {{g.s0, g.t1}, {g.s1, g.t1}, {g.s1, g.t0}, {g.s0, g.t0}};
+            pushQuad(v, p, uv, wt.color);
+            x += g.advance;
+          }
+          baseline -= step;
+        }
+      }
+      if (onTop) glDisable(GL_DEPTH_TEST);
+      drawSprites(v, GL_TRIANGLES, fontTexture());
+      glEnable(GL_DEPTH_TEST);
+    }
+  }
+
+  void drawParticles(const render::FrameData& f, const render::CameraItem& cam) {
+    if (f.particles.empty()) return;
+    useShade(sprite_, f, cam, true);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    // One draw per texture: emitters that share one are merged.
+    std::map<const Texture*, std::pair<std::shared_ptr<Texture>, std::vector<SpriteVertex>>> byTexture;
+    const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const ParticleEmitter* e : f.particles) {
+      auto& [tex, v] = byTexture[e->texture.get()];
+      tex = e->texture;
+      for (const auto& p : e->particles()) {
+        float h = e->sizeOf(p) * 0.5f;
+        Vector3 r = cam.right * h, u = cam.up * h;
+        Vector3 q[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+        pushQuad(v, q, uv, e->colorOf(p));
+        ++stats_->particlesDrawn;
+      }
+    }
+    for (auto& [key, entry] : byTexture) drawSprites(entry.second, GL_TRIANGLES, entry.first ? textureFor(entry.first) : dot_);
+  }
+
+  void drawLines(const render::FrameData& f, const render::CameraItem& cam) {
+    if (!f.lines || f.lines->lines().empty()) return;
+    useShade(sprite_, f, cam, false);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    std::vector<SpriteVertex> v;
+    for (const DebugLine& l : f.lines->lines()) {
+      const Color& c = l.color;
+      v.push_back({l.from.x, l.from.y, l.from.z, 0, 0, c.r, c.g, c.b, c.a});
+      v.push_back({l.to.x, l.to.y, l.to.z, 0, 0, c.r, c.g, c.b, c.a});
+    }
+    drawSprites(v, GL_LINES, white_);
+  }
+
+  GLuint overlayTexture(const Overlay& o, OverlayTextureId id) {
+    const Overlay::TextureData* t = id ? o.texture(id) : nullptr;
+    if (!t) return white_;
+    auto& e = overlayTextures_[id];
+    if (!e.second) glGenTextures(1, &e.second);
+    if (e.first != t->version) {
+      upload(e.second, t->width, t->height, t->rgba.data(), t->smooth, true, false);
+      e.first = t->version;
+    }
+    return e.second;
+  }
+
+  void drawOverlay(const Overlay& o) {
+    for (auto it = overlayTextures_.begin(); it != overlayTextures_.end();) {
+      if (!o.texture(it->first)) {
+        glDeleteTextures(1, &it->second.second);
+        it = overlayTextures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    const auto& quads = o.quads();
+    if (quads.empty()) return;
+    const Vector2 canvas = o.canvasSize();
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(sprite_.id);
+    Mat4 proj = Mat4::ortho(0, canvas.x, 0, canvas.y);
+    glUniformMatrix4fv(sprite_.viewProj, 1, GL_FALSE, proj.m);
+    glUniform1i(sprite_.tex, 0);
+    glUniform1i(sprite_.lit, 0);
+    glUniform1i(sprite_.fog, 0);
+    const float sx = width_ / canvas.x, sy = height_ / canvas.y;
+    std::vector<SpriteVertex> v;
+    // Consecutive quads with the same texture and clip go in one draw, keeping submission order.
+    size_t i = 0;
+    while (i < quads.size()) {
+      const OverlayQuad& first = quads[i];
+      v.clear();
+      size_t j = i;
+      for (; j < quads.size(); ++j) {
+        const OverlayQuad& q = quads[j];
+        if (q.texture != first.texture || q.clipped != first.clipped ||
+            (q.clipped && !(q.clipRect.min == first.clipRect.min && q.clipRect.max == first.clipRect.max)))
+          break;
+        Vector3 p[4];
+        for (int k = 0; k < 4; ++k) p[k] = {q.corners[k].x, q.corners[k].y, 0};
+        pushQuad(v, p, q.uvs, q.color);
+      }
+      if (first.clipped) {
+        glEnable(GL_SCISSOR_TEST);
+        int x0 = static_cast<int>(std::floor(first.clipRect.min.x * sx)), y0 = static_cast<int>(std::floor(first.clipRect.min.y * sy));
+        int x1 = static_cast<int>(std::ceil(first.clipRect.max.x * sx)), y1 = static_cast<int>(std::ceil(first.clipRect.max.y * sy));
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      drawSprites(v, GL_TRIANGLES, overlayTexture(o, first.texture));
+      i = j;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+  }
+
+  RenderSurface& surface_;
+  RenderStats* stats_ = nullptr;
+  ShadeProgram mesh_, sprite_;
+  GLuint sky_ = 0;
+  GLuint emptyVao_ = 0, instanceVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
+  GLuint white_ = 0, dot_ = 0, font_ = 0;
+  GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
+  int width_ = 1, height_ = 1, fbWidth_ = 0, fbHeight_ = 0;
+  std::unordered_map<const MeshData*, GpuMesh> meshes_;
+  std::unordered_map<uint64_t, GpuTexture> textures_;
+  std::unordered_map<OverlayTextureId, std::pair<uint64_t, GLuint>> overlayTextures_;
+  std::vector<float> instances_;
+  bool warnedFont_ = false;
+  bool warnedBadIndices_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> createGlBackend(RenderSurface& surface) { return std::make_unique<GlBackend>(surface); }
+
+}  // namespace sky

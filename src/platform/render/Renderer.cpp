@@ -1,0 +1,166 @@
+#include "platform/render/Renderer.h"
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+
+#include "platform/core/Errors.h"
+#include "platform/core/SceneObject.h"
+#include "platform/host/Host.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshView.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/render/WorldText.h"
+
+namespace sky {
+
+Color RenderImage::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height)
+    throw IndexOutOfRangeError("Pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the " +
+                               std::to_string(width) + "x" + std::to_string(height) + " image.");
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+  return Color::bytes(p[0], p[1], p[2], p[3]);
+}
+
+Renderer::Renderer(Host& host, RenderBackendKind kind, RenderSurface* surface)
+    : host_(host), kind_(kind), surface_(surface) {
+  if (kind == RenderBackendKind::Gl) {
+    if (!surface) throw ArgumentError("Renderer: the GL backend needs a render surface.");
+    backend_ = createGlBackend(*surface);
+  }
+}
+
+Renderer::~Renderer() {
+  Runtime& rt = host_.runtime();
+  rt.removeSystem(this);
+  if (rt.service<Renderer>() == this) rt.setService<Renderer>(nullptr);
+  if (rt.service<Overlay>() == &overlay_) rt.setService<Overlay>(nullptr);
+  if (rt.service<DebugLines>() == &debugLines_) rt.setService<DebugLines>(nullptr);
+  if (surface_) surface_->makeCurrent();  // GL objects go with the context they belong to
+  backend_.reset();
+}
+
+Renderer& Renderer::install(Host& host, RenderBackendKind kind, RenderSurface* surface) {
+  Renderer& r = host.own(std::unique_ptr<Renderer>(new Renderer(host, kind, surface)));
+  Runtime& rt = host.runtime();
+  rt.addSystem(&r);
+  rt.setService<Renderer>(&r);
+  rt.setService<Overlay>(&r.overlay_);
+  rt.setService<DebugLines>(&r.debugLines_);
+  Overlay::setCurrent(&r.overlay_);
+  r.overlay_.setDrawableSize(r.drawableSize());
+  if (surface) host.input().setScreenSize(surface->drawableSize());
+  return r;
+}
+
+Renderer* Renderer::current() { return Runtime::hasCurrent() ? Runtime::current().service<Renderer>() : nullptr; }
+
+Vector2 Renderer::drawableSize() const { return surface_ ? surface_->drawableSize() : host_.input().screenSize(); }
+
+namespace {
+
+bool drawable(const Component& c) { return c.activeAndEnabled(); }
+
+}  // namespace
+
+void Renderer::drawFrame() {
+  Overlay::setCurrent(&overlay_);
+  overlay_.setDrawableSize(drawableSize());
+  overlay_.paint();
+  stats_ = {};
+  if (!backend_) {
+    overlay_.clear();
+    return;
+  }
+  using namespace render;
+  FrameData f;
+  f.drawable = drawableSize();
+  f.settings = &settings_;
+  f.lines = &debugLines_;
+  f.overlay = &overlay_;
+  const float aspect = f.drawable.y > 0 ? f.drawable.x / f.drawable.y : 1.0f;
+
+  std::vector<std::pair<const Camera*, size_t>> cameras;
+  size_t order = 0;
+  for (Component* c : host_.runtime().liveComponents()) {
+    if (!drawable(*c)) continue;
+    if (auto* mv = dynamic_cast<MeshView*>(c)) {
+      if (!mv->mesh || !mv->material) continue;
+      Mat4 m = worldMatrix(mv->transform());
+      f.meshes.push_back({mv->mesh, mv->material.get(), m, {m.at(0, 3), m.at(1, 3), m.at(2, 3)}});
+    } else if (auto* sm = dynamic_cast<SkinnedMeshView*>(c)) {
+      auto mesh = sm->meshData();
+      if (!mesh || !sm->material) continue;
+      Mat4 m = worldMatrix(sm->transform());
+      f.meshes.push_back({std::move(mesh), sm->material.get(), m, {m.at(0, 3), m.at(1, 3), m.at(2, 3)}});
+    } else if (auto* cam = dynamic_cast<Camera*>(c)) {
+      cameras.emplace_back(cam, order++);
+    } else if (auto* light = dynamic_cast<Light*>(c)) {
+      if (!f.hasLight) {
+        f.hasLight = true;
+        f.lightDirection = light->transform().forward().normalized();
+        f.lightColor = light->color * light->intensity;
+      }
+    } else if (auto* pe = dynamic_cast<ParticleEmitter*>(c)) {
+      if (pe->liveCount() > 0) f.particles.push_back(pe);
+    } else if (auto* wt = dynamic_cast<WorldText*>(c)) {
+      if (!wt->text.empty()) f.texts.push_back({wt, worldMatrix(wt->transform())});
+    }
+  }
+  // Depth order; equal depths keep creation order.
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](auto& a, auto& b) { return a.first->depth < b.first->depth; });
+  for (auto& [cam, idx] : cameras) {
+    const Transform& t = cam->transform();
+    CameraItem ci;
+    Quaternion q = t.rotation();
+    ci.position = t.position();
+    ci.forward = q * Vector3::forward();
+    ci.right = q * Vector3::right();
+    ci.up = q * Vector3::up();
+    ci.fieldOfView = cam->fieldOfView;
+    ci.aspect = aspect;
+    ci.view = Mat4::view(ci.position, q);
+    ci.projection = Mat4::perspective(cam->fieldOfView, aspect, cam->nearClip, cam->farClip);
+    ci.viewProjection = ci.projection * ci.view;
+    ci.clear = cam->clear;
+    ci.background = cam->backgroundColor;
+    f.cameras.push_back(ci);
+  }
+  if (surface_) surface_->makeCurrent();
+  backend_->draw(f, stats_);
+  overlay_.clear();
+}
+
+void Renderer::endOfFrame() { debugLines_.endFrame(host_.runtime().clock().unscaledDelta); }
+
+RenderImage Renderer::readPixels() const {
+  if (!backend_) throw Error("Renderer: the null renderer draws nothing, so it has no pixels to read.");
+  if (surface_) surface_->makeCurrent();
+  return backend_->read();
+}
+
+void Renderer::screenshot(const std::string& path) const {
+  RenderImage img = readPixels();
+  // PNG rows run from the top.
+  const int stride = img.width * 4;
+  std::vector<uint8_t> flipped(img.rgba.size());
+  for (int y = 0; y < img.height; ++y)
+    std::copy_n(&img.rgba[static_cast<size_t>(img.height - 1 - y) * stride], stride, &flipped[static_cast<size_t>(y) * stride]);
+  if (!stbi_write_png(path.c_str(), img.width, img.height, 4, flipped.data(), stride))
+    throw Error("Screenshot '" + path + "' could not be written.");
+}
+
+void setTargetFrameRate(int fps) {
+  if (Renderer* r = Renderer::current()) r->setTargetFrameRate(fps);
+}
+
+Vector2 screenSize() {
+  if (Renderer* r = Renderer::current()) return r->drawableSize();
+  return Input::screenSize();
+}
+
+}  // namespace sky

@@ -1,0 +1,62 @@
+#include "platform/render/Texture.h"
+
+#include <stb/stb_image.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/Errors.h"
+
+namespace sky {
+
+namespace {
+std::atomic<uint64_t> g_nextId{1};
+}
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
+    : width_(width), height_(height), rgba_(std::move(rgba)), name_(std::move(name)), id_(g_nextId++) {
+  if (width <= 0 || height <= 0 || rgba_.size() != static_cast<size_t>(width) * height * 4)
+    throw ArgumentError("Texture '" + name_ + "' needs " + std::to_string(width) + "x" + std::to_string(height) +
+                        " RGBA pixels.");
+}
+
+std::shared_ptr<Texture> Texture::solid(Color c, int width, int height) {
+  auto byte = [](float v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
+  std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = byte(c.r);
+    px[i + 1] = byte(c.g);
+    px[i + 2] = byte(c.b);
+    px[i + 3] = byte(c.a);
+  }
+  return std::make_shared<Texture>(width, height, std::move(px), "solid");
+}
+
+std::shared_ptr<Texture> Texture::decode(const uint8_t* bytes, size_t size, const std::string& name) {
+  int w = 0, h = 0, n = 0;
+  uint8_t* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
+  if (!px) throw ContentError("Texture '" + name + "' cannot be decoded: " + stbi_failure_reason());
+  std::vector<uint8_t> data(px, px + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(px);
+  return std::make_shared<Texture>(w, h, std::move(data), name);
+}
+
+std::shared_ptr<Texture> Texture::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ContentError("Texture file '" + path + "' cannot be opened.");
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return decode(bytes.data(), bytes.size(), path);
+}
+
+void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
+    throw ArgumentError("Texture '" + name_ + "' needs " + std::to_string(width) + "x" + std::to_string(height) +
+                        " RGBA pixels.");
+  width_ = width;
+  height_ = height;
+  rgba_ = std::move(rgba);
+  ++version_;
+}
+
+}  // namespace sky
