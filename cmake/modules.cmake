@@ -23,7 +23,7 @@ skytoss_module(platform_setup     src/platform/setup
   spdlog::spdlog)
 
 skytoss_module(game_spline      src/spline      platform_setup)
-skytoss_module(game_lanes       src/lanes       platform_setup game_spline)
+skytoss_module(game_lanes       src/lanes       platform_setup game_spline game_level_play)
 skytoss_module(game_placement   src/placement   platform_setup ICU::uc ICU::i18n)
 skytoss_module(game_progression src/progression platform_setup)
 skytoss_module(game_level_play  src/level_play  platform_setup game_progression)

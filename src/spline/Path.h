@@ -8,6 +8,10 @@
 #include "spline/Notification.h"
 #include "spline/SplinePoint.h"
 
+namespace sky {
+class TypeRegistry;
+}
+
 namespace skytoss {
 
 using sky::Vector3;
@@ -70,6 +74,9 @@ class Path {
   void MovePoint(int i, const Vector3& pos, bool autoMove);
   /// Moves controller i; with `mirror` the partner handle turns to the opposite side of the point.
   void MoveCurveController(int i, const Vector3& pos, bool mirror, bool matchSize);
+
+  /// Registers the record "Path" and its stored fields.
+  static void registerType(sky::TypeRegistry& r);
 
 
  private:

@@ -1,0 +1,19 @@
+#include "level_play/SwerveInputSystem.h"
+
+#include "platform/input/Input.h"
+
+namespace skytoss {
+
+void SwerveInputSystem::onFrame() {
+  float x = sky::Input::pointerPosition().x;
+  if (sky::Input::pointerPressed()) {
+    _lastFrameFingerPositionX = x;
+  } else if (sky::Input::pointerHeld()) {
+    _moveFactorX = x - _lastFrameFingerPositionX;
+    _lastFrameFingerPositionX = x;
+  } else if (sky::Input::pointerReleased()) {
+    _moveFactorX = 0;
+  }
+}
+
+}  // namespace skytoss

@@ -1,0 +1,21 @@
+// SwerveInputSystem: turns horizontal pointer drags into a per-frame movement amount in pixels.
+#pragma once
+#include "platform/core/Component.h"
+
+namespace skytoss {
+
+/// The pointer's x change since the previous frame of the current drag.
+class SwerveInputSystem : public sky::Component {
+  SKY_COMPONENT(SwerveInputSystem)
+
+ public:
+  float _lastFrameFingerPositionX = 0;
+  float _moveFactorX = 0;
+
+  /// Pixels the pointer moved in x this frame; 0 when not dragging.
+  float MoveFactorX() const { return _moveFactorX; }
+
+  void onFrame() override;
+};
+
+}  // namespace skytoss

@@ -1,0 +1,33 @@
+#include "spline/WinLoseCondition.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/math/NumberText.h"
+#include "platform/render/WorldText.h"
+#include "spline/TraverseSpline.h"
+
+namespace skytoss {
+
+int WinLoseCondition::_Counter = 0;
+int WinLoseCondition::_Goal = 0;
+
+void WinLoseCondition::onCreated() {
+  _Counter = 0;
+  _Goal = 35;
+}
+
+void WinLoseCondition::onEnabled() {
+  subscription_ = TraverseSpline::OnFinish.subscribe([this] { UpdateBanner(); });
+}
+
+void WinLoseCondition::onDisabled() {
+  TraverseSpline::OnFinish.unsubscribe(subscription_);
+  subscription_ = 0;
+}
+
+void WinLoseCondition::UpdateBanner() {
+  auto& banner = object().requireComponent<sky::WorldText>();
+  if (_Counter >= _Goal) banner.text = "!! SUCH A BADASS !!";
+  else banner.text = "Not enough greens:\n" + sky::toText(_Counter) + "/" + sky::toText(_Goal) + "\n\nTry again...";
+}
+
+}  // namespace skytoss
