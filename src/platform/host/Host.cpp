@@ -34,6 +34,7 @@ void Host::frame(float realSeconds) {
   // 2. Input.
   input_.beginFrame();
   for (InputSource* s : sources_) s->pump(input_);
+  for (InputSource* s : observers_) s->pump(input_);
 
   // 3. Physics: as many fixed steps as are due.
   physicsAccumulator_ += clock.delta;

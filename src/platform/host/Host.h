@@ -44,6 +44,8 @@ class Host {
   }
   /// Adds an input source pumped at the start of each frame.
   void addInputSource(InputSource* s) { sources_.push_back(s); }
+  /// Adds a reader pumped after every input source, so it sees the whole frame's input (the event system).
+  void addInputObserver(InputSource* s) { observers_.push_back(s); }
 
   // Application notifications.
   void notifyPaused(bool paused) { runtime_->deliverPaused(paused); }
@@ -58,6 +60,7 @@ class Host {
   std::unique_ptr<Runtime> runtime_;
   InputState input_;
   std::vector<InputSource*> sources_;
+  std::vector<InputSource*> observers_;
   std::vector<std::shared_ptr<void>> owned_;
   double physicsAccumulator_ = 0;
   int64_t physicsSteps_ = 0;

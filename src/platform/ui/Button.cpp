@@ -1,0 +1,15 @@
+#include "platform/ui/Button.h"
+
+#include "platform/core/Runtime.h"
+
+namespace sky {
+
+void Button::click() {
+  if (!interactable || !activeAndEnabled()) return;
+  ++clicks_;
+  // A copy: a handler may add handlers.
+  auto handlers = handlers_;
+  for (auto& fn : handlers) Runtime::current().guarded(this, "click", fn);
+}
+
+}  // namespace sky

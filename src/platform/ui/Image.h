@@ -1,0 +1,37 @@
+// Image: a coloured, optionally textured rectangle, with a fill amount for bars and dials.
+#pragma once
+#include <memory>
+
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiTexture.h"
+
+namespace sky {
+
+/// How an Image shows part of itself by its fill amount.
+enum class ImageFill { None, Horizontal, Vertical, Radial };
+
+/// A rectangle drawn in `color`, with a texture when one is set.
+class Image : public Graphic {
+  SKY_COMPONENT(Image)
+
+ public:
+  std::shared_ptr<UiTexture> texture;
+  ImageFill fill = ImageFill::None;
+  /// Horizontal: 0 fills from the left, 1 from the right; vertical: 0 from the bottom, 1 from the top;
+  /// radial: the starting edge, 0 bottom, 1 left, 2 top, 3 right.
+  int fillOrigin = 0;
+  /// Radial fill turns clockwise.
+  bool fillClockwise = true;
+
+  /// Shown fraction, 0..1 (only with a fill method).
+  float fillAmount() const { return fillAmount_; }
+  /// Sets the shown fraction, kept within 0..1.
+  void setFillAmount(float f);
+
+  void paint(UiPainter& painter) override;
+
+ private:
+  float fillAmount_ = 1.0f;
+};
+
+}  // namespace sky
