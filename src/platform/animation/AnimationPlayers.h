@@ -54,6 +54,7 @@ class AnimationPlayer : public Component {
   void fire(const ClipEvent& e);
 
  private:
+  friend class AnimationSystem;
   AnimationSystem* system_ = nullptr;
 };
 
@@ -115,7 +116,7 @@ class StateMachinePlayer final : public AnimationPlayer {
   /// Passes of the current state's clip played so far, with the fraction of this one.
   float normalizedTime() const { return playback_.normalizedTime(); }
   /// The current state's clip has ended (non-looping, no transition).
-  bool stateEnded() const { return playback_.ended(); }
+  bool stateEnded() const { return state_ && !playback_.running(); }
 
   void onFirstFrame() override;
   void advance(float seconds) override;
@@ -123,6 +124,7 @@ class StateMachinePlayer final : public AnimationPlayer {
  private:
   const AnimationState& require(const std::string& state) const;
   std::string current_;
+  std::shared_ptr<const AnimationController> playing_;
   const AnimationState* state_ = nullptr;
   unsigned generation_ = 0;
   ClipPlayback playback_;

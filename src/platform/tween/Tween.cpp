@@ -32,6 +32,7 @@ struct TweenState {
   bool completed = false;
   bool killed = false;
   Tweens* engine = nullptr;
+  bool listed = false;  // in the engine's list
 
   bool active() const { return !completed && !killed; }
 };
@@ -72,8 +73,8 @@ void TweenHandle::resume() {
   if (auto s = lock()) s->paused = false;
 }
 void TweenHandle::restart() {
-  auto s = lock();
-  if (!s || s->killed) return;
+  auto& s = lock();
+  if (!s || !s->listed) return;
   if (s->target && !s->target->alive) return;
   if (s->begun) s->channel->apply(0.0f);
   s->elapsed = 0;
@@ -82,25 +83,25 @@ void TweenHandle::restart() {
   s->completed = false;
 }
 void TweenHandle::kill(bool complete) {
-  auto s = lock();
+  auto& s = lock();
   if (!s || !s->active()) return;
   if (complete && s->engine && !(s->target && !s->target->alive)) s->engine->completeNow(*s);
   s->killed = true;
 }
 bool TweenHandle::active() const {
-  auto s = lock();
+  auto& s = lock();
   return s && s->active() && !(s->target && !s->target->alive);
 }
 bool TweenHandle::playing() const {
-  auto s = lock();
+  auto& s = lock();
   return active() && !s->paused;
 }
 bool TweenHandle::completed() const {
-  auto s = lock();
+  auto& s = lock();
   return s && s->completed;
 }
 float TweenHandle::elapsed() const {
-  auto s = lock();
+  auto& s = lock();
   return s ? static_cast<float>(s->elapsed) : 0.0f;
 }
 
@@ -112,6 +113,9 @@ Tweens::~Tweens() {
   for (auto& s : tweens_) {
     s->engine = nullptr;
     s->killed = true;
+    s->listed = false;
+    s->onComplete = nullptr;
+    s->channel.reset();
   }
   runtime_.removeSystem(this);
   if (runtime_.service<Tweens>() == this) runtime_.setService<Tweens>(nullptr);
@@ -141,6 +145,7 @@ TweenHandle Tweens::start(std::unique_ptr<TweenChannel> channel, float duration,
   if (owner) s->ownerLife = owner->lifeState();
   s->duration = std::max(0.0f, duration);
   s->engine = this;
+  s->listed = true;
   tweens_.push_back(s);
   return TweenHandle(s);
 }
@@ -245,9 +250,14 @@ void Tweens::finish(TweenState& s, bool runCallback) {
 
 void Tweens::compact() {
   std::erase_if(tweens_, [](const std::shared_ptr<TweenState>& s) {
-    if (s->killed) return true;
-    if (s->target && !s->target->alive) return true;
-    return s->completed && !s->keep;
+    bool gone = s->killed || (s->target && !s->target->alive) || (s->completed && !s->keep);
+    if (gone) {
+      // Released: drop what it holds, so a callback that holds its own handle leaves no cycle.
+      s->listed = false;
+      s->onComplete = nullptr;
+      s->channel.reset();
+    }
+    return gone;
   });
 }
 

@@ -40,7 +40,7 @@ enum class LoopKind {
 class TweenHandle {
  public:
   TweenHandle() = default;
-  explicit TweenHandle(std::weak_ptr<TweenState> s) : state_(std::move(s)) {}
+  explicit TweenHandle(std::shared_ptr<TweenState> s) : state_(std::move(s)) {}
 
   /// The curve of the tween (default out-quad).
   TweenHandle& withEase(Ease ease);
@@ -59,7 +59,8 @@ class TweenHandle {
   void pause();
   /// Goes on after pause().
   void resume();
-  /// Puts the value back at its start and plays from the beginning, delay included.
+  /// Puts the value back at its start and plays from the beginning, delay included; after completion only
+  /// when kept (keptAfterCompletion), since a finished tween is released.
   void restart();
   /// Stops it; with complete, first jumps to the end and runs the completion callback.
   void kill(bool complete = false);
@@ -74,8 +75,8 @@ class TweenHandle {
   float elapsed() const;
 
  private:
-  std::shared_ptr<TweenState> lock() const { return state_.lock(); }
-  std::weak_ptr<TweenState> state_;
+  const std::shared_ptr<TweenState>& lock() const { return state_; }
+  std::shared_ptr<TweenState> state_;
 };
 
 /// The tween engine: a frame system that advances every tween once per frame.

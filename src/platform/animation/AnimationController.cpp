@@ -1,0 +1,86 @@
+#include "platform/animation/AnimationController.h"
+
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/animation/AnimationInternal.h"
+
+namespace sky {
+
+const AnimationState* AnimationController::find(const std::string& state) const {
+  for (const AnimationState& s : states)
+    if (s.name == state) return &s;
+  return nullptr;
+}
+
+std::shared_ptr<AnimationController> AnimationController::fromJson(std::string_view text, const std::string& source,
+                                                                   const ClipResolver& resolve) {
+  using animjson::json;
+  json j = animjson::parse(text, source);
+  animjson::Reader r{source};
+  r.onlyKeys(j, "", {"name", "initialState", "states"});
+  auto c = std::make_shared<AnimationController>();
+  c->name = r.string(j, "name", "", "");
+  c->initialState = r.string(j, "initialState", "", "");
+  if (!j.contains("states")) r.fail("states", "is missing");
+  const json& ss = r.array(j, "states", "");
+  std::unordered_map<std::string, std::shared_ptr<const AnimationClip>> clips;
+  for (size_t i = 0; i < ss.size(); ++i) {
+    std::string at = "states[" + std::to_string(i) + "]";
+    const json& sj = r.object(ss[i], at);
+    r.onlyKeys(sj, at, {"name", "clip", "speed", "loop", "next"});
+    AnimationState s;
+    s.name = r.string(sj, "name", at, "");
+    if (s.name.empty()) r.fail(at + ".name", "is missing");
+    if (c->find(s.name)) r.fail(at + ".name", "repeats the state '" + s.name + "'");
+    s.speed = r.number(sj, "speed", at, 1.0f);
+    s.loop = r.boolean(sj, "loop", at, false);
+    s.next = r.string(sj, "next", at, "");
+    if (sj.contains("clip")) {
+      const json& cj = sj.at("clip");
+      if (cj.is_string()) {
+        std::string path = cj.get<std::string>();
+        auto& slot = clips[path];
+        if (!slot) {
+          if (!resolve) r.fail(at + ".clip", "names a clip but no clip loader was given");
+          try {
+            slot = resolve(path);
+          } catch (const ContentError& e) {
+            r.fail(at + ".clip", std::string("cannot be loaded: ") + e.what());
+          }
+          if (!slot) r.fail(at + ".clip", "names the missing clip '" + path + "'");
+        }
+        s.clip = slot;
+      } else if (cj.is_object()) {
+        s.clip = AnimationClip::fromJson(cj.dump(), source + " " + at + ".clip");
+      } else {
+        r.fail(at + ".clip", "must be a clip path or a clip");
+      }
+    }
+    c->states.push_back(std::move(s));
+  }
+  for (size_t i = 0; i < c->states.size(); ++i)
+    if (!c->states[i].next.empty() && !c->find(c->states[i].next))
+      r.fail("states[" + std::to_string(i) + "].next", "names the unknown state '" + c->states[i].next + "'");
+  if (!c->initialState.empty() && !c->find(c->initialState))
+    r.fail("initialState", "names the unknown state '" + c->initialState + "'");
+  return c;
+}
+
+std::shared_ptr<AnimationController> AnimationController::load(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(path).parent_path();
+  fs::path base = fs::weakly_canonical(folder);
+  auto resolve = [base](const std::string& clipPath) -> std::shared_ptr<const AnimationClip> {
+    fs::path p = fs::path(clipPath);
+    // Clip paths stay inside the controller's folder tree.
+    if (p.is_absolute()) throw ContentError(clipPath + ": an absolute path is not allowed.");
+    fs::path full = fs::weakly_canonical(base / p);
+    auto rel = full.lexically_relative(base);
+    if (rel.empty() || *rel.begin() == "..") throw ContentError(clipPath + ": leaves the controller's folder.");
+    return AnimationClip::load(full.string());
+  };
+  return fromJson(animjson::readFile(path), path, resolve);
+}
+
+}  // namespace sky
