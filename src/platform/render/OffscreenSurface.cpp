@@ -8,11 +8,20 @@ namespace sky {
 
 namespace {
 
+// Video and the GL library stay loaded for the life of the process once a surface has been made: loading
+// the GL driver again for every surface is slow, and an unloaded driver leaves leak reports that cannot be
+// traced to it.
+void keepGlLoaded() {
+  static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)loaded;
+}
+
 class OffscreenSurface final : public RenderSurface {
  public:
   OffscreenSurface(int width, int height) : width_(width), height_(height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       throw Error(std::string("Offscreen surface: video cannot start: ") + SDL_GetError());
+    keepGlLoaded();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
