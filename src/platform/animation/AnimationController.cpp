@@ -67,17 +67,18 @@ std::shared_ptr<AnimationController> AnimationController::fromJson(std::string_v
   return c;
 }
 
-std::shared_ptr<AnimationController> AnimationController::load(const std::string& path) {
+std::shared_ptr<AnimationController> AnimationController::load(const std::string& path,
+                                                               const std::string& contentRoot) {
   namespace fs = std::filesystem;
-  fs::path folder = fs::path(path).parent_path();
-  fs::path base = fs::weakly_canonical(folder);
+  fs::path folder = contentRoot.empty() ? fs::path(path).parent_path() : fs::path(contentRoot);
+  fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder);
   auto resolve = [base](const std::string& clipPath) -> std::shared_ptr<const AnimationClip> {
     fs::path p = fs::path(clipPath);
-    // Clip paths stay inside the controller's folder tree.
+    // Clip paths stay inside the content root (symlinks resolved).
     if (p.is_absolute()) throw ContentError(clipPath + ": an absolute path is not allowed.");
     fs::path full = fs::weakly_canonical(base / p);
     auto rel = full.lexically_relative(base);
-    if (rel.empty() || *rel.begin() == "..") throw ContentError(clipPath + ": leaves the controller's folder.");
+    if (rel.empty() || *rel.begin() == "..") throw ContentError(clipPath + ": leaves the content folder.");
     return AnimationClip::load(full.string());
   };
   return fromJson(animjson::readFile(path), path, resolve);

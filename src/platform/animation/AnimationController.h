@@ -34,8 +34,9 @@ class AnimationController {
   /// Reads a controller from JSON text; clips are named by path and found through `resolve`.
   static std::shared_ptr<AnimationController> fromJson(std::string_view text, const std::string& source,
                                                        const ClipResolver& resolve);
-  /// Reads a controller file; clip paths are relative to the file's folder.
-  static std::shared_ptr<AnimationController> load(const std::string& path);
+  /// Reads a controller file; clip paths are relative to `contentRoot` (default: the file's folder) and may not
+  /// leave it.
+  static std::shared_ptr<AnimationController> load(const std::string& path, const std::string& contentRoot = {});
 };
 
 }  // namespace sky
