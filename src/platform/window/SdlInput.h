@@ -1,0 +1,31 @@
+// Input from SDL's event queue: mouse, fingers and keys into the input model, window events to the host.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/input/Input.h"
+
+namespace sky {
+
+/// What the window did, as seen by the host.
+enum class WindowEvent { FocusGained, FocusLost, Minimized, Restored, Shown, Hidden, CloseRequested, Resized };
+
+/// Drains SDL's event queue each frame. Synthetic mouse-from-touch and touch-from-mouse events are
+/// dropped, so one tap is one press; positions become drawable pixels with the origin at the bottom-left.
+class SdlInput : public InputSource {
+ public:
+  SdlInput();
+  ~SdlInput() override;
+  /// Size of the window in window units and of its drawable in pixels (differ on high-DPI screens).
+  void setSizes(Vector2 window, Vector2 drawable);
+  /// Receives window events met while pumping.
+  void onWindowEvent(std::function<void(WindowEvent)> handler) { windowEvents_ = std::move(handler); }
+  void pump(InputState& state) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::function<void(WindowEvent)> windowEvents_;
+};
+
+}  // namespace sky
