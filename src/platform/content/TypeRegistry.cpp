@@ -149,3 +149,11 @@ void Binding::invoke() const {
 }
 
 }  // namespace sky
+
+namespace sky {
+
+void registerContentTypes(TypeRegistry&) {
+  // Bindings, references and assets are value kinds, not registered types; nothing to add yet.
+}
+
+}  // namespace sky

@@ -1,0 +1,184 @@
+#include "platform/content/AssetStore.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/JsonValueInternal.h"
+#include "platform/core/Runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace sky {
+namespace {
+
+struct LoaderEntry {
+  std::type_index type;
+  AssetStore::Loader fn;
+};
+
+std::unordered_map<std::string, LoaderEntry>& loaders() {
+  static std::unordered_map<std::string, LoaderEntry> l;
+  return l;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+std::string resolveContentPath(const std::string& contentDir, const std::string& path) {
+  auto refuse = [&](const std::string& why) -> std::string {
+    throw ContentError("Content path '" + path + "' is refused: " + why + ".");
+  };
+  if (path.empty()) return refuse("it is empty");
+  fs::path p(path);
+  if (p.is_absolute() || path[0] == '/' || path[0] == '\\') return refuse("it is absolute");
+  for (auto& part : p)
+    if (part == "..") return refuse("it leaves the content root");
+  if (path.find('\\') != std::string::npos) return refuse("it holds a backslash");
+  std::error_code ec;
+  fs::path root = fs::canonical(contentDir, ec);
+  if (ec) throw ContentError("Content folder '" + contentDir + "' does not exist.");
+  fs::path full = root / p;
+  if (!fs::exists(full, ec)) throw ContentError("Missing content file '" + path + "'.");
+  fs::path real = fs::canonical(full, ec);
+  if (ec) throw ContentError("Missing content file '" + path + "'.");
+  // A symlink may lead out of the root even when the path itself does not.
+  auto rel = real.lexically_relative(root);
+  if (rel.empty() || *rel.begin() == "..") return refuse("it leads outside the content root");
+  if (!fs::is_regular_file(real, ec)) return refuse("it is not a file");
+  return real.string();
+}
+
+void AssetStore::addLoaderErased(const std::string& extension, std::type_index type, Loader fn) {
+  loaders().insert_or_assign(lower(extension), LoaderEntry{type, std::move(fn)});
+}
+
+bool AssetStore::hasLoader(const std::string& extension) { return loaders().count(lower(extension)) > 0; }
+
+AssetStore::AssetStore(std::string contentDir) : contentDir_(std::move(contentDir)) {}
+AssetStore::~AssetStore() = default;
+
+void AssetStore::clear() {
+  cache_.clear();
+  paths_.clear();
+}
+
+std::string AssetStore::pathOf(const void* asset) const {
+  auto it = paths_.find(asset);
+  return it == paths_.end() ? std::string() : it->second;
+}
+
+static std::string typeLabel(std::type_index t) {
+  if (auto* r = types().findRecord(t)) return r->name;
+  return t.name();
+}
+
+std::shared_ptr<void> AssetStore::load(const std::string& path, std::type_index expected) {
+  if (auto it = cache_.find(path); it != cache_.end()) {
+    if (it->second.type != expected)
+      throw ContentError("Asset '" + path + "' is a " + typeLabel(it->second.type) + ", not a " +
+                         typeLabel(expected) + ".");
+    return it->second.asset;
+  }
+  const std::string file = resolveContentPath(contentDir_, path);
+  std::string ext = lower(fs::path(path).extension().string());
+  std::shared_ptr<void> asset;
+  std::type_index type = expected;
+  if (ext == ".json") {
+    asset = loadJson(path, file, expected);
+  } else {
+    auto it = loaders().find(ext);
+    if (it == loaders().end()) throw ContentError("No loader for asset '" + path + "' (" + ext + " files).");
+    if (it->second.type != expected)
+      throw ContentError("Asset '" + path + "' is a " + typeLabel(it->second.type) + ", not a " +
+                         typeLabel(expected) + ".");
+    try {
+      asset = it->second.fn(file);
+    } catch (const ContentError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw ContentError("Asset '" + path + "' could not be loaded: " + e.what());
+    }
+    if (!asset) throw ContentError("Asset '" + path + "' could not be loaded.");
+  }
+  cache_.emplace(path, Entry{asset, type});
+  paths_[asset.get()] = path;
+  return asset;
+}
+
+void AssetStore::validate(const std::string& path, std::type_index expected) {
+  std::string ext = lower(fs::path(path).extension().string());
+  if (ext == ".json") {
+    load(path, expected);
+    return;
+  }
+  resolveContentPath(contentDir_, path);
+  auto it = loaders().find(ext);
+  if (it == loaders().end()) throw ContentError("No loader for asset '" + path + "' (" + ext + " files).");
+  if (it->second.type != expected)
+    throw ContentError("Asset '" + path + "' is a " + typeLabel(it->second.type) + ", not a " + typeLabel(expected) +
+                       ".");
+}
+
+std::shared_ptr<void> AssetStore::loadJson(const std::string& path, const std::string& file,
+                                           std::type_index expected) {
+  if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
+    throw ContentError("Asset '" + path + "' refers to itself through its fields.");
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  content::Where where{path, "", ""};
+  content::Json j = content::Json::parse(ss.str(), nullptr, false);
+  if (j.is_discarded()) throw ContentError(content::describe(where, "", "not valid JSON"));
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+    throw ContentError(content::describe(where, "", "an asset file needs {\"type\": \"AssetType\", \"fields\": {...}}"));
+  const std::string typeName = j["type"].get<std::string>();
+  const RecordType* rec = types().findRecord(typeName);
+  if (!rec || !rec->isAsset) throw ContentError(content::describe(where, "", "unknown asset type '" + typeName + "'"));
+  where.component = typeName;
+  if (rec->type != expected)
+    throw ContentError(content::describe(where, "", "a " + typeName + " where a " + typeLabel(expected) +
+                                                        " is wanted"));
+  content::ErrorList errors;
+  for (auto& [k, v] : j.items())
+    if (k != "type" && k != "fields") errors.add(where, "", "unknown key '" + k + "'");
+  std::shared_ptr<void> asset = rec->makeShared();
+  if (auto it = j.find("fields"); it != j.end()) {
+    if (!it->is_object()) {
+      errors.add(where, "fields", std::string("expected an object, got ") + content::jsonTypeName(*it));
+    } else {
+      loading_.push_back(path);
+      content::ReadContext ctx;
+      ctx.where = where;
+      ctx.errors = &errors;
+      ctx.assets = this;
+      std::vector<const FieldInfo*> fs;
+      for (auto& f : rec->fields) fs.push_back(&f);
+      try {
+        content::readFields(fs, asset.get(), *it, ctx, "");
+      } catch (...) {
+        loading_.pop_back();
+        throw;
+      }
+      loading_.pop_back();
+    }
+  }
+  if (!errors.empty()) throw ContentError(errors.joined());
+  return asset;
+}
+
+AssetStore& assets() {
+  if (Runtime::hasCurrent())
+    if (auto* lib = Runtime::current().service<ContentLibrary>()) return lib->assets();
+  static AssetStore fallback("content");
+  return fallback;
+}
+
+}  // namespace sky

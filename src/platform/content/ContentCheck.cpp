@@ -1,0 +1,102 @@
+#include "platform/content/ContentCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/JsonValueInternal.h"
+#include "platform/content/SceneFile.h"
+#include "platform/core/Runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace sky {
+namespace {
+
+void append(std::vector<std::string>& out, const std::vector<std::string>& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
+
+std::vector<std::string> sceneList(const std::string& dir, std::vector<std::string>& errors) {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  if (!fs::exists(fs::path(dir) / "scenes.json", ec)) {
+    errors.push_back("file 'scenes.json': missing (the scene list)");
+    return paths;
+  }
+  std::ifstream in(fs::path(dir) / "scenes.json", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto j = content::Json::parse(ss.str(), nullptr, false);
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    errors.push_back("file 'scenes.json': the scene list needs {\"scenes\": [\"scenes/Name.json\", ...]}");
+    return paths;
+  }
+  for (size_t i = 0; i < j["scenes"].size(); ++i) {
+    auto& e = j["scenes"][i];
+    if (e.is_string()) paths.push_back(e.get<std::string>());
+    else if (e.is_object() && e.contains("path") && e["path"].is_string()) paths.push_back(e["path"].get<std::string>());
+    else errors.push_back("file 'scenes.json', entry " + std::to_string(i) + ": a path or {\"name\", \"path\"}");
+  }
+  if (paths.empty()) errors.push_back("file 'scenes.json': the list is empty (index 0 is the loader scene)");
+  return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> checkContent(Runtime& rt, const std::string& contentDir) {
+  std::vector<std::string> errors;
+  std::error_code ec;
+  if (!fs::is_directory(contentDir, ec)) return {"Content folder '" + contentDir + "' does not exist."};
+  ContentLibrary lib(rt, contentDir);
+  const fs::path root = fs::canonical(contentDir, ec);
+
+  std::set<std::string> scenes;
+  for (const std::string& p : sceneList(contentDir, errors)) scenes.insert(p);
+  std::set<std::string> templates, jsonAssets;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_directory()) continue;
+    std::string rel = fs::path(it->path()).lexically_relative(root).generic_string();
+    if (rel == "scenes.json" || it->path().extension() != ".json") continue;
+    if (rel.rfind("scenes/", 0) == 0) scenes.insert(rel);
+    else if (rel.rfind("templates/", 0) == 0) templates.insert(rel);
+    else jsonAssets.insert(rel);
+  }
+  for (const std::string& s : scenes) append(errors, validateDocument(rt, SceneDocument::read(contentDir, s), lib));
+  for (const std::string& t : templates) {
+    try {
+      lib.loadTemplate(t);
+    } catch (const ContentError& e) {
+      std::stringstream lines(e.what());
+      for (std::string l; std::getline(lines, l);) errors.push_back(l);
+    }
+  }
+  for (const std::string& a : jsonAssets) {
+    try {
+      std::string file = resolveContentPath(contentDir, a);
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      auto j = content::Json::parse(ss.str(), nullptr, false);
+      const RecordType* rec = nullptr;
+      if (j.is_object() && j.contains("type") && j["type"].is_string())
+        rec = types().findRecord(j["type"].get<std::string>());
+      if (!rec || !rec->isAsset) {
+        errors.push_back("file '" + a + "': not an asset of a registered type ({\"type\": \"AssetType\", ...})");
+        continue;
+      }
+      lib.assets().load(a, rec->type);
+    } catch (const ContentError& e) {
+      std::stringstream lines(e.what());
+      for (std::string l; std::getline(lines, l);) errors.push_back(l);
+    }
+  }
+  rt.destroyNow(lib.templateHolder());
+  return errors;
+}
+
+}  // namespace sky

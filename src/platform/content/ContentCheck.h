@@ -1,0 +1,14 @@
+// Validation of a whole content folder: the scene list, every scene, template and asset.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace sky {
+
+class Runtime;
+
+/// Every error of the content under `contentDir`, one message each (file, object, component, field).
+/// Objects made while checking are destroyed before any hook runs.
+std::vector<std::string> checkContent(Runtime& rt, const std::string& contentDir);
+
+}  // namespace sky

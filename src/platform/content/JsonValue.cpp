@@ -1,0 +1,380 @@
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/content/AssetStore.h"
+#include "platform/content/JsonValueInternal.h"
+#include "platform/core/SceneObject.h"
+
+namespace sky::content {
+
+std::string describe(const Where& w, const std::string& field, const std::string& message) {
+  std::string s = "file '" + w.file + "'";
+  if (!w.object.empty()) s += ", object '" + w.object + "'";
+  if (!w.component.empty()) s += ", component '" + w.component + "'";
+  if (!field.empty()) s += ", field '" + field + "'";
+  return s + ": " + message;
+}
+
+std::string ErrorList::joined() const {
+  std::string s;
+  for (auto& m : messages) {
+    if (!s.empty()) s += "\n";
+    s += m;
+  }
+  return s;
+}
+
+const char* jsonTypeName(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "an unknown value";
+  }
+}
+
+Json writeFloat(float f) {
+  if (!std::isfinite(f)) return nullptr;
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  double d = 0;
+  std::from_chars(buf, r.ptr, d);
+  if (d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<int64_t>(d);
+  return d;
+}
+
+namespace {
+
+void wrongType(ReadContext& ctx, const std::string& field, const char* expected, const Json& j) {
+  ctx.errors->add(ctx.where, field, std::string("expected ") + expected + ", got " + jsonTypeName(j));
+}
+
+bool readNumbers(const Json& j, float* out, size_t minN, size_t maxN, ReadContext& ctx, const std::string& field,
+                 const char* expected) {
+  if (!j.is_array() || j.size() < minN || j.size() > maxN) {
+    wrongType(ctx, field, expected, j);
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) {
+      wrongType(ctx, field, expected, j);
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+void storeEnum(void* slot, int size, int64_t v) {
+  switch (size) {
+    case 1: { int8_t x = static_cast<int8_t>(v); std::memcpy(slot, &x, 1); break; }
+    case 2: { int16_t x = static_cast<int16_t>(v); std::memcpy(slot, &x, 2); break; }
+    case 4: { int32_t x = static_cast<int32_t>(v); std::memcpy(slot, &x, 4); break; }
+    default: std::memcpy(slot, &v, 8); break;
+  }
+}
+
+int64_t loadEnum(const void* slot, int size) {
+  switch (size) {
+    case 1: { int8_t x; std::memcpy(&x, slot, 1); return x; }
+    case 2: { int16_t x; std::memcpy(&x, slot, 2); return x; }
+    case 4: { int32_t x; std::memcpy(&x, slot, 4); return x; }
+    default: { int64_t x; std::memcpy(&x, slot, 8); return x; }
+  }
+}
+
+void readRef(const ValueType& type, void* slot, const Json& j, ReadContext& ctx, const std::string& field,
+             const std::string& method) {
+  if (j.is_null()) {
+    if (type.kind == ValueKind::ObjectRef) type.setObject(slot, nullptr);
+    else type.setComponent(slot, nullptr);
+    return;
+  }
+  bool shaped = j.is_object() && ((j.contains("ref") && j["ref"].is_string()) ||
+                                  (j.contains("template") && j["template"].is_string()));
+  if (shaped)
+    for (auto& [k, v] : j.items())
+      if (k != "ref" && k != "template" && (k != "component" || !v.is_string())) shaped = false;
+  if (!shaped) {
+    wrongType(ctx, field, "a reference {\"ref\": \"objectId\"}", j);
+    return;
+  }
+  if (!ctx.refs) {
+    ctx.errors->add(ctx.where, field, "object references are only allowed in scenes and templates");
+    return;
+  }
+  ctx.refs->push_back({&type, slot, &j, ctx.where, field, method});
+}
+
+void readAsset(const ValueType& type, void* slot, const Json& j, ReadContext& ctx, const std::string& field) {
+  if (j.is_null()) {
+    type.setAsset(slot, nullptr);
+    return;
+  }
+  if (!j.is_object() || j.size() != 1 || !j.contains("asset") || !j["asset"].is_string()) {
+    wrongType(ctx, field, "an asset {\"asset\": \"path\"}", j);
+    return;
+  }
+  AssetStore& store = ctx.assets ? *ctx.assets : assets();
+  const std::string path = j["asset"].get<std::string>();
+  try {
+    if (ctx.validateOnly) store.validate(path, type.type);
+    else type.setAsset(slot, store.load(path, type.type));
+  } catch (const Error& e) {
+    ctx.errors->add(ctx.where, field, e.what());
+  }
+}
+
+void readBinding(void* slot, const Json& j, ReadContext& ctx, const std::string& field) {
+  auto& b = *static_cast<Binding*>(slot);
+  if (j.is_null()) {
+    b = Binding{};
+    return;
+  }
+  if (!j.is_object()) return wrongType(ctx, field, "a binding {\"target\", \"method\", \"argument\"}", j);
+  for (auto& [k, v] : j.items()) {
+    if (k == "method") {
+      if (!v.is_string()) wrongType(ctx, field + ".method", "a string", v);
+      else b.method = v.get<std::string>();
+    } else if (k == "argument") {
+      if (v.is_null()) b.argument = std::monostate{};
+      else if (v.is_boolean()) b.argument = v.get<bool>();
+      else if (v.is_number_integer()) b.argument = v.get<int>();
+      else if (v.is_number()) b.argument = v.get<float>();
+      else if (v.is_string()) b.argument = v.get<std::string>();
+      else wrongType(ctx, field + ".argument", "an int, float, bool or string", v);
+    } else if (k != "target") {
+      ctx.errors->add(ctx.where, field, "unknown key '" + k + "' in a binding");
+    }
+  }
+  if (auto it = j.find("target"); it != j.end())
+    readRef(valueType<Ref<Component>>(), &b.target, *it, ctx, field + ".target", b.method);
+}
+
+}  // namespace
+
+void readFields(const std::vector<const FieldInfo*>& fields, void* owner, const Json& json, ReadContext& ctx,
+                const std::string& prefix) {
+  for (auto& [key, value] : json.items()) {
+    const FieldInfo* f = nullptr;
+    for (const FieldInfo* c : fields)
+      if (c->name == key) {
+        f = c;
+        break;
+      }
+    if (!f) {
+      ctx.errors->add(ctx.where, prefix + key, "unknown field");
+      continue;
+    }
+    readValue(*f->type, f->address(owner), value, ctx, prefix + key);
+  }
+}
+
+void readValue(const ValueType& type, void* slot, const Json& j, ReadContext& ctx, const std::string& field) {
+  switch (type.kind) {
+    case ValueKind::Bool:
+      if (!j.is_boolean()) return wrongType(ctx, field, "a boolean", j);
+      *static_cast<bool*>(slot) = j.get<bool>();
+      return;
+    case ValueKind::Int:
+      if (!j.is_number_integer() || j.get<int64_t>() < std::numeric_limits<int>::min() ||
+          (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())
+                                  : j.get<int64_t>() > std::numeric_limits<int>::max()))
+        return wrongType(ctx, field, "a 32-bit integer", j);
+      *static_cast<int*>(slot) = j.get<int>();
+      return;
+    case ValueKind::Int64:
+      if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)))
+        return wrongType(ctx, field, "an integer", j);
+      *static_cast<int64_t*>(slot) = j.get<int64_t>();
+      return;
+    case ValueKind::Float:
+      if (!j.is_number()) return wrongType(ctx, field, "a number", j);
+      *static_cast<float*>(slot) = j.get<float>();
+      return;
+    case ValueKind::Double:
+      if (!j.is_number()) return wrongType(ctx, field, "a number", j);
+      *static_cast<double*>(slot) = j.get<double>();
+      return;
+    case ValueKind::String:
+      if (!j.is_string()) return wrongType(ctx, field, "a string", j);
+      *static_cast<std::string*>(slot) = j.get<std::string>();
+      return;
+    case ValueKind::Vector2: {
+      float v[2];
+      if (readNumbers(j, v, 2, 2, ctx, field, "[x, y]")) *static_cast<Vector2*>(slot) = {v[0], v[1]};
+      return;
+    }
+    case ValueKind::Vector3: {
+      float v[3];
+      if (readNumbers(j, v, 3, 3, ctx, field, "[x, y, z]")) *static_cast<Vector3*>(slot) = {v[0], v[1], v[2]};
+      return;
+    }
+    case ValueKind::Quaternion: {
+      float v[3];
+      if (readNumbers(j, v, 3, 3, ctx, field, "Euler degrees [x, y, z]"))
+        *static_cast<Quaternion*>(slot) = Quaternion::euler(v[0], v[1], v[2]);
+      return;
+    }
+    case ValueKind::Color: {
+      float v[4] = {0, 0, 0, 1};
+      if (readNumbers(j, v, 3, 4, ctx, field, "[r, g, b, a]")) *static_cast<Color*>(slot) = {v[0], v[1], v[2], v[3]};
+      return;
+    }
+    case ValueKind::Enum:
+      if (!j.is_number_integer()) return wrongType(ctx, field, "an integer (enum)", j);
+      storeEnum(slot, type.enumSize, j.get<int64_t>());
+      return;
+    case ValueKind::ObjectRef:
+    case ValueKind::ComponentRef:
+      return readRef(type, slot, j, ctx, field, "");
+    case ValueKind::Asset:
+      return readAsset(type, slot, j, ctx, field);
+    case ValueKind::Binding:
+      return readBinding(slot, j, ctx, field);
+    case ValueKind::List: {
+      if (!j.is_array()) return wrongType(ctx, field, "an array", j);
+      type.resize(slot, j.size());
+      for (size_t i = 0; i < j.size(); ++i)
+        readValue(*type.element, type.at(slot, i), j[i], ctx, field + "[" + std::to_string(i) + "]");
+      return;
+    }
+    case ValueKind::Record: {
+      const RecordType* rec = types().findRecord(type.type);
+      if (!rec) return ctx.errors->add(ctx.where, field, "record type " + type.cppName + " is not registered");
+      if (!j.is_object()) return wrongType(ctx, field, "an object", j);
+      std::vector<const FieldInfo*> fs;
+      for (auto& f : rec->fields) fs.push_back(&f);
+      readFields(fs, slot, j, ctx, field + ".");
+      return;
+    }
+  }
+}
+
+namespace {
+float cleanAngle(float a) {
+  float r = std::round(a * 10000.0f) / 10000.0f;
+  if (r >= 360.0f || r == 0.0f) r = 0.0f;  // also folds -0
+  return r;
+}
+
+Json writeRef(const SceneObject* target, const Component* comp, const WriteContext& ctx) {
+  if (!target || !ctx.objectRef) return nullptr;
+  Json j = ctx.objectRef(*target);
+  if (j.is_null() || !comp) return j;
+  if (j.contains("ref")) j["component"] = comp->typeName();
+  return j;
+}
+}  // namespace
+
+Json writeFields(const std::vector<const FieldInfo*>& fields, const void* owner, const WriteContext& ctx) {
+  Json out = Json::object();
+  for (const FieldInfo* f : fields) out[f->name] = writeValue(*f->type, f->address(owner), ctx);
+  return out;
+}
+
+Json writeValue(const ValueType& type, const void* slot, const WriteContext& ctx) {
+  switch (type.kind) {
+    case ValueKind::Bool: return *static_cast<const bool*>(slot);
+    case ValueKind::Int: return *static_cast<const int*>(slot);
+    case ValueKind::Int64: return *static_cast<const int64_t*>(slot);
+    case ValueKind::Float: return writeFloat(*static_cast<const float*>(slot));
+    case ValueKind::Double: return *static_cast<const double*>(slot);
+    case ValueKind::String: return *static_cast<const std::string*>(slot);
+    case ValueKind::Vector2: {
+      auto& v = *static_cast<const Vector2*>(slot);
+      return Json::array({writeFloat(v.x), writeFloat(v.y)});
+    }
+    case ValueKind::Vector3: {
+      auto& v = *static_cast<const Vector3*>(slot);
+      return Json::array({writeFloat(v.x), writeFloat(v.y), writeFloat(v.z)});
+    }
+    case ValueKind::Quaternion: {
+      Vector3 e = static_cast<const Quaternion*>(slot)->eulerAngles();
+      return Json::array({writeFloat(cleanAngle(e.x)), writeFloat(cleanAngle(e.y)), writeFloat(cleanAngle(e.z))});
+    }
+    case ValueKind::Color: {
+      auto& c = *static_cast<const Color*>(slot);
+      return Json::array({writeFloat(c.r), writeFloat(c.g), writeFloat(c.b), writeFloat(c.a)});
+    }
+    case ValueKind::Enum: return loadEnum(slot, type.enumSize);
+    case ValueKind::ObjectRef: return writeRef(type.getObject(slot), nullptr, ctx);
+    case ValueKind::ComponentRef: {
+      Component* c = type.getComponent(slot);
+      return c ? writeRef(&c->object(), c, ctx) : Json(nullptr);
+    }
+    case ValueKind::Asset: {
+      auto a = type.getAsset(slot);
+      AssetStore& store = ctx.assets ? *ctx.assets : assets();
+      std::string path = a ? store.pathOf(a.get()) : std::string();
+      return path.empty() ? Json(nullptr) : Json{{"asset", path}};
+    }
+    case ValueKind::Binding: {
+      auto& b = *static_cast<const Binding*>(slot);
+      Json j = Json::object();
+      Component* c = b.target.tryGet();
+      j["target"] = c ? writeRef(&c->object(), c, ctx) : Json(nullptr);
+      j["method"] = b.method;
+      std::visit(
+          [&](auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>) j["argument"] = nullptr;
+            else if constexpr (std::is_same_v<V, float>) {
+              // A whole float is written as 2.0, not 2, so it reads back as a float.
+              Json f = writeFloat(v);
+              j["argument"] = f.is_number_integer() ? Json(static_cast<double>(v)) : f;
+            }
+            else j["argument"] = v;
+          },
+          b.argument);
+      return j;
+    }
+    case ValueKind::List: {
+      Json arr = Json::array();
+      void* l = const_cast<void*>(slot);
+      size_t n = type.size(slot);
+      for (size_t i = 0; i < n; ++i) arr.push_back(writeValue(*type.element, type.at(l, i), ctx));
+      return arr;
+    }
+    case ValueKind::Record: {
+      const RecordType* rec = types().findRecord(type.type);
+      if (!rec) throw ContentError("Record type " + type.cppName + " is not registered.");
+      std::vector<const FieldInfo*> fs;
+      for (auto& f : rec->fields) fs.push_back(&f);
+      return writeFields(fs, slot, ctx);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace sky::content
+
+namespace sky {
+
+std::string TypeRegistry::valueToJson(const ValueType& t, const void* value) const {
+  content::WriteContext ctx;
+  ctx.objectRef = [](const SceneObject& o) -> content::Json {
+    return o.id().empty() ? content::Json(nullptr) : content::Json{{"ref", o.id()}};
+  };
+  return content::writeValue(t, value, ctx).dump();
+}
+
+void TypeRegistry::valueFromJson(const ValueType& t, void* value, const std::string& text) const {
+  content::Json j = content::Json::parse(text, nullptr, false);
+  content::ErrorList errors;
+  content::ReadContext ctx;
+  ctx.where.file = "<text>";
+  ctx.errors = &errors;
+  if (j.is_discarded()) errors.add(ctx.where, "", "not valid JSON");
+  else content::readValue(t, value, j, ctx, "");
+  if (!errors.empty()) throw ContentError(errors.joined());
+}
+
+}  // namespace sky

@@ -1,0 +1,95 @@
+// SceneManager: the scene list, loading scenes now, at the end of the frame or asynchronously.
+#pragma once
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/content/ContentLibrary.h"
+#include "platform/core/FrameSystem.h"
+
+namespace sky {
+
+class Host;
+class Runtime;
+class SceneDocument;
+
+/// The state of an asynchronous scene load; poll done() once per frame.
+class SceneLoadProgress {
+ public:
+  /// True once the scene's objects exist, or once the load failed.
+  bool done() const { return done_; }
+  /// True when the load failed; the previous scene stayed and error() says why.
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+  /// 0 while reading, 0.9 once parsed, 1 when done (the usual shape of a loading bar).
+  float progress() const { return done_ ? 1.0f : parsed_ ? 0.9f : 0.0f; }
+  int sceneIndex() const { return index_; }
+
+ private:
+  friend class SceneManager;
+  int index_ = -1;
+  bool parsed_ = false;
+  bool done_ = false;
+  std::string error_;
+};
+
+/// The scenes of one runtime: the list in content/scenes.json (index 0 the loader scene) and loading.
+/// Every load replaces all loaded scenes except the objects kept across scene loads.
+class SceneManager : public FrameSystem {
+ public:
+  /// Creates the manager for a host's runtime, reading `contentDir`/scenes.json when it exists.
+  static SceneManager& install(Host& host, std::string contentDir);
+  /// The manager of the current runtime; MissingObjectError when none is installed.
+  static SceneManager& current();
+
+  SceneManager(Runtime& rt, std::string contentDir);
+  ~SceneManager() override;
+
+  ContentLibrary& content() { return content_; }
+  Runtime& runtime() const { return *runtime_; }
+
+  int sceneCount() const { return static_cast<int>(scenes_.size()); }
+  /// Name of a listed scene (the file's stem unless the list names it); IndexOutOfRangeError outside the list.
+  const std::string& sceneName(int index) const;
+  const std::string& scenePath(int index) const;
+  /// Index of a listed scene by name, or -1.
+  int indexOf(const std::string& name) const;
+  /// Index of the scene loaded last; -1 before the first load or for a scene loaded from text.
+  int activeSceneIndex() const { return active_; }
+
+  /// Loads the listed scene at the end of the current frame (a later request in the same frame wins).
+  void loadScene(int index);
+  /// Same, by name; MissingKeyError when the list has no such scene.
+  void loadScene(const std::string& name);
+  /// Reads and parses the scene on a worker thread; its objects are created at a later frame's end.
+  std::shared_ptr<const SceneLoadProgress> loadSceneAsync(int index);
+  /// Loads the listed scene at once (start-up, tools). ContentError when it has errors; the previous
+  /// scene then stays.
+  void loadSceneNow(int index);
+  /// Loads a scene given as JSON text at once, replacing the loaded scenes (test fixtures).
+  void loadSceneFromText(const std::string& json, const std::string& label = "<text>");
+  /// The loaded scene's objects as scene JSON.
+  std::string writeLoadedScene() const;
+
+  void endOfFrame() override;
+
+ private:
+  struct Async;
+  void readSceneList();
+  void checkIndex(int index) const;
+  void replaceWith(const SceneDocument& doc, int index);
+
+  Runtime* runtime_;
+  ContentLibrary content_;
+  std::vector<std::string> names_;
+  std::vector<std::string> scenes_;
+  int active_ = -1;
+  int pending_ = -1;
+  std::unique_ptr<Async> async_;
+};
+
+/// The current runtime's scene manager.
+SceneManager& scenes();
+
+}  // namespace sky
