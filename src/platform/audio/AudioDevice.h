@@ -1,0 +1,82 @@
+// AudioDevice: plays clips on a pool of voices, through a sound card, a loopback renderer or nothing.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/FrameSystem.h"
+
+namespace sky {
+
+class AudioClip;
+class Host;
+
+/// Which device plays: nothing (keeps time only), the sound card, or a loopback renderer for tests.
+enum class AudioBackend { Null, Device, Loopback };
+
+/// A playing sound. Generation-checked: once its voice ends or is reused, the handle is stale and
+/// operations on it do nothing.
+struct VoiceHandle {
+  uint32_t slot = 0;
+  uint32_t generation = 0;  ///< 0: never played
+  bool empty() const { return generation == 0; }
+};
+
+/// How a voice plays.
+struct VoiceParams {
+  float volume = 1;
+  float pitch = 1;
+  bool loop = false;
+};
+
+/// The audio service of a host. Every backend keeps the voices' time, so "is playing" and positions
+/// agree with the clip length divided by the pitch, with or without a sound card.
+class AudioDevice : public FrameSystem {
+ public:
+  /// Voices that can sound at once; a new sound past that takes the oldest non-looping voice.
+  static constexpr int VoiceCount = 32;
+
+  /// A device of the given kind. Device falls back to Null (logged) when no sound card opens;
+  /// Loopback renders mono float samples at `loopbackRate`.
+  static std::unique_ptr<AudioDevice> create(AudioBackend kind, int loopbackRate = 44100);
+  /// The current runtime's device, or nullptr.
+  static AudioDevice* current();
+  ~AudioDevice() override;
+
+  /// The backend in use (after any fallback).
+  AudioBackend backend() const;
+
+  VoiceHandle play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& params);
+  void stop(VoiceHandle v);
+  bool isPlaying(VoiceHandle v) const;
+  void setVolume(VoiceHandle v, float volume);
+  void setPitch(VoiceHandle v, float pitch);
+  /// Seconds into the clip (at pitch 1), 0 for a stale handle.
+  float position(VoiceHandle v) const;
+  /// Voices sounding now.
+  int playingCount() const;
+
+  /// Real time passes: the null device moves its voices on, the loopback renders that much sound.
+  void advance(float seconds);
+  void animate(float delta, float unscaledDelta) override { advance(unscaledDelta); }
+
+  // Loopback only (empty elsewhere).
+  int sampleRate() const;
+  /// Renders `frames` more sample frames now.
+  void render(int frames);
+  /// Every sample rendered since the start or the last clear, mono.
+  const std::vector<float>& rendered() const;
+  void clearRendered();
+
+  struct Impl;
+
+ private:
+  friend AudioDevice& installAudio(Host& host, AudioBackend kind);
+  explicit AudioDevice(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+/// Installs audio into a host: the device as service and frame system (advanced by unscaled time).
+AudioDevice& installAudio(Host& host, AudioBackend kind);
+
+}  // namespace sky

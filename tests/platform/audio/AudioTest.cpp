@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/SceneObject.h"
+#include "platform/host/Host.h"
+
+using namespace sky;
+
+namespace {
+
+constexpr int Rate = 44100;
+
+// A clip made in code, passed through the WAV encoder and decoder as content would be.
+std::shared_ptr<AudioClip> tone(float seconds, float hz, float amplitude) {
+  std::vector<int16_t> s(static_cast<size_t>(seconds * Rate));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<int16_t>(
+        std::lround(32767 * (hz > 0 ? amplitude * std::sin(2 * M_PI * hz * i / Rate) : amplitude)));
+  return AudioClip::fromWav("tone.wav", AudioClip::encodeWav(Rate, 1, s));
+}
+
+struct Span {
+  double start = -1, end = -1;  // seconds into the rendered sound
+  int crossings = 0;
+};
+Span soundIn(const std::vector<float>& x, float threshold = 0.02f) {
+  Span s;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (std::fabs(x[i]) > threshold) {
+      if (s.start < 0) s.start = double(i) / Rate;
+      s.end = double(i) / Rate;
+    }
+  for (size_t i = size_t(std::max(0.0, s.start * Rate)) + 1; s.start >= 0 && i <= size_t(s.end * Rate); ++i)
+    if ((x[i - 1] < 0) != (x[i] < 0)) ++s.crossings;
+  return s;
+}
+
+struct Audio : ::testing::Test {
+  HostOptions options() {
+    HostOptions o;
+    o.frameTime = 1.0f / 60;
+    return o;
+  }
+  HeadlessHost host{options()};
+  AudioSource& source(AudioDevice&) {
+    SceneObject& o = host.runtime().createObject("fx");
+    return o.addComponent<AudioSource>();
+  }
+};
+
+TEST_F(Audio, LoopbackAClipAtPitchTwoEndsAfterHalfItsLengthAtTwiceItsFrequency) {
+  AudioDevice& dev = installAudio(host, AudioBackend::Loopback);
+  AudioSource& fx = source(dev);
+  auto clip = tone(0.2f, 500, 0.25f);
+  EXPECT_NEAR(clip->length(), 0.2f, 1e-4);
+  host.step(6);  // 0.1 s of silence first
+  fx.setPitch(2);
+  fx.playOnce(clip);
+  EXPECT_TRUE(fx.isPlaying());
+  host.step(3);
+  EXPECT_TRUE(fx.isPlaying());
+  host.step(30);
+  EXPECT_FALSE(fx.isPlaying());
+
+  Span s = soundIn(dev.rendered());
+  EXPECT_NEAR(s.start, 0.1, 0.005);           // when it was played
+  EXPECT_NEAR(s.end - s.start, 0.1, 0.004);   // how long it sounded
+  double hz = s.crossings / 2.0 / (s.end - s.start);
+  EXPECT_NEAR(hz, 1000, 40);                  // the pitch
+}
+
+TEST_F(Audio, LoopbackTwoOneShotsOverlap) {
+  AudioDevice& dev = installAudio(host, AudioBackend::Loopback);
+  AudioSource& fx = source(dev);
+  auto clip = tone(0.2f, 0, 0.2f);  // a level, so overlap shows as a sum
+  fx.playOnce(clip);
+  host.step(6);
+  fx.playOnce(clip);
+  EXPECT_EQ(dev.playingCount(), 2);
+  host.step(30);
+  const auto& x = dev.rendered();
+  auto level = [&](double t) { return x.at(size_t(t * Rate)); };
+  float one = level(0.05);
+  EXPECT_GT(one, 0.1f);
+  EXPECT_NEAR(level(0.15), 2 * one, 0.05f * one);  // both
+  EXPECT_NEAR(level(0.25), one, 0.05f * one);      // the second alone
+  EXPECT_NEAR(level(0.35), 0, 1e-3);
+}
+
+TEST_F(Audio, TheNullDeviceKeepsTimeByLengthAndPitch) {
+  AudioDevice& dev = installAudio(host, AudioBackend::Null);
+  ASSERT_EQ(dev.backend(), AudioBackend::Null);
+  AudioSource& fx = source(dev);
+  fx.clip = tone(0.2f, 440, 0.5f);
+  EXPECT_NEAR(fx.clipLength(), 0.2f, 1e-4);
+  fx.setPitch(2);
+  fx.play();
+  host.step(5);  // 0.083 s
+  EXPECT_TRUE(fx.isPlaying());
+  host.step(2);  // 0.117 s: 0.233 s of clip
+  EXPECT_FALSE(fx.isPlaying());
+  // Disabling stops its sounds; play-on-enable starts the clip again.
+  fx.setEnabled(false);
+  fx.setEnabled(true);
+  EXPECT_TRUE(fx.isPlaying());
+  fx.object().setActive(false);
+  EXPECT_FALSE(fx.isPlaying());
+}
+
+TEST_F(Audio, StaleHandlesAreDetectedAndAFullPoolTakesTheOldestVoice) {
+  AudioDevice& dev = installAudio(host, AudioBackend::Null);
+  auto clip = tone(1.0f, 440, 0.5f);
+  VoiceHandle first = dev.play(clip, {});
+  for (int i = 1; i < AudioDevice::VoiceCount; ++i) dev.play(clip, {});
+  EXPECT_TRUE(dev.isPlaying(first));
+  VoiceHandle extra = dev.play(clip, {});
+  EXPECT_EQ(extra.slot, first.slot);
+  EXPECT_FALSE(dev.isPlaying(first));  // same slot, older generation
+  dev.stop(first);                     // does nothing to the new voice
+  EXPECT_TRUE(dev.isPlaying(extra));
+  EXPECT_EQ(dev.playingCount(), AudioDevice::VoiceCount);
+}
+
+TEST_F(Audio, WithoutADeviceSourcesPlayNothingAndReportNotPlaying) {
+  AudioSource& fx = host.runtime().createObject("fx").addComponent<AudioSource>();
+  fx.clip = tone(0.2f, 440, 0.5f);
+  fx.play();
+  fx.playOnce(fx.clip);
+  EXPECT_FALSE(fx.isPlaying());
+}
+
+TEST(AudioClipFile, WavFilesDecodeAndBadOnesAreRefusedByName) {
+  std::vector<int16_t> s{0, 1000, -1000, 32767, -32768, 5};
+  auto good = AudioClip::encodeWav(22050, 2, s);
+  auto c = AudioClip::fromWav("ok.wav", good);
+  EXPECT_EQ(c->channels(), 2);
+  EXPECT_EQ(c->sampleRate(), 22050);
+  EXPECT_EQ(c->frames(), 3);
+  EXPECT_EQ(c->samples(), s);
+
+  auto path = std::filesystem::temp_directory_path() / "skytoss_audio_test.wav";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), long(good.size()));
+  EXPECT_EQ(AudioClip::fromWavFile(path.string())->samples(), s);
+  std::filesystem::remove(path);
+  EXPECT_THROW(AudioClip::fromWavFile(path.string()), ContentError);
+
+  auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+    auto b = good;
+    std::memcpy(b.data() + at, bytes.data(), bytes.size());
+    return b;
+  };
+  std::vector<uint8_t> truncated(good.begin(), good.end() - 4);
+  EXPECT_EQ(AudioClip::fromWav("cut.wav", truncated)->frames(), 2);  // keeps the whole frames it has
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } bad[] = {
+      {"empty", {}},
+      {"not RIFF", with(0, {'R', 'I', 'F', 'X'})},
+      {"fmt chunk size past the end", with(16, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"six channels", with(22, {6, 0})},
+      {"zero rate", with(24, {0, 0, 0, 0})},
+      {"12-bit", with(34, {12, 0})},
+      {"block size disagrees", with(32, {3, 0})},
+      {"compressed", with(20, {2, 0})},
+      {"no data chunk", std::vector<uint8_t>(good.begin(), good.begin() + 36)},
+  };
+  for (const Case& b : bad) {
+    SCOPED_TRACE(b.what);
+    try {
+      AudioClip::fromWav("bad.wav", b.bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find("bad.wav"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
