@@ -10,6 +10,9 @@ namespace skytoss {
 
 void GreensCounter::setText(const std::string& s) { object().requireComponent<sky::Text>().text = s; }
 
+// A host torn down without hooks still frees the component: never leave a dangling callback.
+GreensCounter::~GreensCounter() { Collectible::OnGreenCollected.unsubscribe(subscription_); }
+
 void GreensCounter::onCreated() { setText("0/" + sky::toText(WinLoseCondition::_Goal)); }
 
 void GreensCounter::onEnabled() {

@@ -10,6 +10,7 @@ class GreensCounter : public sky::Component {
   SKY_COMPONENT(GreensCounter)
 
  public:
+  ~GreensCounter() override;
   void onCreated() override;
   void onEnabled() override;
   void onDisabled() override;

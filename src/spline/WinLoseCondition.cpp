@@ -10,6 +10,9 @@ namespace skytoss {
 int WinLoseCondition::_Counter = 0;
 int WinLoseCondition::_Goal = 0;
 
+// A host torn down without hooks still frees the component: never leave a dangling callback.
+WinLoseCondition::~WinLoseCondition() { TraverseSpline::OnFinish.unsubscribe(subscription_); }
+
 void WinLoseCondition::onCreated() {
   _Counter = 0;
   _Goal = 35;

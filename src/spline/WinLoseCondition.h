@@ -15,6 +15,7 @@ class WinLoseCondition : public sky::Component {
   /// Greens needed to win.
   static int _Goal;
 
+  ~WinLoseCondition() override;
   void onCreated() override;
   void onEnabled() override;
   void onDisabled() override;
