@@ -15,9 +15,9 @@ class MeshView : public Component, public MeshSource {
 
  public:
   MeshView() = default;
-  MeshView(std::shared_ptr<const MeshData> m, std::shared_ptr<Material> mat)
-      : mesh(std::move(m)), material(std::move(mat)) {}
-  std::shared_ptr<const MeshData> mesh;
+  MeshView(std::shared_ptr<MeshData> m, std::shared_ptr<Material> mat) : mesh(std::move(m)), material(std::move(mat)) {}
+  /// Shared and drawn as it is: give a changed mesh as a new MeshData rather than editing a drawn one.
+  std::shared_ptr<MeshData> mesh;
   std::shared_ptr<Material> material;
 
   std::shared_ptr<const MeshData> meshData() const override { return mesh; }
@@ -29,11 +29,13 @@ class SkinnedMeshView : public Component, public MeshSource, public BlendShapeTa
 
  public:
   SkinnedMeshView() = default;
-  SkinnedMeshView(std::shared_ptr<const MeshData> m, std::shared_ptr<Material> mat);
-  /// The mesh before morphing; setting it resets every weight to 0.
-  void setMesh(std::shared_ptr<const MeshData> m);
-  std::shared_ptr<const MeshData> baseMesh() const { return mesh_; }
+  SkinnedMeshView(std::shared_ptr<MeshData> m, std::shared_ptr<Material> mat)
+      : mesh(std::move(m)), material(std::move(mat)) {}
+  /// The mesh before morphing (left unchanged by the weights).
+  std::shared_ptr<MeshData> mesh;
   std::shared_ptr<Material> material;
+  /// One weight per blend shape of the mesh (missing ones count as 0).
+  std::vector<float> weights;
 
   int blendShapeCount() const override;
   /// IndexOutOfRangeError naming the object for a bad index.
@@ -41,18 +43,13 @@ class SkinnedMeshView : public Component, public MeshSource, public BlendShapeTa
   void setBlendShapeWeight(int index, float weight) override;
   /// Index of the named shape, or -1.
   int blendShapeIndex(const std::string& name) const;
-  /// The mesh as morphed by the current weights (what is drawn).
+  /// The mesh as morphed by the current weights (what is drawn, and what a mesh collider takes).
   std::shared_ptr<const MeshData> meshData() const override;
-  /// Grows whenever the morphed mesh changes.
-  uint64_t shapeVersion() const { return version_; }
 
  private:
   void checkIndex(int index) const;
-  std::shared_ptr<const MeshData> mesh_;
-  std::vector<float> weights_;
-  mutable std::shared_ptr<const MeshData> morphed_;
-  mutable bool dirty_ = true;
-  uint64_t version_ = 1;
+  mutable std::shared_ptr<const MeshData> morphed_, morphedFrom_;
+  mutable std::vector<float> morphedWeights_;
 };
 
 }  // namespace sky
