@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "level_play/LevelPlayTypes.h"
 #include "platform/setup/PlatformServices.h"
 
 namespace skytoss {
@@ -11,6 +12,7 @@ void registerAllTypes() {
   std::call_once(once, [] {
     sky::registerPlatformTypes();
     // Game subsystems register here.
+    registerLevelPlayTypes();
   });
 }
 

@@ -1,0 +1,33 @@
+#include "level_play/CameraManager.h"
+
+#include "level_play/SlimCharacter.h"
+#include "platform/core/Transform.h"
+#include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
+
+namespace sky {
+
+void CameraManager::onDestroyed() {
+  if (instance == this) instance.reset();
+}
+
+void CameraManager::focusOnLaunched() {
+  Transform& rig = camForFatty->transform();
+  const Vector3 e = rig.eulerAngles();
+  Ref<CameraManager> self(this);
+  tweenWorldRotation(rig, Vector3(e.x, -e.y, e.z), 1.0f)
+      .withDelay(0.5f)
+      .onUnscaledTime()
+      .whenComplete([self] {
+        if (CameraManager* m = self.tryGet()) m->onCameraPanDone();
+      });
+}
+
+void CameraManager::onCameraPanDone() {
+  Time::setScale(1.0f);
+  camForSkinny->setActive(true);
+  camForFatty->setActive(false);
+  SlimCharacter::instance->allowControl();
+}
+
+}  // namespace sky

@@ -1,0 +1,18 @@
+#include "level_play/ConstantRotate.h"
+
+#include "platform/core/Transform.h"
+#include "platform/time/Time.h"
+#include "screens/CoreLoopUi.h"
+
+namespace sky {
+
+void ConstantRotate::onFrame() {
+  // Scenes without the game loop (showcases) have no CoreLoopUi: there is nothing to lose, so keep turning.
+  const CoreLoopUi* loop = CoreLoopUi::instance.tryGet();
+  if (loop && loop->hasLost) return;
+  Vector3 e = transform().localEulerAngles();
+  e.y += speed * Time::delta();
+  transform().setLocalEulerAngles(e);
+}
+
+}  // namespace sky

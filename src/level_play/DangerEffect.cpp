@@ -1,0 +1,37 @@
+#include "level_play/DangerEffect.h"
+
+#include "platform/time/Time.h"
+
+namespace sky {
+
+void DangerEffect::onDestroyed() {
+  if (instance == this) instance.reset();
+}
+
+void DangerEffect::onFirstFrame() {
+  myImage = component<Image>();
+  myImage->setEnabled(false);
+}
+
+void DangerEffect::startingTheEffect(float duration) {
+  if (canFill) return;
+  timeToFill = duration;
+  myImage->setFillAmount(0);
+  myImage->setEnabled(true);
+  canFill = true;
+  textOutOFMoves->setActive(true);
+}
+
+void DangerEffect::onFrame() {
+  if (!canFill) return;
+  myImage->setFillAmount(myImage->fillAmount() + (1.0f / timeToFill) * Time::delta());
+}
+
+void DangerEffect::stopTheEffect() {
+  if (!canFill) return;
+  canFill = false;
+  myImage->setEnabled(false);
+  textOutOFMoves->setActive(false);
+}
+
+}  // namespace sky

@@ -1,0 +1,26 @@
+#include "level_play/GameplayUiFeedback.h"
+
+#include "platform/content/Copy.h"
+#include "platform/core/Runtime.h"
+#include "platform/tween/Tween.h"
+
+namespace sky {
+
+void GameplayUiFeedback::onDestroyed() {
+  if (instance == this) instance.reset();
+}
+
+void GameplayUiFeedback::showWrongOrRightText(bool isCorrect) {
+  SceneObject& templ = isCorrect ? *correctText : *wrongText;
+  SceneObject& copy = copyOf(templ, templ.transform().parent());
+  copy.setActive(true);
+  startSequence(delalyedScaleDown(Ref<SceneObject>(copy)));
+  destroyAfter(copy, 2.0f);
+}
+
+Sequence GameplayUiFeedback::delalyedScaleDown(Ref<SceneObject> objToAnimate) {
+  co_await wait(1.4f);
+  tweenScale(objToAnimate->transform(), Vector3::zero(), 0.4f);
+}
+
+}  // namespace sky

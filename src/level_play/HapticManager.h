@@ -1,0 +1,25 @@
+// HapticManager: the one entry point for haptic pulses.
+#pragma once
+#include "platform/core/Component.h"
+
+namespace sky {
+
+/// Haptic pulses (scene singleton). Every request sends exactly one pulse: no rate limit, no setting.
+class HapticManager : public Component {
+  SKY_COMPONENT(HapticManager)
+
+ public:
+  static inline Ref<HapticManager> instance;
+
+  /// One soft-impact pulse.
+  void playTheSoftHaptics();
+  /// One light-impact pulse.
+  void playTheLightHaptics();
+  /// One heavy-impact pulse.
+  void playTheHeavyHaptics();
+
+  void onCreated() override { instance = this; }
+  void onDestroyed() override;
+};
+
+}  // namespace sky

@@ -1,0 +1,37 @@
+// PowerBar: the swinging power gauge; the first accepted tap stops it and fixes the power of the throw.
+#pragma once
+#include "platform/animation/AnimationPlayers.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Text.h"
+
+namespace sky {
+
+/// The power gauge (scene singleton). The needle is child 0 of this object.
+class PowerBar : public Component {
+  SKY_COMPONENT(PowerBar)
+
+ public:
+  static inline Ref<PowerBar> instance;
+
+  Ref<ClipPlayer> _animation;
+  Ref<Text> PowerText;
+  float minPower = 0;
+  float currentPower = 0;
+  bool hasStopped = false;
+
+  /// Accepts the first tap of the level play; later calls do nothing.
+  void checkForInput();
+  /// Reads the needle, computes and shows the power, stops the swing.
+  void StopBar();
+  /// The power of the stop as a fraction: currentPower / 100; 0 before the stop.
+  float returnPower() const { return currentPower / 100.0f; }
+  /// The power for a needle at world Euler z angle `z` (0 <= z < 360), before minPower is added.
+  static float bonusForAngle(float z);
+
+  void onCreated() override { instance = this; }
+  void onDestroyed() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+};
+
+}  // namespace sky

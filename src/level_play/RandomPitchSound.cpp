@@ -1,0 +1,21 @@
+#include "level_play/RandomPitchSound.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+
+namespace sky {
+
+float RandomPitchSound::drawFactor(float m) {
+  const float r = Random::value();
+  return r < 0.5f ? Random::range(1.0f / m, 1.0f) : Random::range(1.0f, m);
+}
+
+void RandomPitchSound::onFirstFrame() {
+  AudioSource& source = object().requireComponent<AudioSource>();
+  const float m = pitchRandomMultiplier;
+  if (m != 1.0f) source.setPitch(source.pitch() * drawFactor(m));
+  if (destroyWhenDone) destroyAfter(object(), source.clipLength() / source.pitch());
+}
+
+}  // namespace sky

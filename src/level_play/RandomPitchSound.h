@@ -1,0 +1,21 @@
+// RandomPitchSound: gives the sound on its object a random pitch, and removes the object when it has played.
+#pragma once
+#include "platform/core/Component.h"
+
+namespace sky {
+
+/// Acts once, before the first frame, on the AudioSource of the same object.
+class RandomPitchSound : public Component {
+  SKY_COMPONENT(RandomPitchSound)
+
+ public:
+  float pitchRandomMultiplier = 1;
+  bool destroyWhenDone = true;
+
+  /// The pitch factor for a multiplier m: half the draws within 1/m..1, half within 1..m.
+  static float drawFactor(float m);
+
+  void onFirstFrame() override;
+};
+
+}  // namespace sky

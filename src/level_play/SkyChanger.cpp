@@ -1,0 +1,31 @@
+#include "level_play/SkyChanger.h"
+
+#include "level_play/SlimCharacter.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/RenderSettings.h"
+
+namespace sky {
+
+void SkyChanger::onDestroyed() {
+  if (instance == this) instance.reset();
+}
+
+void SkyChanger::disableAllClouds() {
+  // A copy: deactivating a child must not disturb the walk.
+  const std::vector<Transform*> clouds = cloudsParent->children();
+  for (Transform* c : clouds) c->object().setActive(false);
+}
+
+void SkyChanger::onTriggerEnter(const Contact& other) {
+  SlimCharacter* flyer = other.object ? other.object->componentInAncestors<SlimCharacter>() : nullptr;
+  if (!flyer || hasChanged) return;
+  hasChanged = true;
+  RenderSettings& look = RenderSettings::current();
+  look.fogColor = skyFogColor;
+  look.sky = skyBoxMat;
+  disableAllClouds();
+  cloudFx->setActive(true);
+  if (SceneObject* water = findActiveByTag("Water")) water->setActive(false);
+}
+
+}  // namespace sky

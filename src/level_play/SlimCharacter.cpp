@@ -1,0 +1,72 @@
+#include "level_play/SlimCharacter.h"
+
+#include "level_play/HapticManager.h"
+#include "level_play/InLevelMiniTasks.h"
+#include "level_play/ObstaclesSpawner.h"
+#include "level_play/SkyChanger.h"
+#include "platform/core/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/math/Mathf.h"
+#include "platform/math/NumberText.h"
+#include "platform/services/Analytics.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
+#include "progression/PersistedKeys.h"
+#include "progression/UpgradeManager.h"
+#include "screens/UIController.h"
+
+namespace sky {
+
+void SlimCharacter::onDestroyed() {
+  if (instance == this) instance.reset();
+}
+
+void SlimCharacter::onFirstFrame() { swerveInputSystem = component<skytoss::SwerveInputSystem>(); }
+
+void SlimCharacter::onFrame() {
+  Transform& t = transform();
+  if (Input::pointerHeld() && canControl) {
+    // The pixel delta is already per frame, so it is scaled by the fixed step, not the frame time.
+    t.translate(Vector3(dragSpeed * swerveInputSystem->MoveFactorX() * Time::fixedStep(), 0, 0), Space::Self);
+    Vector3 p = t.position();
+    p.x = Mathf::clamp(p.x, xMin, xMax);
+    t.setPosition(p);
+  }
+  const float maxHeight = UpgradeManager::instance->returnTheCurrentStrengthLevel();
+  if (canControl && t.position().y <= maxHeight) t.setPosition(t.position() + Vector3(0, flySpeed * Time::delta(), 0));
+  if (maxHeight - t.position().y <= 1.0f && !hasReachedMaxDistance && canControl) {
+    hasReachedMaxDistance = true;
+    onGameEnd(true);
+  }
+}
+
+void SlimCharacter::allowControl() { startSequence(delayedEnableControl()); }
+
+Sequence SlimCharacter::delayedEnableControl() {
+  co_await wait(0.5f);
+  myAnimator->play("Fly");
+  rb->setUseGravity(false);
+  rb->setVelocity(Vector3::zero());
+  rb->setAngularVelocity(Vector3::zero());
+  rb->setLocks(MotionLocks::None);
+  tweenWorldRotation(childCharacter->transform(), Vector3(-90, 0, 0), 0.2f);
+  for (auto& trail : trails) trail->setActive(true);
+  co_await wait(1.0f);
+  canControl = true;
+}
+
+void SlimCharacter::onGameEnd(bool isVictory) {
+  const int level = Settings::getInt(PersistedKeys::currentLevel, 0);
+  Analytics::current().levelFinished(isVictory, 0, "Level" + toText(level));
+  canControl = false;
+  UIController::instance->showRewardPanel();
+  InLevelMiniTasks::instance->onReachingMaxHeight(transform());
+  SkyChanger::instance->disableAllClouds();
+  parachute->setActive(true);
+  rb->setLocks(MotionLocks::All);
+  ObstaclesSpawner::instance->disableAllObstcales();
+  HapticManager::instance->playTheSoftHaptics();
+}
+
+}  // namespace sky

@@ -1,0 +1,31 @@
+// StrongCharacter: the jumping character's body, animation states and muscle look.
+#pragma once
+#include "platform/animation/AnimationPlayers.h"
+#include "platform/core/Component.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/MeshView.h"
+
+namespace sky {
+
+/// The strong character; its "BigJump" clip calls doTheBigJump at the take-off moment.
+class StrongCharacter : public Component {
+  SKY_COMPONENT(StrongCharacter)
+
+ public:
+  Ref<RigidBody> rb;
+  Ref<StateMachinePlayer> myAnimator;
+  Ref<SkinnedMeshView> skinnedMesh;
+
+  Ref<RigidBody> returnTheRigidbody() const { return rb; }
+  /// Plays "Idle", then at once "Jump".
+  void playJumpAnimation();
+  /// Plays "BigJump".
+  void playBigJumpAnimation();
+  /// The take-off event of "BigJump": hands over to the trampoline.
+  void doTheBigJump();
+
+  /// Blend shape 0 follows the strength level (x 10, within 0..100).
+  void onFrame() override;
+};
+
+}  // namespace sky

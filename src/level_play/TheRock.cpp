@@ -1,0 +1,27 @@
+#include "level_play/TheRock.h"
+
+#include "level_play/HapticManager.h"
+#include "level_play/InLevelMiniTasks.h"
+#include "level_play/SlimCharacter.h"
+#include "platform/core/Runtime.h"
+
+namespace sky {
+
+void TheRock::onPhysicsStep() {
+  if (SlimCharacter::instance->transform().position().y >= transform().position().y + 50.0f) destroyNow(object());
+}
+
+void TheRock::onTriggerEnter(const Contact& other) {
+  SlimCharacter* flyer = other.object ? other.object->componentInAncestors<SlimCharacter>() : nullptr;
+  if (!flyer || hasExploded) return;
+  hasExploded = true;
+  // Detached first, so the effect outlives the rock.
+  fx->transform().setParent(nullptr, true);
+  fx->setActive(true);
+  flyer->onGameEnd(false);
+  InLevelMiniTasks::instance->shakeTheCam();
+  HapticManager::instance->playTheSoftHaptics();
+  destroyNow(object());
+}
+
+}  // namespace sky
