@@ -18,13 +18,19 @@ std::shared_ptr<AnimationController> AnimationController::fromJson(std::string_v
   using animjson::json;
   json j = animjson::parse(text, source);
   animjson::Reader r{source};
+  // The asset-file form {"type": "AnimationController", "fields": {...}} reads the same.
+  if (j.is_object() && j.contains("type") && j.contains("fields")) {
+    if (j["type"] != "AnimationController") r.fail("type", "must be \"AnimationController\"");
+    json fields = j["fields"];
+    j = std::move(fields);
+  }
   r.onlyKeys(j, "", {"name", "initialState", "states"});
   auto c = std::make_shared<AnimationController>();
   c->name = r.string(j, "name", "", "");
   c->initialState = r.string(j, "initialState", "", "");
   if (!j.contains("states")) r.fail("states", "is missing");
   const json& ss = r.array(j, "states", "");
-  std::unordered_map<std::string, std::shared_ptr<const AnimationClip>> clips;
+  std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips;
   for (size_t i = 0; i < ss.size(); ++i) {
     std::string at = "states[" + std::to_string(i) + "]";
     const json& sj = r.object(ss[i], at);
@@ -38,8 +44,9 @@ std::shared_ptr<AnimationController> AnimationController::fromJson(std::string_v
     s.next = r.string(sj, "next", at, "");
     if (sj.contains("clip")) {
       const json& cj = sj.at("clip");
-      if (cj.is_string()) {
-        std::string path = cj.get<std::string>();
+      bool named = cj.is_string() || (cj.is_object() && cj.size() == 1 && cj.contains("asset") && cj["asset"].is_string());
+      if (named) {
+        std::string path = cj.is_string() ? cj.get<std::string>() : cj["asset"].get<std::string>();
         auto& slot = clips[path];
         if (!slot) {
           if (!resolve) r.fail(at + ".clip", "names a clip but no clip loader was given");
@@ -54,7 +61,7 @@ std::shared_ptr<AnimationController> AnimationController::fromJson(std::string_v
       } else if (cj.is_object()) {
         s.clip = AnimationClip::fromJson(cj.dump(), source + " " + at + ".clip");
       } else {
-        r.fail(at + ".clip", "must be a clip path or a clip");
+        r.fail(at + ".clip", "must be a clip path, {\"asset\": path} or a clip");
       }
     }
     c->states.push_back(std::move(s));
@@ -72,7 +79,7 @@ std::shared_ptr<AnimationController> AnimationController::load(const std::string
   namespace fs = std::filesystem;
   fs::path folder = contentRoot.empty() ? fs::path(path).parent_path() : fs::path(contentRoot);
   fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder);
-  auto resolve = [base](const std::string& clipPath) -> std::shared_ptr<const AnimationClip> {
+  auto resolve = [base](const std::string& clipPath) -> std::shared_ptr<AnimationClip> {
     fs::path p = fs::path(clipPath);
     // Clip paths stay inside the content root (symlinks resolved).
     if (p.is_absolute()) throw ContentError(clipPath + ": an absolute path is not allowed.");

@@ -13,7 +13,7 @@ namespace sky {
 /// A named state: a clip, its speed, whether it loops, and where to go when its clip ends.
 struct AnimationState {
   std::string name;
-  std::shared_ptr<const AnimationClip> clip;
+  std::shared_ptr<AnimationClip> clip;
   float speed = 1.0f;
   bool loop = false;
   std::string next;  ///< state entered when a non-looping clip ends; empty: hold the last pose
@@ -30,7 +30,7 @@ class AnimationController {
   const AnimationState* find(const std::string& state) const;
 
   /// Finds a clip named in a controller file.
-  using ClipResolver = std::function<std::shared_ptr<const AnimationClip>(const std::string& clipPath)>;
+  using ClipResolver = std::function<std::shared_ptr<AnimationClip>(const std::string& clipPath)>;
   /// Reads a controller from JSON text; clips are named by path and found through `resolve`.
   static std::shared_ptr<AnimationController> fromJson(std::string_view text, const std::string& source,
                                                        const ClipResolver& resolve);

@@ -79,7 +79,7 @@ float ClipSlot::normalizedSpeed() const {
   return len > 0 ? speed / len : speed;
 }
 
-ClipSlot& ClipPlayer::addClip(std::shared_ptr<const AnimationClip> clip, std::string name) {
+ClipSlot& ClipPlayer::addClip(std::shared_ptr<AnimationClip> clip, std::string name) {
   if (!clip) throw ArgumentError(describe() + ": addClip was given no clip.");
   if (name.empty()) name = clip->name;
   int i = index(name);

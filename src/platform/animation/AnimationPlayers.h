@@ -61,7 +61,7 @@ class AnimationPlayer : public Component {
 /// A clip and how it plays on a ClipPlayer.
 struct ClipSlot {
   std::string name;
-  std::shared_ptr<const AnimationClip> clip;
+  std::shared_ptr<AnimationClip> clip;
   float speed = 1.0f;  ///< clip seconds per second
   /// Sets the speed as passes per second, whatever the clip's length.
   void setNormalizedSpeed(float passesPerSecond);
@@ -77,7 +77,7 @@ class ClipPlayer final : public AnimationPlayer {
   std::string autoplayClip;  ///< played before the first frame when set
 
   /// Adds a clip under its own name (or `name`), replacing one of that name.
-  ClipSlot& addClip(std::shared_ptr<const AnimationClip> clip, std::string name = {});
+  ClipSlot& addClip(std::shared_ptr<AnimationClip> clip, std::string name = {});
   /// The slot of a clip; MissingKeyError naming the object and clip.
   ClipSlot& slot(const std::string& name);
   /// Plays a clip from its start, stopping the others; a clip already playing goes on.
@@ -106,7 +106,7 @@ class StateMachinePlayer final : public AnimationPlayer {
   SKY_COMPONENT(StateMachinePlayer)
 
  public:
-  std::shared_ptr<const AnimationController> controller;
+  std::shared_ptr<AnimationController> controller;
   float speed = 1.0f;  ///< multiplies every state's speed
 
   /// Enters a state from its start, even when it is the current one; MissingKeyError when unknown.

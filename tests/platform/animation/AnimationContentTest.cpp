@@ -5,6 +5,9 @@
 #include <fstream>
 
 #include "platform/animation/AnimationController.h"
+#include "platform/animation/AnimationTypes.h"
+#include "platform/content/AssetStore.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Errors.h"
 
 namespace sky {
@@ -126,6 +129,31 @@ TEST_F(ControllerFiles, BadControllersAreRefused) {
     }
   }
   fs::remove(dir.parent_path() / "outside.json");
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+TEST_F(ControllerFiles, ContentStoreLoadsControllersAndSharesTheirClips) {
+  registerAnimationTypes(types());
+  write(dir / "clips/Jump.clip", R"({"name": "Jump", "length": 0.5, "events": [{"time": 0.2, "call": {"method": "go"}}]})");
+  const char* controller = R"({"type": "AnimationController", "fields": {"name": "Strong", "initialState": "Jump",
+    "states": [{"name": "Jump", "clip": {"asset": "clips/Jump.clip"}, "speed": 2, "next": "Jump"}]}})";
+  write(dir / "controllers/Strong.json", controller);
+  AssetStore store(dir.string());
+  auto c = store.load<AnimationController>("controllers/Strong.json");
+  ASSERT_EQ(c->states.size(), 1u);
+  EXPECT_EQ(c->states[0].speed, 2.0f);
+  EXPECT_EQ(c->states[0].clip, store.load<AnimationClip>("clips/Jump.clip"));
+  EXPECT_EQ(c->states[0].clip->events[0].call.method, "go");
+  // Our own reader takes the same file.
+  auto mine = AnimationController::fromJson(controller, "Strong.json",
+                                            [&](const std::string& p) { return store.load<AnimationClip>(p); });
+  EXPECT_EQ(mine->states[0].clip, c->states[0].clip);
+  EXPECT_EQ(mine->states[0].next, "Jump");
 }
 
 }  // namespace

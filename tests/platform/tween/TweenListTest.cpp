@@ -108,3 +108,26 @@ TEST_F(TweenListTest, DestroyingTheListStopsItsTweens) {
 
 }  // namespace
 }  // namespace sky
+
+#include "platform/content/TypeRegistry.h"
+#include "platform/tween/TweenTypes.h"
+
+namespace sky {
+namespace {
+
+TEST(TweenListContent, AuthoredTweensReadFromContent) {
+  registerTweenTypes(types());
+  auto list = types().fromJson<std::vector<AuthoredTween>>(
+      R"([{"id": "Shake", "kind": 3, "value": [0.5, 0.5, 0], "duration": 0.3, "autoplay": false, "ease": 22}])");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].id, "Shake");
+  EXPECT_EQ(list[0].kind, TweenKind::ShakePosition);
+  EXPECT_EQ(list[0].ease, Ease::InBack);
+  EXPECT_FALSE(list[0].autoplay);
+  EXPECT_EQ(list[0].loops, 1);  // unset fields keep their defaults
+  ASSERT_NE(types().findComponent("TweenList"), nullptr);
+  EXPECT_NE(types().findMethod(*types().findComponent("TweenList"), "restartTweens"), nullptr);
+}
+
+}  // namespace
+}  // namespace sky
