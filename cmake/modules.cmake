@@ -14,7 +14,7 @@ target_include_directories(platform_physics PRIVATE ${BULLET_INCLUDE_DIRS})
 skytoss_module(platform_render    src/platform/render    platform_content platform_host SDL2::SDL2 PkgConfig::EPOXY stb)
 skytoss_module(platform_ui        src/platform/ui        platform_render platform_input)
 skytoss_module(platform_audio     src/platform/audio     platform_content platform_host OpenAL::OpenAL)
-skytoss_module(platform_tween     src/platform/tween     platform_core platform_host)
+skytoss_module(platform_tween     src/platform/tween     platform_content platform_host)
 skytoss_module(platform_animation src/platform/animation platform_content platform_host)
 skytoss_module(platform_window    src/platform/window    platform_render platform_ui platform_host SDL2::SDL2)
 skytoss_module(platform_setup     src/platform/setup

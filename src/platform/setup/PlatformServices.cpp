@@ -1,11 +1,16 @@
 #include "platform/setup/PlatformServices.h"
 
+#include "platform/animation/AnimationPlayers.h"
+#include "platform/animation/AnimationTypes.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/host/Host.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/WallClock.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenTypes.h"
 
 namespace sky {
 
@@ -16,6 +21,8 @@ void installPlatformServices(Host& host) {
   WallClock::install(host);
   Analytics::install(host, dataDir);
   Haptics::install(host, std::make_unique<RecordingHaptics>());
+  Tweens::install(host);
+  AnimationSystem::install(host);
 }
 
 }  // namespace sky
@@ -24,6 +31,8 @@ namespace sky {
 
 void registerPlatformTypes() {
   // Each platform module registers its types here.
+  registerTweenTypes(types());
+  registerAnimationTypes(types());
 }
 
 }  // namespace sky
