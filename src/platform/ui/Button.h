@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/content/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/math/Color.h"
 
@@ -17,10 +18,12 @@ class Button : public Component {
   bool interactable = true;
   Color normalColor = Color::white();
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  /// The method called on a click (authored in content).
+  Binding onClick;
 
   /// The tint the graphics on this object take now.
   Color tint() const { return interactable ? normalColor : disabledColor; }
-  /// Calls the click handlers (the event system does this; also usable by a bot or a test).
+  /// Calls the bound method, then the click handlers (the event system does this; also usable by a bot or a test).
   void click();
   /// Adds a handler called on every click, after the bound method.
   void addClickHandler(std::function<void()> fn) { handlers_.push_back(std::move(fn)); }

@@ -33,7 +33,8 @@ Vector2 squareEdge(float deg) {
 
 void Image::paint(UiPainter& p) {
   const bool filling = fill != ImageFill::None;
-  if (filling && fillAmount_ <= 0) return;
+  const float a = fillAmount();  // loaded content may hold any number
+  if (filling && a <= 0) return;
   std::array<Vector2, 4> w = worldCorners(transform());
   Frame f{p.toCanvas(w[0]), p.toCanvas(w[1]) - p.toCanvas(w[0]), p.toCanvas(w[3]) - p.toCanvas(w[0])};
   OverlayTextureId tex = texture ? p.texture(texture) : 0;
@@ -54,7 +55,6 @@ void Image::paint(UiPainter& p) {
     p.overlay().submit(q);
   };
 
-  const float a = fillAmount_;
   if (!filling || (a >= 1 && fill != ImageFill::Radial)) return part(0, 0, 1, 1);
   if (fill == ImageFill::Horizontal) return fillOrigin == 1 ? part(1 - a, 0, 1, 1) : part(0, 0, a, 1);
   if (fill == ImageFill::Vertical) return fillOrigin == 1 ? part(0, 1 - a, 1, 1) : part(0, 0, 1, a);

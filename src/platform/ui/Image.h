@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "platform/ui/Graphic.h"
-#include "platform/ui/UiTexture.h"
+#include "platform/render/Texture.h"
 
 namespace sky {
+
+class TypeRegistry;
 
 /// How an Image shows part of itself by its fill amount.
 enum class ImageFill { None, Horizontal, Vertical, Radial };
@@ -15,7 +17,7 @@ class Image : public Graphic {
   SKY_COMPONENT(Image)
 
  public:
-  std::shared_ptr<UiTexture> texture;
+  std::shared_ptr<Texture> texture;
   ImageFill fill = ImageFill::None;
   /// Horizontal: 0 fills from the left, 1 from the right; vertical: 0 from the bottom, 1 from the top;
   /// radial: the starting edge, 0 bottom, 1 left, 2 top, 3 right.
@@ -24,13 +26,14 @@ class Image : public Graphic {
   bool fillClockwise = true;
 
   /// Shown fraction, 0..1 (only with a fill method).
-  float fillAmount() const { return fillAmount_; }
+  float fillAmount() const { return fillAmount_ < 0 ? 0 : fillAmount_ > 1 ? 1 : fillAmount_; }
   /// Sets the shown fraction, kept within 0..1.
   void setFillAmount(float f);
 
   void paint(UiPainter& painter) override;
 
  private:
+  friend void registerUiTypes(TypeRegistry& r);
   float fillAmount_ = 1.0f;
 };
 

@@ -10,38 +10,39 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectBox.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/UiTexture.h"
+#include "platform/render/Texture.h"
 
 namespace sky {
 
 struct UiSystem::Textures {
   struct Uploaded {
-    std::weak_ptr<UiTexture> source;
+    std::weak_ptr<Texture> source;
     OverlayTextureId id = 0;
     uint64_t version = 0;
   };
-  std::map<const UiTexture*, Uploaded> images;
+  std::map<uint64_t, Uploaded> images;  // by texture id
   std::map<const FontAtlas*, OverlayTextureId> fonts;
 };
 
-OverlayTextureId UiPainter::texture(const std::shared_ptr<UiTexture>& t) {
-  if (!t || t->width <= 0 || t->height <= 0 ||
-      t->rgba.size() != static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4)
-    return 0;
+OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
+  if (!t || t->width() <= 0 || t->height() <= 0) return 0;
   auto& images = ui_.textures_->images;
-  auto it = images.find(t.get());
-  if (it != images.end() && it->second.source.lock() != t) {
-    // A texture that died left its address to a new one.
-    overlay_.destroyTexture(it->second.id);
-    images.erase(it);
-    it = images.end();
-  }
+  auto it = images.find(t->id());
   if (it == images.end()) {
-    OverlayTextureId id = overlay_.createTexture(t->width, t->height, t->rgba.data(), t->smooth);
-    it = images.emplace(t.get(), UiSystem::Textures::Uploaded{t, id, t->version}).first;
-  } else if (it->second.version != t->version) {
-    overlay_.updateTexture(it->second.id, t->width, t->height, t->rgba.data());
-    it->second.version = t->version;
+    // Textures that have gone give their copies back first.
+    for (auto i = images.begin(); i != images.end();) {
+      if (i->second.source.expired()) {
+        overlay_.destroyTexture(i->second.id);
+        i = images.erase(i);
+      } else {
+        ++i;
+      }
+    }
+    OverlayTextureId id = overlay_.createTexture(t->width(), t->height(), t->pixels().data(), t->smooth);
+    it = images.emplace(t->id(), UiSystem::Textures::Uploaded{t, id, t->version()}).first;
+  } else if (it->second.version != t->version()) {
+    overlay_.updateTexture(it->second.id, t->width(), t->height(), t->pixels().data());
+    it->second.version = t->version();
   }
   return it->second.id;
 }

@@ -15,7 +15,7 @@ class Canvas;
 class Component;
 class Button;
 class Slider;
-struct UiTexture;
+class Texture;
 class FontAtlas;
 
 /// Draws graphics into the overlay for one frame, with the textures they need.
@@ -28,7 +28,7 @@ class UiPainter {
   float pixelScale() const { return pixelScale_; }
   /// World point to overlay canvas point.
   Vector2 toCanvas(Vector2 world) const { return world - origin_; }
-  OverlayTextureId texture(const std::shared_ptr<UiTexture>& t);
+  OverlayTextureId texture(const std::shared_ptr<Texture>& t);
   OverlayTextureId fontTexture(const FontAtlas& atlas);
 
  private:

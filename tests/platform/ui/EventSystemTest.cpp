@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "platform/content/TypeRegistry.h"
 
 using namespace sky;
 using namespace sky::test;
@@ -164,6 +165,22 @@ TEST_F(EventSystem, APanelMovedToMinus1500IsOffScreenAndTakesNoInput) {
   host.step(3);
   EXPECT_FALSE(probe.pointerOver[0]);
   EXPECT_EQ(buy.clickCount(), 0);
+}
+
+struct Shop : Component {
+  SKY_COMPONENT(Shop)
+  std::vector<int> selected;
+  void OnUpgradeCategoryIconClicked(int index) { selected.push_back(index); }
+};
+
+TEST_F(EventSystem, AClickCallsTheBoundMethodWithItsArgument) {
+  types().component<Shop>().method("OnUpgradeCategoryIconClicked", &Shop::OnUpgradeCategoryIconClicked);
+  Shop& shop = host.runtime().createObject("UIController").addComponent<Shop>();
+  Button& icon = build.button("icon2", {540, 300}, {200, 200});
+  icon.onClick = Binding{Ref<Component>(&shop), "OnUpgradeCategoryIconClicked", 2};
+  host.script().tap(screen({540, 300}));
+  host.step(3);
+  EXPECT_EQ(shop.selected, std::vector<int>{2});
 }
 
 TEST_F(EventSystem, ClickHandlersThatThrowAreReportedAndTheFrameGoesOn) {
