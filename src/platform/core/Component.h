@@ -82,3 +82,6 @@ class Component : public Tracked {
 };
 
 }  // namespace sky
+
+// The template members above need the full object type.
+#include "platform/core/SceneObject.h"
