@@ -1,7 +1,9 @@
 // Component: the unit of behaviour on a scene object, with the lifecycle hooks the host calls.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Contact.h"
 #include "platform/core/Ref.h"
@@ -12,6 +14,10 @@ namespace sky {
 class SceneObject;
 class Transform;
 class Runtime;
+
+class Component;
+/// The components of an object, for lookups from headers that cannot see SceneObject.
+const std::vector<std::unique_ptr<Component>>& componentsOf(const SceneObject& obj);
 
 /// Declares a component's registered type name; put it first in the class body.
 #define SKY_COMPONENT(Name)                         \
@@ -66,7 +72,11 @@ class Component : public Tracked {
 
   /// First component of type T on this component's object.
   template <class T>
-  T* component() const;
+  T* component() const {
+    for (const auto& c : componentsOf(*object_))
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    return nullptr;
+  }
 
  private:
   friend class SceneObject;
@@ -82,6 +92,3 @@ class Component : public Tracked {
 };
 
 }  // namespace sky
-
-// The template members above need the full object type.
-#include "platform/core/SceneObject.h"

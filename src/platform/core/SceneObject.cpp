@@ -16,6 +16,8 @@ SceneObject::SceneObject(Runtime& rt, std::string name) : runtime_(&rt), name_(s
 
 SceneObject::~SceneObject() = default;
 
+const std::vector<std::unique_ptr<Component>>& componentsOf(const SceneObject& obj) { return obj.allComponents(); }
+
 void SceneObject::setName(std::string n) {
   name_ = std::move(n);
   updateLabel();

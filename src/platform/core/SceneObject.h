@@ -124,9 +124,4 @@ std::vector<T*> SceneObject::componentsInChildren(bool includeInactive) const {
   return out;
 }
 
-template <class T>
-T* Component::component() const {
-  return object_->component<T>();
-}
-
 }  // namespace sky
