@@ -673,7 +673,7 @@ std::optional<SweepHit> PhysicsWorld::sweep(const RigidBody& rb, const Vector3& 
   btVector3 travel = bt(dir * maxDistance);
   btScalar bestFraction = 2;
   const btCollisionObject* bestObject = nullptr;
-  btVector3 bestPoint, bestNormal;
+  btVector3 bestPoint(0, 0, 0), bestNormal(0, 0, 0);
   int bestChild = -1;
   for (ColliderRec* c : b->children) {
     if (!c || !c->geometry->shape->isConvex()) continue;
