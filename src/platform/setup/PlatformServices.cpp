@@ -4,6 +4,8 @@
 #include "platform/animation/AnimationTypes.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/host/Host.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/WallClock.h"
@@ -23,6 +25,7 @@ void installPlatformServices(Host& host) {
   Haptics::install(host, std::make_unique<RecordingHaptics>());
   Tweens::install(host);
   AnimationSystem::install(host);
+  PhysicsWorld::install(host);  // before scenes load, so their bodies find the world
 }
 
 }  // namespace sky
@@ -33,6 +36,7 @@ void registerPlatformTypes() {
   // Each platform module registers its types here.
   registerTweenTypes(types());
   registerAnimationTypes(types());
+  registerPhysicsTypes(types());
 }
 
 }  // namespace sky
