@@ -3,6 +3,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/math/NumberText.h"
 #include "platform/render/WorldText.h"
+#include "platform/scene/SceneManager.h"
 #include "spline/TraverseSpline.h"
 
 namespace skytoss {
@@ -31,6 +32,12 @@ void WinLoseCondition::UpdateBanner() {
   auto& banner = object().requireComponent<sky::WorldText>();
   if (_Counter >= _Goal) banner.text = "!! SUCH A BADASS !!";
   else banner.text = "Not enough greens:\n" + sky::toText(_Counter) + "/" + sky::toText(_Goal) + "\n\nTry again...";
+}
+
+void WinLoseCondition::Restart() {
+  // At the end of the frame, as every scene load: a trigger reaction may not tear down its own scene.
+  sky::SceneManager& scenes = sky::scenes();
+  scenes.loadScene(scenes.activeSceneIndex());
 }
 
 }  // namespace skytoss
