@@ -64,3 +64,50 @@ TEST(TypeRegistry, CreatesByNameAndCallsMethods) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+struct Shelf {
+  std::vector<LevelData> Items;
+};
+
+TEST(TypeRegistry, RecordsRoundTripThroughJsonOnTheirOwn) {
+  Gauge::registerType(types());
+  types().record<Shelf>("TestShelf").field("Items", &Shelf::Items);
+  Shelf s;
+  s.Items = {{1, 0.5f, {1, 2}}, {30, 2.25f, {}}};
+  const std::string text = types().toJson(s);
+  EXPECT_EQ(text, R"({"Items":[{"price":1,"steps":[1,2],"value":0.5},{"price":30,"steps":[],"value":2.25}]})");
+  Shelf back = types().fromJson<Shelf>(text);
+  ASSERT_EQ(back.Items.size(), 2u);
+  EXPECT_EQ(back.Items[1].price, 30);
+  EXPECT_FLOAT_EQ(back.Items[1].value, 2.25f);
+  EXPECT_EQ(back.Items[0].steps, (std::vector<int>{1, 2}));
+  EXPECT_EQ(types().fromJson<std::vector<LevelData>>(R"([{"price": 4}])")[0].price, 4);
+  EXPECT_THROW(types().fromJson<Shelf>(R"({"Items": [{"prize": 1}]})"), ContentError);
+  EXPECT_THROW(types().fromJson<Shelf>("{not json"), ContentError);
+}
+
+TEST(TypeRegistry, CopiesEveryRegisteredField) {
+  Runtime rt;
+  Gauge::registerType(types());
+  SceneObject& o = rt.createObject("o");
+  auto& a = o.addComponent<Gauge>();
+  a.speed = 7;
+  a.label = "seven";
+  a.needle = &o.transform();
+  a.levels = {{3, 1.0f, {4}}};
+  a.onDone = Binding{Ref<Component>(a), "hit", {}};
+  auto& b = o.addComponent<Gauge>();
+  types().copyFields(a, b);
+  EXPECT_FLOAT_EQ(b.speed, 7);
+  EXPECT_EQ(b.label, "seven");
+  EXPECT_EQ(b.needle.get(), &o.transform());
+  EXPECT_EQ(b.levels[0].steps, std::vector<int>{4});
+  b.onDone.invoke();
+  EXPECT_EQ(a.hits, 1);
+}
+
+}  // namespace
+}  // namespace sky
