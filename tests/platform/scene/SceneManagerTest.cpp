@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/content/ContentTestTypes.h"
+#include "platform/core/Log.h"
+#include "platform/host/Host.h"
+#include "platform/scene/SceneManager.h"
+
+namespace sky {
+namespace {
+
+using test::HookLog;
+using test::Keeper;
+
+class SceneManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::registerTestTypes();
+    HookLog::journal().clear();
+    Keeper::instance = nullptr;
+    Keeper::duplicatesSeen = 0;
+    Log::clear();
+  }
+  HeadlessHost host;
+  SceneManager& scenes = SceneManager::install(host, std::string(SKYTOSS_TEST_DATA) + "/content");
+  Runtime& rt = host.runtime();
+};
+
+TEST_F(SceneManagerTest, ReadsTheSceneList) {
+  ASSERT_EQ(scenes.sceneCount(), 3);
+  EXPECT_EQ(scenes.sceneName(0), "Loader");
+  EXPECT_EQ(scenes.sceneName(2), "Showcase");
+  EXPECT_EQ(scenes.indexOf("Level1"), 1);
+  EXPECT_EQ(scenes.indexOf("Nope"), -1);
+  EXPECT_EQ(&SceneManager::current(), &scenes);
+  EXPECT_THROW(scenes.loadScene(3), IndexOutOfRangeError);
+  EXPECT_THROW(scenes.loadScene("Nope"), MissingKeyError);
+}
+
+TEST_F(SceneManagerTest, LoadTakesEffectAtTheEndOfTheFrameAndReplacesTheScene) {
+  scenes.loadSceneNow(0);
+  EXPECT_EQ(scenes.activeSceneIndex(), 0);
+  scenes.loadScene("Level1");
+  EXPECT_NE(rt.findByName("LoadingScreen"), nullptr);  // not yet
+  host.step();
+  EXPECT_EQ(rt.findByName("LoadingScreen"), nullptr);
+  ASSERT_NE(rt.findByName("Gauge"), nullptr);
+  EXPECT_EQ(rt.findByName("Gauge")->sceneId(), 1);
+  EXPECT_EQ(scenes.activeSceneIndex(), 1);
+  // The created hooks of the new scene all ran before its first frame.
+  host.step();
+  const auto& j = HookLog::journal();
+  auto firstCreated = std::find(j.begin(), j.end(), "created Gauge");
+  auto lastCreated = std::find(j.begin(), j.end(), "created Needle");
+  auto firstFrame = std::find_if(j.begin(), j.end(), [](auto& s) { return s.rfind("first ", 0) == 0 && s != "first LoadingScreen"; });
+  ASSERT_NE(firstFrame, j.end());
+  EXPECT_LT(firstCreated, firstFrame);
+  EXPECT_LT(lastCreated, firstFrame);
+}
+
+TEST_F(SceneManagerTest, AsyncLoadIsNotDoneForAFrameThenDone) {
+  scenes.loadSceneNow(0);
+  auto progress = scenes.loadSceneAsync(2);
+  EXPECT_FALSE(progress->done());
+  int frames = 0;
+  while (!progress->done() && frames < 1000) {
+    EXPECT_NE(rt.findByName("LoadingScreen"), nullptr);  // the old scene stays while loading
+    host.step();
+    ++frames;
+  }
+  EXPECT_TRUE(progress->done());
+  EXPECT_FALSE(progress->failed()) << progress->error();
+  EXPECT_GE(frames, 1);
+  EXPECT_EQ(scenes.activeSceneIndex(), 2);
+  EXPECT_NE(rt.findByName("Shop"), nullptr);
+  EXPECT_EQ(rt.findByName("LoadingScreen"), nullptr);
+}
+
+TEST_F(SceneManagerTest, KeptObjectSurvivesTwoLoadsAndADuplicateFindsItAlive) {
+  scenes.loadSceneNow(0);
+  Keeper* first = Keeper::instance;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->object().sceneId(), -1);
+  scenes.loadScene(1);
+  host.step();
+  scenes.loadScene(0);  // brings a second Keeper, which must find the first and leave
+  host.step();
+  EXPECT_EQ(Keeper::instance, first);
+  EXPECT_TRUE(first->alive());
+  EXPECT_EQ(Keeper::duplicatesSeen, 1);
+  EXPECT_EQ(first->loads, 1);
+  EXPECT_EQ(rt.findAllActiveByTag("Untagged").size(), 2u);  // the kept Keeper and the new LoadingScreen
+  EXPECT_NE(rt.findByName("LoadingScreen"), nullptr);
+}
+
+TEST_F(SceneManagerTest, ASceneWithErrorsLeavesThePreviousOneAndLogs) {
+  scenes.loadSceneNow(1);
+  scenes.loadSceneFromText(R"({"objects": [{"id": "x", "name": "X"}]})", "fixture.json");
+  EXPECT_EQ(rt.findByName("Gauge"), nullptr);
+  ASSERT_NE(rt.findByName("X"), nullptr);
+  EXPECT_THROW(scenes.loadSceneFromText(R"({"objects": [{"id": "y", "components": [{"type": "Ghost"}]}]})", "b.json"),
+               ContentError);
+  EXPECT_NE(rt.findByName("X"), nullptr);
+  EXPECT_EQ(rt.findByName("y"), nullptr);
+}
+
+TEST(SceneManagerBroken, DeferredAndAsyncLoadsOfABrokenSceneKeepThePreviousAndLog) {
+  namespace fs = std::filesystem;
+  test::registerTestTypes();
+  const fs::path dir = fs::temp_directory_path() / ("skytoss_scenes_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes.json") << R"({"scenes": ["scenes/Good.json", "scenes/Bad.json"]})";
+  std::ofstream(dir / "scenes/Good.json") << R"({"objects": [{"id": "g", "name": "Good"}]})";
+  std::ofstream(dir / "scenes/Bad.json") << R"({"objects": [{"id": "b", "name": "Bad", "parent": "nobody"}]})";
+  {
+    HeadlessHost host;
+    SceneManager& scenes = SceneManager::install(host, dir.string());
+    scenes.loadSceneNow(0);
+    Log::clear();
+    scenes.loadScene(1);
+    host.step();
+    EXPECT_NE(host.runtime().findByName("Good"), nullptr);
+    EXPECT_EQ(host.runtime().findByName("Bad"), nullptr);
+    EXPECT_EQ(scenes.activeSceneIndex(), 0);
+    EXPECT_TRUE(Log::contains("scenes/Bad.json"));
+    auto progress = scenes.loadSceneAsync(1);
+    ASSERT_TRUE(host.runUntil([&] { return progress->done(); }, 1000));
+    EXPECT_TRUE(progress->failed());
+    EXPECT_NE(progress->error().find("'parent'"), std::string::npos);
+    EXPECT_NE(host.runtime().findByName("Good"), nullptr);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sky
