@@ -7,7 +7,8 @@
 namespace skytoss {
 
 void registerLaneTypes(sky::TypeRegistry& r) {
-  r.component<SwerveInputSystem>();
+  if (r.findComponent(SideMover::TypeName)) return;  // once: a second run would add every field again
+  if (!r.findComponent(SwerveInputSystem::TypeName)) r.component<SwerveInputSystem>();
   r.component<InputTracker>().field("inputAccArea", &InputTracker::inputAccArea).field("deadZone", &InputTracker::deadZone);
   r.component<SideMover>()
       .field("lateralSpeed", &SideMover::lateralSpeed)

@@ -5,6 +5,7 @@
 #include "spline/MeshDataHolder.h"
 #include "spline/Murderer.h"
 #include "spline/Path.h"
+#include "spline/RoadStrip.h"
 #include "spline/SplinePoint.h"
 #include "spline/TraverseSpline.h"
 #include "spline/WinLoseCondition.h"
@@ -51,6 +52,7 @@ void Path::registerType(sky::TypeRegistry& r) {
 }
 
 void registerSplineTypes(sky::TypeRegistry& r) {
+  if (r.findComponent(MeshDataHolder::TypeName)) return;  // once: a second run would add every field again
   r.record<SplinePoint>("SplinePoint").field("position", &SplinePoint::position).field("rotation", &SplinePoint::rotation);
   Path::registerType(r);
   r.component<MeshDataHolder>()
@@ -65,6 +67,7 @@ void registerSplineTypes(sky::TypeRegistry& r) {
   r.component<GreensCounter>();
   r.component<WinLoseCondition>().method("UpdateBanner", &WinLoseCondition::UpdateBanner);
   r.component<Murderer>();
+  r.component<RoadStrip>().field("road", &RoadStrip::road).field("uvPerUnit", &RoadStrip::uvPerUnit).method("Rebuild", &RoadStrip::Rebuild);
 }
 
 }  // namespace skytoss

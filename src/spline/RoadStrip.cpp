@@ -1,0 +1,42 @@
+#include "spline/RoadStrip.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/render/MeshView.h"
+
+namespace skytoss {
+
+std::shared_ptr<sky::MeshData> RoadStrip::BuildStrip(const MeshDataHolder& holder, const sky::Transform& space,
+                                                     float uvPerUnit) {
+  auto mesh = std::make_shared<sky::MeshData>();
+  mesh->name = "road strip";
+  const auto& pts = holder.SplinePoints();
+  float along = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (i > 0) along += Vector3::distance(pts[i - 1].position, pts[i].position);
+    auto sides = SplinePoint::GetSideVerts(pts[i], holder.MeshWidth() * 0.5f);
+    Vector3 up = space.inverseTransformDirection(pts[i].rotation * Vector3::up());
+    for (int s = 0; s < 2; ++s) {
+      mesh->positions.push_back(space.inverseTransformPoint(sides[static_cast<size_t>(s)]));
+      mesh->normals.push_back(up);
+      mesh->uvs.push_back({static_cast<float>(s), along * uvPerUnit});
+    }
+  }
+  // Two triangles per leg, wound clockwise seen from above (left-handed space).
+  for (uint32_t i = 0; i + 1 < pts.size(); ++i) {
+    uint32_t l0 = 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+    mesh->indices.insert(mesh->indices.end(), {l0, l1, r0, r0, l1, r1});
+  }
+  return mesh;
+}
+
+void RoadStrip::Rebuild() {
+  MeshDataHolder* holder = road.empty() ? object().component<MeshDataHolder>() : road.get();
+  if (!holder) throw sky::MissingObjectError(describe() + ": no MeshDataHolder for the road.");
+  auto* view = object().component<sky::MeshView>();
+  if (!view) view = &object().addComponent<sky::MeshView>();
+  view->mesh = BuildStrip(*holder, transform(), uvPerUnit);
+}
+
+void RoadStrip::onCreated() { Rebuild(); }
+
+}  // namespace skytoss
