@@ -28,6 +28,10 @@ skytoss_module(game_placement   src/placement   platform_setup ICU::uc ICU::i18n
 skytoss_module(game_progression src/progression platform_setup)
 skytoss_module(game_level_play  src/level_play  platform_setup game_progression)
 skytoss_module(game_screens     src/screens     platform_setup game_progression game_level_play)
+# Level play, progression and screens call each other's singletons; CMake repeats this cycle of
+# static libraries on the link line.
+target_link_libraries(game_progression PUBLIC game_level_play game_screens)
+target_link_libraries(game_level_play PUBLIC game_screens)
 
 skytoss_module(game_all         src/game
   game_level_play game_progression game_screens game_lanes game_spline game_placement platform_setup)

@@ -1,0 +1,14 @@
+#include "progression/LevelProgressManager.h"
+
+#include "platform/content/TypeRegistry.h"
+#include "platform/ui/Slider.h"
+
+namespace sky {
+
+void LevelProgressManager::registerType(TypeRegistry& r) {
+  r.component<LevelProgressManager>()
+      .field("slider", &LevelProgressManager::slider)
+      .method("UpdateTheProgress", &LevelProgressManager::UpdateTheProgress);
+}
+
+}  // namespace sky

@@ -1,0 +1,47 @@
+#include "progression/MoneyEarnSystem.h"
+
+#include "level_play/HapticManager.h"
+#include "platform/content/Copy.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "progression/CoinMath.h"
+#include "progression/EconomyManager.h"
+#include "progression/LevelingSystem.h"
+#include "progression/UpgradeManager.h"
+#include "screens/CoreLoopUi.h"
+
+namespace sky {
+
+void spawnFlyingCopies(const SceneObject& templ, int count, float offsetMin, float offsetMax) {
+  for (int i = 0; i < count; ++i) {
+    SceneObject& copy = copyOf(templ, templ.transform().parent());
+    const float dx = Random::range(offsetMin, offsetMax);
+    const float dy = Random::range(offsetMin, offsetMax);
+    const Vector3 from = templ.transform().position();
+    copy.transform().setPosition({from.x + dx, from.y + dy, 0.0f});
+    copy.setActive(true);
+  }
+}
+
+void MoneyEarnSystem::collectTheMoney() {
+  const int amount = CoinMath::truncateSaturated(UpgradeManager::instance->returnTheCurrentStrengthLevel());
+  EconomyManager::instance->AddCoins(amount);
+  objToDisable->setActive(false);
+  spawnFlyingCopies(*flyingMoney, flyingCoins, coinMin, coinMax);
+  LevelingSystem::instance->UpdatePlayerPRefs();
+  HapticManager::instance->playTheSoftHaptics();
+  CoreLoopUi::instance->restartTheLevel(true);
+  HapticManager::instance->playTheSoftHaptics();
+}
+
+void MoneyEarnSystem::registerType(TypeRegistry& r) {
+  r.component<MoneyEarnSystem>()
+      .field("objToDisable", &MoneyEarnSystem::objToDisable)
+      .field("flyingMoney", &MoneyEarnSystem::flyingMoney)
+      .field("coinMin", &MoneyEarnSystem::coinMin)
+      .field("coinMax", &MoneyEarnSystem::coinMax)
+      .method("collectTheMoney", &MoneyEarnSystem::collectTheMoney);
+}
+
+}  // namespace sky

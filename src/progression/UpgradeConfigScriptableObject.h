@@ -1,0 +1,17 @@
+// UpgradeConfigScriptableObject: the upgrade catalogue, an asset shared by every scene that names it.
+#pragma once
+#include <vector>
+
+#include "progression/UpgradeData.h"
+
+namespace sky {
+
+class TypeRegistry;
+
+/// The categories in catalogue (and shop icon) order; the first is strength.
+struct UpgradeConfigScriptableObject {
+  std::vector<UpgradeData> upgradeConfigData;
+  static void registerType(TypeRegistry& r);
+};
+
+}  // namespace sky

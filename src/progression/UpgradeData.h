@@ -1,0 +1,26 @@
+// UpgradeData: one upgrade category of the catalogue, with its ladder and the level reached.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "progression/UpgradeLevelData.h"
+
+namespace sky {
+
+class TypeRegistry;
+
+/// A category. Levels count from 1 and index the ladder directly (level 1 is the second record).
+struct UpgradeData {
+  std::string name;
+  std::string description;
+  int currentLevel = 0;
+  std::vector<UpgradeLevelData> levels;
+  static void registerType(TypeRegistry& r);
+
+  /// The record at `currentLevel`, clamped to the ladder; ContentError naming the category when empty.
+  const UpgradeLevelData& currentLevelObj() const;
+  float currentValue() const { return currentLevelObj().value; }
+  int currentPrice() const { return currentLevelObj().price; }
+};
+
+}  // namespace sky

@@ -1,0 +1,11 @@
+#include "progression/UpgradeLevelData.h"
+
+#include "platform/content/TypeRegistry.h"
+
+namespace sky {
+
+void UpgradeLevelData::registerType(TypeRegistry& r) {
+  r.record<UpgradeLevelData>("UpgradeLevelData").field("value", &UpgradeLevelData::value).field("price", &UpgradeLevelData::price);
+}
+
+}  // namespace sky

@@ -1,0 +1,81 @@
+#include "progression/UpgradeManager.h"
+
+#include "level_play/PowerBar.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/Errors.h"
+#include "platform/math/Mathf.h"
+#include "platform/math/NumberText.h"
+#include "platform/store/SettingsStore.h"
+#include "progression/CoinMath.h"
+#include "progression/EconomyManager.h"
+
+namespace sky {
+
+void UpgradeManager::onCreated() {
+  instance = this;
+  upgradeConfigsByName.clear();
+  upgradeCategoryNames.clear();
+  if (!upgradeConfig) throw MissingObjectError(describe() + ": field 'upgradeConfig' holds no catalogue.");
+  for (UpgradeData& category : upgradeConfig->upgradeConfigData) {
+    category.currentLevel = Settings::getInt(upgradeDataPrefsPrefix + category.name, 1);
+    if (!upgradeConfigsByName.emplace(category.name, &category).second)
+      throw ContentError(describe() + ": field 'upgradeConfig' names the category '" + category.name + "' twice.");
+    upgradeCategoryNames.push_back(category.name);
+  }
+}
+
+UpgradeData& UpgradeManager::categoryAt(int position) const {
+  if (!upgradeConfig) throw MissingObjectError(describe() + ": field 'upgradeConfig' holds no catalogue.");
+  auto& list = upgradeConfig->upgradeConfigData;
+  if (position < 0 || position >= static_cast<int>(list.size()))
+    throw IndexOutOfRangeError(describe() + ": 'upgradeConfigData' has no category " + toText(position) + ".");
+  return list[static_cast<size_t>(position)];
+}
+
+float UpgradeManager::returnTheCurrentStrengthLevel() const {
+  const float v = categoryAt(0).currentValue();
+  const float power = PowerBar::instance->returnPower();
+  const float h = (v * 100.0f) * power;
+  return Mathf::clamp(h, 50.0f, 1e12f);
+}
+
+float UpgradeManager::returnTheStrengthPlayerPref() const { return static_cast<float>(categoryAt(0).currentLevel); }
+
+bool UpgradeManager::tellIfButtonIsInteractableOrNot() const {
+  return categoryAt(currentItemIndex).currentPrice() <= EconomyManager::instance->totalCoins;
+}
+
+bool UpgradeManager::Upgrade(int index) {
+  UpgradeData& c = GetUpgradeData(index);
+  // Price and coins compared and charged as floats: prices above 2^24 go to the nearest float.
+  const float p = static_cast<float>(c.currentPrice());
+  EconomyManager& wallet = *EconomyManager::instance;
+  if (p > static_cast<float>(wallet.totalCoins)) return false;
+  c.currentLevel = CoinMath::addSaturated(c.currentLevel, 1);
+  Settings::setInt(upgradeDataPrefsPrefix + c.name, c.currentLevel);
+  wallet.AddCoins(CoinMath::truncateSaturated(-p));
+  if (!OnUpgraded.empty()) OnUpgraded.raise(index);
+  return true;
+}
+
+UpgradeData& UpgradeManager::GetUpgradeData(int i) const {
+  if (i < 0 || i >= static_cast<int>(upgradeCategoryNames.size()))
+    throw IndexOutOfRangeError(describe() + ": 'upgradeCategoryNames' has no category " + toText(i) + ".");
+  return GetUpgradeData(upgradeCategoryNames[static_cast<size_t>(i)]);
+}
+
+UpgradeData& UpgradeManager::GetUpgradeData(const std::string& n) const {
+  auto it = upgradeConfigsByName.find(n);
+  if (it == upgradeConfigsByName.end())
+    throw MissingKeyError(describe() + ": 'upgradeConfigsByName' has no category named '" + n + "'.");
+  return *it->second;
+}
+
+void UpgradeManager::registerType(TypeRegistry& r) {
+  r.component<UpgradeManager>()
+      .field("upgradeConfig", &UpgradeManager::upgradeConfig)
+      .field("currentItemIndex", &UpgradeManager::currentItemIndex)
+      .method("updateCurrentIndex", &UpgradeManager::updateCurrentIndex);
+}
+
+}  // namespace sky

@@ -1,0 +1,124 @@
+#include "screens/UIController.h"
+
+#include "level_play/HapticManager.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/SceneObject.h"
+#include "platform/math/NumberText.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "progression/CurrencyFormatter.h"
+#include "progression/EconomyManager.h"
+#include "progression/PersistedKeys.h"
+#include "progression/UpgradeManager.h"
+
+namespace sky {
+
+namespace {
+template <class T>
+const T& entry(const std::vector<T>& list, int index, const UIController& owner, const char* field) {
+  if (index < 0 || index >= static_cast<int>(list.size()))
+    throw IndexOutOfRangeError(owner.describe() + ": '" + field + "' has no entry " + toText(index) + ".");
+  return list[static_cast<size_t>(index)];
+}
+
+SceneObject& blockOf(SceneObject& icon) {
+  Transform* block = nullptr;
+  for (Transform* c : icon.transform().children())
+    if (c->object().name() == "Block") {
+      block = c;
+      break;
+    }
+  if (!block) throw MissingKeyError("Icon '" + icon.name() + "' has no child named 'Block'.");
+  return block->object();
+}
+}  // namespace
+
+void UIController::onCreated() { instance = this; }
+
+void UIController::onFirstFrame() {
+  // A subscriber destroyed before the publisher is skipped rather than called.
+  Ref<UIController> self(this);
+  UpgradeManager::instance->OnUpgraded += [self](int index) {
+    if (UIController* ui = self.tryGet()) ui->FillContent(index);
+  };
+  EconomyManager::instance->OnCoinAmountChanged += [self](int amount) {
+    if (UIController* ui = self.tryGet()) ui->RefreshCoinTxt(amount);
+  };
+  for (int i = 0; i < static_cast<int>(icons.size()); ++i) HideIcon(i);
+  ShowIcon(0);
+  FillContent(0);
+  RefreshCoinTxt(0);
+  if (Settings::getInt(PersistedKeys::currentLevel) == 1) bottomPanel->setActive(false);
+}
+
+void UIController::onFrame() {
+  upgradeButton->interactable = UpgradeManager::instance->tellIfButtonIsInteractableOrNot();
+}
+
+void UIController::HideIcon(int index) { blockOf(*entry(icons, index, *this, "icons")).setActive(false); }
+
+void UIController::ShowIcon(int index) {
+  SceneObject& icon = *entry(icons, index, *this, "icons");
+  blockOf(icon).setActive(true);
+  icon.transform().setAsLastSibling();
+  buyPanelImage->color = entry(itemBgColors, index, *this, "itemBgColors");
+}
+
+void UIController::OnUpgradeCategoryIconClicked(int index) {
+  HideIcon(activeUpgradeWindowIndex);
+  ShowIcon(index);
+  activeUpgradeWindowIndex = index;
+  UpgradeManager::instance->currentItemIndex = index;
+  FillContent(index);
+  HapticManager::instance->playTheSoftHaptics();
+}
+
+void UIController::OnUpgradeWithCoinsClicked() { UpgradeManager::instance->Upgrade(activeUpgradeWindowIndex); }
+
+void UIController::FillContent(int categoryIndex) {
+  const UpgradeData& c = UpgradeManager::instance->GetUpgradeData(categoryIndex);
+  upgradeTitleTxt->text = c.name + " (" + toText(c.currentLevel) + ")";
+  upgradeDescriptionTxt->text = c.description;
+  upgradePriceTxt->text = "$" + CurrencyFormatter::FormatMoney(c.currentPrice());
+}
+
+void UIController::RefreshCoinTxt(int changeAmount) {
+  coinAmountTxt->text = "$" + CurrencyFormatter::FormatMoney(EconomyManager::instance->totalCoins);
+}
+
+void UIController::showRewardPanel() {
+  earnedMoneyText->text = "$" + toText(UpgradeManager::instance->returnTheCurrentStrengthLevel());
+  rewardPanel->setActive(true);
+}
+
+void UIController::moveTheBottomPanelOutOfTheWay() {
+  tweenPositionY(bottomPanel->transform(), -1500.0f, 0.5f).withEase(Ease::InBack);
+}
+
+void UIController::registerType(TypeRegistry& r) {
+  r.component<UIController>()
+      .field("icons", &UIController::icons)
+      .field("bottomPanel", &UIController::bottomPanel)
+      .field("upgradeButton", &UIController::upgradeButton)
+      .field("rewardPanel", &UIController::rewardPanel)
+      .field("earnedMoneyText", &UIController::earnedMoneyText)
+      .field("buyPanelImage", &UIController::buyPanelImage)
+      .field("itemBgColors", &UIController::itemBgColors)
+      .field("coinAmountTxt", &UIController::coinAmountTxt)
+      .field("upgradeTitleTxt", &UIController::upgradeTitleTxt)
+      .field("upgradeDescriptionTxt", &UIController::upgradeDescriptionTxt)
+      .field("upgradePriceTxt", &UIController::upgradePriceTxt)
+      .method("showRewardPanel", &UIController::showRewardPanel)
+      .method("moveTheBottomPanelOutOfTheWay", &UIController::moveTheBottomPanelOutOfTheWay)
+      .method("OnUpgradeCategoryIconClicked", &UIController::OnUpgradeCategoryIconClicked)
+      .method("OnUpgradeWithCoinsClicked", &UIController::OnUpgradeWithCoinsClicked)
+      .method("FillContent", &UIController::FillContent)
+      .method("RefreshCoinTxt", &UIController::RefreshCoinTxt)
+      .method("ShowIcon", &UIController::ShowIcon)
+      .method("HideIcon", &UIController::HideIcon);
+}
+
+}  // namespace sky
