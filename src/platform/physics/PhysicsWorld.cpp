@@ -638,6 +638,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld& PhysicsWorld::install(Host& host) {
   Runtime& rt = host.runtime();
+  if (PhysicsWorld* existing = of(rt)) return *existing;
   PhysicsWorld& w = host.own(std::make_unique<PhysicsWorld>(rt));
   rt.addSystem(&w);
   rt.setService<PhysicsWorld>(&w);

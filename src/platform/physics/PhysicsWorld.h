@@ -24,7 +24,7 @@ class PhysicsWorld final : public FrameSystem {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  /// Creates the world for a host and registers it as a frame system and service.
+  /// Creates the world for a host (once) and registers it as a frame system and service.
   static PhysicsWorld& install(Host& host);
   /// The world of a runtime, or nullptr.
   static PhysicsWorld* of(const Runtime& rt);
