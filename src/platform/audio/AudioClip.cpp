@@ -122,8 +122,11 @@ std::vector<uint8_t> AudioClip::encodeWav(int sampleRate, int channels, const st
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
   };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+  };
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  b.reserve(44 + dataBytes);
   tag("RIFF");
   put32(36 + dataBytes);
   tag("WAVE");
