@@ -505,13 +505,16 @@ class GlBackend final : public RenderBackend {
       case CameraClear::Nothing:
         break;
     }
-    if (drawSky) drawSkyMaterial(*s.sky, cam);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    drawMeshes(f, cam);
+    drawMeshes(f, cam, false);
+    glDisable(GL_CULL_FACE);
+    // After the opaque meshes, at the far plane: only the pixels they left uncovered are shaded.
+    if (drawSky) drawSkyMaterial(*s.sky, cam);
+    glEnable(GL_CULL_FACE);
+    drawMeshes(f, cam, true);
     glDisable(GL_CULL_FACE);
     drawTexts(f, cam);
     drawParticles(f, cam);
@@ -520,7 +523,8 @@ class GlBackend final : public RenderBackend {
   }
 
   void drawSkyMaterial(const Material& m, const render::CameraItem& cam) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glUseProgram(sky_);
@@ -603,33 +607,34 @@ class GlBackend final : public RenderBackend {
     glBindVertexArray(0);
   }
 
-  void drawMeshes(const render::FrameData& f, const render::CameraItem& cam) {
+  void drawMeshes(const render::FrameData& f, const render::CameraItem& cam, bool transparentPass) {
     if (f.meshes.empty()) return;
     useShade(mesh_, f, cam, true);
-    // Opaque: one instanced draw per mesh, texture, shading and handedness; colour travels per instance.
-    using Key = std::tuple<const MeshData*, const Texture*, bool, bool>;
-    std::map<Key, std::vector<const render::MeshItem*>> groups;
-    std::vector<const render::MeshItem*> transparent;
-    for (const auto& it : f.meshes) {
-      if (it.material->transparent) transparent.push_back(&it);
-      else groups[{it.mesh.get(), it.material->mainTexture.get(), it.material->lit, mirrored(it.model)}].push_back(&it);
-    }
     instances_.clear();
     std::vector<Batch> batches;
-    for (auto& [key, items] : groups) {
-      batches.push_back({items.front()->mesh, items.front()->material, std::get<3>(key), instances_.size() / kInstanceFloats,
-                         items.size()});
-      for (auto* it : items) appendInstance(instances_, *it);
+    if (!transparentPass) {
+      // One instanced draw per mesh, texture, shading and handedness; colour travels per instance.
+      using Key = std::tuple<const MeshData*, const Texture*, bool, bool>;
+      std::map<Key, std::vector<const render::MeshItem*>> groups;
+      for (const auto& it : f.meshes)
+        if (!it.material->transparent)
+          groups[{it.mesh.get(), it.material->mainTexture.get(), it.material->lit, mirrored(it.model)}].push_back(&it);
+      for (auto& [key, items] : groups) {
+        batches.push_back({items.front()->mesh, items.front()->material, std::get<3>(key),
+                           instances_.size() / kInstanceFloats, items.size()});
+        for (auto* it : items) appendInstance(instances_, *it);
+      }
+      drawBatches(batches, false);
+      return;
     }
-    drawBatches(batches, false);
-
+    std::vector<const render::MeshItem*> transparent;
+    for (const auto& it : f.meshes)
+      if (it.material->transparent) transparent.push_back(&it);
     if (transparent.empty()) return;
     // Far to near, so nearer glass blends over farther; neighbours with the same look share a draw.
     std::stable_sort(transparent.begin(), transparent.end(), [&](auto* a, auto* b) {
       return Vector3::dot(a->center - cam.position, cam.forward) > Vector3::dot(b->center - cam.position, cam.forward);
     });
-    instances_.clear();
-    batches.clear();
     for (auto* it : transparent) {
       bool mir = mirrored(it->model);
       if (!batches.empty()) {

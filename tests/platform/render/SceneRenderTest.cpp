@@ -79,6 +79,15 @@ TEST_F(SceneRender, SwappingTheSkyMaterialChangesTheBackground) {
   EXPECT_TRUE(near(centre(), Color(0, 1, 0)));
 }
 
+TEST_F(SceneRender, TheSkyStaysBehindTheMeshes) {
+  camera({0, 0, -5}, {0, 0, 0}).clear = CameraClear::Sky;
+  RenderSettings::current().sky = Material::skyGradient(Color(0, 0, 1), Color(0, 0, 1), Color(0, 0, 1));
+  box({0, 0, 0}, Color::red(), false);
+  RenderImage img = frame();
+  EXPECT_TRUE(near(img.pixel(W / 2, H / 2), Color::red()));
+  EXPECT_TRUE(near(img.pixel(1, 1), Color(0, 0, 1)));
+}
+
 TEST_F(SceneRender, ASkyCameraWithNoSkyMaterialShowsItsBackgroundColour) {
   Camera& c = camera({0, 0, -5}, {0, 0, 0});
   c.clear = CameraClear::Sky;
