@@ -101,7 +101,10 @@ ValueType makeValueType() {
       v.kind = ValueKind::ComponentRef;
       v.targetType = T::TypeName;
       v.cppName = std::string("Ref<") + T::TypeName + ">";
-      v.accepts = [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; };
+      v.accepts = [](Component& c) {
+        if constexpr (std::is_same_v<T, Component>) return true;
+        else return dynamic_cast<T*>(&c) != nullptr;
+      };
       v.setComponent = [](void* s, Component* t) { *static_cast<F*>(s) = F(t ? dynamic_cast<T*>(t) : nullptr); };
       v.getComponent = [](const void* s) -> Component* { return static_cast<const F*>(s)->tryGet(); };
     }
