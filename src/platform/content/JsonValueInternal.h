@@ -14,7 +14,7 @@ class AssetStore;
 
 namespace sky::content {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps authored key order; cheaper to build than a tree of maps
 
 /// Where a value sits, for messages.
 struct Where {

@@ -52,7 +52,7 @@ void SceneManager::readSceneList() {
   std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  auto j = nlohmann::ordered_json::parse(ss.str(), nullptr, false);
   auto bad = [](const std::string& why) { throw ContentError("file 'scenes.json': " + why); };
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     bad("the scene list needs {\"scenes\": [\"scenes/Name.json\", ...]}");

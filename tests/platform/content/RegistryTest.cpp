@@ -78,7 +78,7 @@ TEST(TypeRegistry, RecordsRoundTripThroughJsonOnTheirOwn) {
   Shelf s;
   s.Items = {{1, 0.5f, {1, 2}}, {30, 2.25f, {}}};
   const std::string text = types().toJson(s);
-  EXPECT_EQ(text, R"({"Items":[{"price":1,"steps":[1,2],"value":0.5},{"price":30,"steps":[],"value":2.25}]})");
+  EXPECT_EQ(text, R"({"Items":[{"price":1,"value":0.5,"steps":[1,2]},{"price":30,"value":2.25,"steps":[]}]})");
   Shelf back = types().fromJson<Shelf>(text);
   ASSERT_EQ(back.Items.size(), 2u);
   EXPECT_EQ(back.Items[1].price, 30);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/content/ContentTestTypes.h"
@@ -14,6 +16,18 @@ namespace {
 
 using test::HookLog;
 using test::Keeper;
+
+/// Steps frames until the load is done; headless frames take no real time, so each one also waits a
+/// little for the worker thread. Returns the frames stepped, or -1 after 20 s.
+int stepUntilDone(HeadlessHost& host, const SceneLoadProgress& p, const std::function<void()>& eachFrame = {}) {
+  for (int frames = 0; frames < 20000; ++frames) {
+    if (p.done()) return frames;
+    if (eachFrame) eachFrame();
+    host.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
 
 class SceneManagerTest : public ::testing::Test {
  protected:
@@ -65,12 +79,9 @@ TEST_F(SceneManagerTest, AsyncLoadIsNotDoneForAFrameThenDone) {
   scenes.loadSceneNow(0);
   auto progress = scenes.loadSceneAsync(2);
   EXPECT_FALSE(progress->done());
-  int frames = 0;
-  while (!progress->done() && frames < 1000) {
+  const int frames = stepUntilDone(host, *progress, [&] {
     EXPECT_NE(rt.findByName("LoadingScreen"), nullptr);  // the old scene stays while loading
-    host.step();
-    ++frames;
-  }
+  });
   EXPECT_TRUE(progress->done());
   EXPECT_FALSE(progress->failed()) << progress->error();
   EXPECT_GE(frames, 1);
@@ -127,7 +138,7 @@ TEST(SceneManagerBroken, DeferredAndAsyncLoadsOfABrokenSceneKeepThePreviousAndLo
     EXPECT_EQ(scenes.activeSceneIndex(), 0);
     EXPECT_TRUE(Log::contains("scenes/Bad.json"));
     auto progress = scenes.loadSceneAsync(1);
-    ASSERT_TRUE(host.runUntil([&] { return progress->done(); }, 1000));
+    ASSERT_GE(stepUntilDone(host, *progress), 1);
     EXPECT_TRUE(progress->failed());
     EXPECT_NE(progress->error().find("'parent'"), std::string::npos);
     EXPECT_NE(host.runtime().findByName("Good"), nullptr);
