@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "level_play/AimingTypes.h"
 #include "level_play/LevelPlayTypes.h"
 #include "platform/setup/PlatformServices.h"
 
@@ -13,6 +14,7 @@ void registerAllTypes() {
     sky::registerPlatformTypes();
     // Game subsystems register here.
     registerLevelPlayTypes();
+    registerAimingTypes();
   });
 }
 

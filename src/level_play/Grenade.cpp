@@ -1,0 +1,16 @@
+#include "level_play/Grenade.h"
+
+#include "level_play/ProjectileHelper.h"
+#include "platform/core/Runtime.h"
+#include "platform/time/Time.h"
+
+namespace sky {
+
+void Grenade::onFrame() {
+  Vector3 p = transform().position();
+  ProjectileHelper::UpdateProjectile(p, m_CurrentVelocity, m_Gravity, Time::delta());
+  transform().setPosition(p);
+  if (p.y < 0) destroyAtEndOfFrame(object());
+}
+
+}  // namespace sky

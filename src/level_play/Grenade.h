@@ -1,0 +1,20 @@
+// Grenade: flies a thrown projectile by explicit steps and removes it once it drops below y = 0.
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/math/Vector3.h"
+
+namespace sky {
+
+/// Set up and enabled by GrenadeThrower when it throws a copy.
+class Grenade : public Component {
+  SKY_COMPONENT(Grenade)
+
+ public:
+  /// Vertical acceleration.
+  float m_Gravity = -9.81f;
+  Vector3 m_CurrentVelocity{1, 0, 0};
+
+  void onFrame() override;
+};
+
+}  // namespace sky

@@ -1,0 +1,17 @@
+#include "screens/ColorPicker.h"
+
+#include "platform/content/TypeRegistry.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Image.h"
+
+namespace sky {
+
+void ColorPicker::SendColor(const Ref<Image>&) {}
+
+void ColorPicker::SendHairColor(const Ref<Image>&) {}
+
+void ColorPicker::registerType(TypeRegistry& r) {
+  r.component<ColorPicker>().field("currentSkin", &ColorPicker::currentSkin);
+}
+
+}  // namespace sky
