@@ -66,14 +66,23 @@ TEST(SettingsStoreDurability, EveryReportedSetSurvivesAKill) {
       child(dir.str(), fds[1]);
     }
     close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    // Most kills wait for a few reports first, so they land among the sets however loaded the machine
+    // is; the rest come at any moment after the fork, some while the store is still opening.
+    std::vector<int> reported;
+    int i;
+    if (rng() % 5 != 0) {
+      int wanted = static_cast<int>(rng() % 10);
+      while (static_cast<int>(reported.size()) < wanted && read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i))
+        reported.push_back(i);
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) / 6));
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    }
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended on its own: " << status;
 
-    std::vector<int> reported;
-    int i;
     while (read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i)) reported.push_back(i);
     close(fds[0]);
     reportedTotal += static_cast<int>(reported.size());
