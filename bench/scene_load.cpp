@@ -78,6 +78,22 @@ void LoadSceneOf2000Objects(benchmark::State& state) {
 }
 BENCHMARK(LoadSceneOf2000Objects)->Unit(benchmark::kMillisecond);
 
+/// The main-thread part of an asynchronous load: the file is already parsed.
+void CreateSceneOf2000Objects(benchmark::State& state) {
+  Fixture f;
+  HeadlessHost host;
+  ContentLibrary lib(host.runtime(), f.dir.string());
+  const SceneDocument doc = SceneDocument::read(f.dir.string(), "scenes/Big.json");
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (SceneObject* o : host.runtime().rootObjects()) host.runtime().destroyNow(*o);
+    host.step();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(createObjects(host.runtime(), doc, lib));
+  }
+}
+BENCHMARK(CreateSceneOf2000Objects)->Unit(benchmark::kMillisecond);
+
 void ParseSceneOf2000Objects(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) benchmark::DoNotOptimize(SceneDocument::read(f.dir.string(), "scenes/Big.json"));
