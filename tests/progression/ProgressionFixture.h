@@ -4,20 +4,28 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "level_play/HapticManager.h"
+#include "level_play/LevelPlayTypes.h"
 #include "level_play/PowerBar.h"
 #include "platform/core/Log.h"
 #include "platform/host/Host.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/WallClock.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/setup/PlatformServices.h"
 #include "platform/store/SettingsStore.h"
 #include "progression/EconomyManager.h"
+#include "progression/ProgressionTypes.h"
 #include "progression/UpgradeManager.h"
+#include "screens/ScreensTypes.h"
 
 namespace sky::testing {
 
@@ -43,10 +51,54 @@ inline std::shared_ptr<UpgradeConfigScriptableObject> makeCatalogue() {
   return c;
 }
 
+/// Registers the types scenes of these tests use, once per process.
+inline void registerTypesOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    registerPlatformTypes();
+    skytoss::registerLevelPlayTypes();
+    registerProgressionTypes();
+    registerScreensTypes();
+  });
+}
+
+/// The loader scene: a persistent "Common" object with the loader (totalLevels 5), the level counters,
+/// haptics and the outcome screens, and level scenes 1..4 that each hold one object named "Level k".
+inline std::map<std::string, std::string> gameContent(int totalLevels = 5, bool isDebug = false, int levelIndex = 0) {
+  std::map<std::string, std::string> files;
+  std::string list = R"({"scenes": ["scenes/Loader.json")";
+  for (int k = 1; k < 5; ++k) list += ", \"scenes/Level" + std::to_string(k) + ".json\"";
+  files["scenes.json"] = list + "]}";
+  files["scenes/Loader.json"] = R"({"name": "Loader", "objects": [
+    {"id": "common", "name": "Common", "components": [
+      {"type": "LevelLoader", "fields": {"loadingScreen": {"ref": "loading"}, "totalLevels": )" +
+                                std::to_string(totalLevels) + R"(, "isDebug": )" + (isDebug ? "true" : "false") +
+                                R"(, "levelIndex": )" + std::to_string(levelIndex) + R"(}},
+      {"type": "LevelingSystem", "fields": {"CurrentLevelText": {"ref": "cur", "component": "Text"},
+                                            "nextLevelText": {"ref": "next", "component": "Text"}}},
+      {"type": "HapticManager"},
+      {"type": "CoreLoopUi", "fields": {"commonLevel": {"ref": "common"}, "WinPanel": {"ref": "win"},
+                                        "deathPanel": {"ref": "death"}, "hudCanvas": {"ref": "hud"}}}]},
+    {"id": "loading", "name": "LoadingScreen", "parent": "common"},
+    {"id": "cur", "name": "CurrentLevel", "parent": "common", "components": [{"type": "Text"}]},
+    {"id": "next", "name": "NextLevel", "parent": "common", "components": [{"type": "Text"}]},
+    {"id": "win", "name": "WinPanel", "parent": "common", "active": false},
+    {"id": "death", "name": "DeathPanel", "parent": "common", "active": false},
+    {"id": "hud", "name": "Hud", "parent": "common"}]})";
+  for (int k = 1; k < 5; ++k)
+    files["scenes/Level" + std::to_string(k) + ".json"] =
+        R"({"objects": [{"id": "m", "name": "Level )" + std::to_string(k) +
+        R"(", "components": [{"type": "PlayFromAnyScene"}]}]})";
+  return files;
+}
+
 /// A host per test; a second one (a restart) can be opened on the same data dir.
 class ProgressionTest : public ::testing::Test {
  protected:
-  ProgressionTest() { openHost(); }
+  ProgressionTest() {
+    registerTypesOnce();
+    openHost();
+  }
   ~ProgressionTest() override { WallClock::setTimeZoneRules("UTC0"); }
 
   void SetUp() override {
@@ -59,9 +111,33 @@ class ProgressionTest : public ::testing::Test {
     host.reset();
     HostOptions o;
     o.dataDir = dir.path.string();
+    o.contentDir = contentDir;
     host = std::make_unique<HeadlessHost>(o);
     installPlatformServices(*host);
   }
+
+  /// Writes content files into a folder of their own and reopens the host on it.
+  void useContent(const std::map<std::string, std::string>& files) {
+    contentDir = (content.path / ("c" + std::to_string(++contentVersion))).string();
+    for (const auto& [path, text] : files) {
+      const std::filesystem::path file = std::filesystem::path(contentDir) / path;
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << text;
+    }
+    openHost();
+  }
+  /// Runs frames until `done` holds; the asynchronous scene load reads on a worker thread, so frames are
+  /// paced a millisecond apart, for at most 10 s of real time.
+  bool runUntilLoaded(const std::function<bool()>& done) {
+    for (int i = 0; i < 10000; ++i) {
+      if (done()) return true;
+      host->step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  /// The root object named `name` that is alive now, or nullptr.
+  SceneObject* alive(const std::string& name) { return rt().findByName(name); }
 
   Runtime& rt() { return host->runtime(); }
   SettingsStore& store() { return SettingsStore::current(); }
@@ -92,6 +168,9 @@ class ProgressionTest : public ::testing::Test {
   }
 
   TempDir dir;
+  TempDir content;
+  std::string contentDir;
+  int contentVersion = 0;
   std::unique_ptr<HeadlessHost> host;
   std::shared_ptr<UpgradeConfigScriptableObject> catalogue = makeCatalogue();
 };
