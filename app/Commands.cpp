@@ -2,8 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "game/Game.h"
+#include "platform/content/ContentCheck.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 
 namespace skytoss {
 
@@ -28,9 +33,14 @@ int runAutoplay(const CommonOptions&, const AutoplayOptions&) {
   return 0;
 }
 
-int runCheck(const CommonOptions&) {
-  std::puts("skytoss check: not available yet.");
-  return 0;
+int runCheck(const CommonOptions& common) {
+  registerAllTypes();
+  sky::Runtime runtime;
+  const std::vector<std::string> errors = sky::checkContent(runtime, common.contentDir);
+  for (const std::string& e : errors) std::printf("%s\n", e.c_str());
+  if (errors.empty()) std::printf("Content in '%s' is valid.\n", common.contentDir.c_str());
+  else std::printf("%zu error(s) in '%s'.\n", errors.size(), common.contentDir.c_str());
+  return errors.empty() ? 0 : 1;
 }
 
 int runAuthor(const CommonOptions&, const AuthorOptions&) {

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(CLI::Range(0.0, 1.0));
 
   auto* checkCmd = app.add_subcommand("check", "Validate every scene, template and asset of the content");
+  checkCmd->fallthrough();  // so `check --content DIR` reads the common option
 
   skytoss::AuthorOptions author;
   auto* authorCmd = app.add_subcommand("author", "Run an authoring command of a component in a scene");
