@@ -3,7 +3,11 @@
 #include <mutex>
 
 #include "level_play/AimingTypes.h"
+#include "lanes/LaneTypes.h"
 #include "level_play/LevelPlayTypes.h"
+#include "progression/ProgressionTypes.h"
+#include "screens/ScreensTypes.h"
+#include "spline/SplineTypes.h"
 #include "platform/setup/PlatformServices.h"
 
 namespace skytoss {
@@ -15,6 +19,10 @@ void registerAllTypes() {
     // Game subsystems register here.
     registerLevelPlayTypes();
     registerAimingTypes();
+    sky::registerProgressionTypes();
+    sky::registerScreensTypes();
+    registerSplineTypes();
+    registerLaneTypes();
   });
 }
 
