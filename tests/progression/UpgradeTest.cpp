@@ -148,3 +148,40 @@ TEST_F(UpgradeTest, DuplicateCategoryNamesAreReportedAtCreation) {
 
 }  // namespace
 }  // namespace sky::testing
+
+namespace sky::testing {
+namespace {
+
+TEST_F(UpgradeTest, TheCatalogueIsAContentAssetSharedByEveryLoadThatNamesIt) {
+  const std::string shop = R"({"objects": [{"id": "g", "name": "Game", "components": [
+      {"type": "EconomyManager"},
+      {"type": "UpgradeManager", "fields": {"upgradeConfig": {"asset": "upgrades.json"}}}]}]})";
+  useContent({
+      {"scenes.json", R"({"scenes": ["scenes/Shop.json"]})"},
+      {"scenes/Shop.json", shop},
+      {"upgrades.json", R"({"type": "UpgradeConfigScriptableObject", "fields": {"upgradeConfigData": [
+          {"name": "Strength", "description": "Throw higher",
+           "levels": [{"value": 0.5, "price": 5}, {"value": 1.0, "price": 100}, {"value": 1.5, "price": 250}]},
+          {"name": "Offline Earnings", "description": "Earn while away", "levels": [{"value": 1, "price": 9}]}]}})"},
+  });
+  store().setInt("TOTAL_COINS", 100);
+  scenes().loadSceneNow(0);
+  UpgradeManager* first = UpgradeManager::instance.tryGet();
+  ASSERT_NE(first, nullptr);
+  Ref<UpgradeManager> firstAlive(first);
+  std::shared_ptr<UpgradeConfigScriptableObject> shared = first->upgradeConfig;
+  ASSERT_EQ(first->upgradeCategoryNames, (std::vector<std::string>{"Strength", "Offline Earnings"}));
+  EXPECT_EQ(first->GetUpgradeData("Strength").currentPrice(), 100);
+  EXPECT_TRUE(first->Upgrade(0));
+  shared->upgradeConfigData[0].currentLevel = 9;  // the store, not the shared copy, decides at creation
+  scenes().loadSceneNow(0);
+  UpgradeManager* second = UpgradeManager::instance.tryGet();
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(firstAlive) << "the reload made a new manager";
+  EXPECT_EQ(second->upgradeConfig.get(), shared.get());
+  EXPECT_EQ(second->GetUpgradeData("Strength").currentLevel, 2);
+  EXPECT_EQ(second->GetUpgradeData("Strength").currentValue(), 1.5f);
+}
+
+}  // namespace
+}  // namespace sky::testing
