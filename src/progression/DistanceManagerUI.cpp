@@ -27,7 +27,10 @@ void DistanceManagerUI::SetCurrentDistance(float distance) {
 }
 
 void DistanceManagerUI::registerType(TypeRegistry& r) {
+  // Init cannot be bound to a control (two arguments), so a scene may author the two values instead.
   r.component<DistanceManagerUI>()
+      .field("best", &DistanceManagerUI::best)
+      .field("maxDistance", &DistanceManagerUI::maxDistance)
       .field("fillImage", &DistanceManagerUI::fillImage)
       .field("currentObj", &DistanceManagerUI::currentObj)
       .field("bestObj", &DistanceManagerUI::bestObj)

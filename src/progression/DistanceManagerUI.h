@@ -9,7 +9,7 @@ class Image;
 class Text;
 class TypeRegistry;
 
-/// Scene singleton; the display values are set through Init and SetCurrentDistance.
+/// Scene singleton; the display values are set through Init and SetCurrentDistance (or authored).
 class DistanceManagerUI : public Component {
   SKY_COMPONENT(DistanceManagerUI)
 
