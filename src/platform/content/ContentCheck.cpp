@@ -45,6 +45,14 @@ std::vector<std::string> sceneList(const std::string& dir, std::vector<std::stri
   return paths;
 }
 
+bool isTypedAsset(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto j = content::Json::parse(ss.str(), nullptr, false);
+  return j.is_object() && j.contains("type") && !j.contains("objects");
+}
+
 }  // namespace
 
 std::vector<std::string> checkContent(Runtime& rt, const std::string& contentDir) {
@@ -62,7 +70,15 @@ std::vector<std::string> checkContent(Runtime& rt, const std::string& contentDir
     if (it->is_directory()) continue;
     std::string rel = fs::path(it->path()).lexically_relative(root).generic_string();
     if (rel == "scenes.json" || it->path().extension() != ".json") continue;
-    if (rel.rfind("scenes/", 0) == 0) scenes.insert(rel);
+    try {
+      resolveContentPath(contentDir, rel);  // a symlink out is reported, never read
+    } catch (const ContentError& e) {
+      errors.push_back(e.what());
+      continue;
+    }
+    // Assets may sit beside the scenes and templates that use them: a typed file is an asset anywhere.
+    if (isTypedAsset(it->path())) jsonAssets.insert(rel);
+    else if (rel.rfind("scenes/", 0) == 0) scenes.insert(rel);
     else if (rel.rfind("templates/", 0) == 0) templates.insert(rel);
     else jsonAssets.insert(rel);
   }

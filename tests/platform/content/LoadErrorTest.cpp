@@ -137,7 +137,7 @@ TEST(ContentCheck, ReportsEveryBadFileAndPassesGoodContent) {
   EXPECT_TRUE(has("scenes/Missing.json", "Missing"));
   EXPECT_TRUE(has("templates/t.json", "Nope"));
   EXPECT_TRUE(has("catalogue/broken.json", "'versio'"));
-  EXPECT_TRUE(has("catalogue/escape.json", "outside"));
+  EXPECT_TRUE(has("catalogue/escape.json", "outside the content root"));
   EXPECT_EQ(rt.rootObjects().size(), 0u);
 }
 
