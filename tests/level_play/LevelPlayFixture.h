@@ -179,7 +179,9 @@ class LevelPlayTest : public ::testing::Test {
   }
 
   /// Every singleton the level-play parts call, the flyer at `flyerY` and the gauge playing `gauge`.
-  Level buildLevel(std::shared_ptr<AnimationClip> gauge = needleClip(0, true), float flyerY = 10) {
+  /// Without `launchParts` the gauge, trampoline, flyer and camera manager are left to a loaded scene.
+  Level buildLevel(std::shared_ptr<AnimationClip> gauge = needleClip(0, true), float flyerY = 10,
+                   bool launchParts = true) {
     Level L;
     rt().beginBatch();
     SceneObject& canvasObj = object("Canvas");
@@ -215,13 +217,15 @@ class LevelPlayTest : public ::testing::Test {
     L.rewardPanel->setActive(false);
 
     // Gauge, tutorial, feedback text.
-    SceneObject& gaugeObj = object("PowerBar");
-    L.needle = &object("Needle", &gaugeObj.transform());
-    ClipPlayer& player = gaugeObj.addComponent<ClipPlayer>();
-    player.addClip(gauge);
-    L.powerBar = &gaugeObj.addComponent<PowerBar>();
-    L.powerBar->_animation = &player;
-    L.powerBar->PowerText = &text("PowerText", canvas);
+    if (launchParts) {
+      SceneObject& gaugeObj = object("PowerBar");
+      L.needle = &object("Needle", &gaugeObj.transform());
+      ClipPlayer& player = gaugeObj.addComponent<ClipPlayer>();
+      player.addClip(gauge);
+      L.powerBar = &gaugeObj.addComponent<PowerBar>();
+      L.powerBar->_animation = &player;
+      L.powerBar->PowerText = &text("PowerText", canvas);
+    }
     L.tutorial = &uiBox("Tutorial", canvas, {540, 1500}, {600, 200});
     object("StartTheGame").addComponent<StartTheGame>().startingPanel = L.tutorial;
     L.correctText = &text("Correct", canvas).object();
@@ -229,9 +233,57 @@ class LevelPlayTest : public ::testing::Test {
     GameplayUiFeedback& fb = object("Feedback").addComponent<GameplayUiFeedback>();
     fb.correctText = L.correctText;
     fb.wrongText = L.correctText;
-    object("Trampoline").addComponent<TheTrampoline>();
+    if (launchParts) buildLaunchParts(L, flyerY);
+    // Hazards, sky, cameras.
+    L.obstacles = &object("Obstacles");
+    L.spawner = &object("Spawner").addComponent<ObstaclesSpawner>();
+    L.spawner->obstcaleParent = &L.obstacles->transform();
+    L.clouds = &object("Clouds");
+    object("CloudA", &L.clouds->transform());
+    object("CloudB", &L.clouds->transform());
+    L.cloudFx = &object("CloudFx", nullptr, false);
+    L.sky = &object("SkyChanger").addComponent<SkyChanger>();
+    L.sky->cloudsParent = &L.clouds->transform();
+    L.sky->cloudFx = L.cloudFx;
+    if (launchParts) {
+    L.fattyCam = &object("FattyCam");
+    L.fattyCam->addComponent<Camera>();
+    L.skinnyCam = &object("SkinnyCam");
+    L.skinnyCam->addComponent<Camera>();
+    L.camShake = &L.skinnyCam->addComponent<TweenList>();
+    AuthoredTween shake;
+    shake.id = "Shake";
+    shake.kind = TweenKind::ShakePosition;
+    shake.value = Vector3(1, 1, 0);
+    shake.duration = 0.3f;
+    shake.autoplay = false;
+    L.camShake->tweens.push_back(shake);
+    L.skinnyCam->setActive(false);
+    CameraManager& cams = object("Cameras").addComponent<CameraManager>();
+    cams.camForFatty = L.fattyCam;
+    cams.camForSkinny = L.skinnyCam;
+    } else {
+      SceneObject& cam = object("FlightCam");
+      L.skinnyCam = &cam;
+      L.camShake = &cam.addComponent<TweenList>();
+      cam.addComponent<Camera>();
+    }
+    Camera& skinny = *L.skinnyCam->component<Camera>();
+    L.tasks = &object("MiniTasks").addComponent<InLevelMiniTasks>();
+    L.motionLines = &object("MotionLines");
+    L.confetti = &object("Confetti", nullptr, false);
+    SceneObject& marker = object("HeightIndicator", nullptr, false);
+    L.tasks->heightIndicator = &marker;
+    L.tasks->heightLabel = &marker.addComponent<WorldText>();
+    L.tasks->motionLines = L.motionLines;
+    L.tasks->winConfetti = L.confetti;
+    L.tasks->camForSkinny = &skinny;
+    rt().endBatch();
+    return L;
+  }
 
-    // Flyer.
+  void buildLaunchParts(Level& L, float flyerY) {
+    object("Trampoline").addComponent<TheTrampoline>();
     SceneObject& flyerObj = object("Flyer");
     flyerObj.transform().setPosition({0, flyerY, 0});
     RigidBody& body = flyerObj.addComponent<RigidBody>();
@@ -253,44 +305,6 @@ class LevelPlayTest : public ::testing::Test {
     anim.controller = characterStates();
     L.flyer->myAnimator = &anim;
 
-    // Hazards, sky, cameras.
-    L.obstacles = &object("Obstacles");
-    L.spawner = &object("Spawner").addComponent<ObstaclesSpawner>();
-    L.spawner->obstcaleParent = &L.obstacles->transform();
-    L.clouds = &object("Clouds");
-    object("CloudA", &L.clouds->transform());
-    object("CloudB", &L.clouds->transform());
-    L.cloudFx = &object("CloudFx", nullptr, false);
-    L.sky = &object("SkyChanger").addComponent<SkyChanger>();
-    L.sky->cloudsParent = &L.clouds->transform();
-    L.sky->cloudFx = L.cloudFx;
-    L.fattyCam = &object("FattyCam");
-    L.fattyCam->addComponent<Camera>();
-    L.skinnyCam = &object("SkinnyCam");
-    Camera& skinny = L.skinnyCam->addComponent<Camera>();
-    L.camShake = &L.skinnyCam->addComponent<TweenList>();
-    AuthoredTween shake;
-    shake.id = "Shake";
-    shake.kind = TweenKind::ShakePosition;
-    shake.value = Vector3(1, 1, 0);
-    shake.duration = 0.3f;
-    shake.autoplay = false;
-    L.camShake->tweens.push_back(shake);
-    L.skinnyCam->setActive(false);
-    CameraManager& cams = object("Cameras").addComponent<CameraManager>();
-    cams.camForFatty = L.fattyCam;
-    cams.camForSkinny = L.skinnyCam;
-    L.tasks = &object("MiniTasks").addComponent<InLevelMiniTasks>();
-    L.motionLines = &object("MotionLines");
-    L.confetti = &object("Confetti", nullptr, false);
-    SceneObject& marker = object("HeightIndicator", nullptr, false);
-    L.tasks->heightIndicator = &marker;
-    L.tasks->heightLabel = &marker.addComponent<WorldText>();
-    L.tasks->motionLines = L.motionLines;
-    L.tasks->winConfetti = L.confetti;
-    L.tasks->camForSkinny = &skinny;
-    rt().endBatch();
-    return L;
   }
 
   /// Fixes the power (and so the maximum height 100 x power/100, at least 50) without a tap.
