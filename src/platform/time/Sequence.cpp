@@ -141,32 +141,21 @@ bool ready(const Sequence::promise_type& p, const Clock& c, bool endOfFrame) {
 }
 }  // namespace
 
-void SequenceScheduler::resumeFrame() {
-  ++depth_;
-  const Clock& c = Time::clock();
-  size_t n = entries_->size();
-  for (size_t i = 0; i < n; ++i) {
-    Entry* e = (*entries_)[i].get();
-    if (e->stopped) continue;
-    Sequence::Handle leaf = e->root;
-    while (leaf.promise().child) leaf = leaf.promise().child;
-    if (!ready(leaf.promise(), c, false)) continue;
-    if (step(*e)) e->stopped = true;
-  }
-  --depth_;
-  if (depth_ == 0) sweep();
-}
+void SequenceScheduler::resumeFrame() { resumeWaiting(false); }
 
-void SequenceScheduler::resumeEndOfFrame() {
+void SequenceScheduler::resumeEndOfFrame() { resumeWaiting(true); }
+
+void SequenceScheduler::resumeWaiting(bool endOfFrame) {
   ++depth_;
   const Clock& c = Time::clock();
+  // Sequences started while this runs wait for the next pass.
   size_t n = entries_->size();
   for (size_t i = 0; i < n; ++i) {
     Entry* e = (*entries_)[i].get();
     if (e->stopped) continue;
     Sequence::Handle leaf = e->root;
     while (leaf.promise().child) leaf = leaf.promise().child;
-    if (!ready(leaf.promise(), c, true)) continue;
+    if (!ready(leaf.promise(), c, endOfFrame)) continue;
     if (step(*e)) e->stopped = true;
   }
   --depth_;

@@ -123,6 +123,7 @@ class SequenceScheduler {
  private:
   struct Entry;
   bool step(Entry& e);  // resume the innermost waiting step; true when the whole sequence ended
+  void resumeWaiting(bool endOfFrame);
   void sweep();
   std::vector<std::unique_ptr<Entry>>* entries_;
   SequenceId nextId_ = 1;
