@@ -15,21 +15,9 @@
 #include "platform/core/Runtime.h"
 #include "platform/host/Host.h"
 #include "progression/ProgressionTypes.h"
+#include "support/TempDir.h"
 
 namespace sky::testing {
-
-/// A fresh folder under the system's temporary folder, removed at the end.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skytoss-aiming-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 class AimingTest : public ::testing::Test {
  protected:

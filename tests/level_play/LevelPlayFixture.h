@@ -40,21 +40,9 @@
 #include "progression/EconomyManager.h"
 #include "progression/UpgradeManager.h"
 #include "screens/UIController.h"
+#include "support/TempDir.h"
 
 namespace sky::testing {
-
-/// A fresh folder under the system's temporary folder, removed at the end.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skytoss-levelplay-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 /// A clip that holds the needle of a gauge at `z` degrees, or swings it across -40..40 when sweeping.
 inline std::shared_ptr<AnimationClip> needleClip(float z, bool sweep = false) {

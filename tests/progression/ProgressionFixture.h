@@ -26,21 +26,9 @@
 #include "progression/ProgressionTypes.h"
 #include "progression/UpgradeManager.h"
 #include "screens/ScreensTypes.h"
+#include "support/TempDir.h"
 
 namespace sky::testing {
-
-/// A fresh folder under the system's temporary folder, removed at the end.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skytoss-progression-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 /// A catalogue with a strength ladder and an "Offline Earnings" ladder (level 1 is position 1).
 inline std::shared_ptr<UpgradeConfigScriptableObject> makeCatalogue() {

@@ -9,20 +9,12 @@
 #include "platform/host/Host.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/WallClock.h"
+#include "support/TempDir.h"
 
 using namespace sky;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "skytoss-analytics-test-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 std::vector<std::string> fileLines(const fs::path& p) {
   std::ifstream in(p);

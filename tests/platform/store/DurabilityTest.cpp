@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 

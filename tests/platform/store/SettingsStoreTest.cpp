@@ -6,7 +6,7 @@
 #include <fstream>
 #include <limits>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/core/Log.h"
 #include "platform/host/Host.h"
 #include "platform/store/DataDir.h"

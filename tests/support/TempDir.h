@@ -8,7 +8,7 @@
 struct TempDir {
   std::filesystem::path path;
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skytoss-store-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "skytoss-test-XXXXXX").string();
     path = mkdtemp(pattern.data());
   }
   ~TempDir() {
