@@ -23,16 +23,6 @@ void applyCommon(CommonOptions& common) {
   }
 }
 
-int runPlay(const CommonOptions&, const PlayOptions&) {
-  std::puts("skytoss play: not available yet.");
-  return 0;
-}
-
-int runAutoplay(const CommonOptions&, const AutoplayOptions&) {
-  std::puts("skytoss autoplay: not available yet.");
-  return 0;
-}
-
 int runCheck(const CommonOptions& common) {
   registerAllTypes();
   sky::Runtime runtime;

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
 
   skytoss::PlayOptions play;
   auto* playCmd = app.add_subcommand("play", "Play the game in a window (the default)");
+  playCmd->fallthrough();
   for (CLI::App* c : {static_cast<CLI::App*>(&app), playCmd}) {
     c->add_flag("--fullscreen", play.fullscreen, "Start in full screen");
     c->add_option("--scene", play.scene, "Start this scene of the scene list instead of the loader");
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
   skytoss::AutoplayOptions autoplay;
   auto* autoCmd = app.add_subcommand("autoplay", "Let a bot play level plays without a person");
+  autoCmd->fallthrough();  // common options may follow the subcommand
   autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(CLI::PositiveNumber);
   autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
   autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(CLI::Range(0.0, 1.0));

@@ -8,6 +8,8 @@
 #include "progression/ProgressionTypes.h"
 #include "screens/ScreensTypes.h"
 #include "spline/SplineTypes.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/services/DesktopHaptics.h"
 #include "platform/setup/PlatformServices.h"
 
 namespace skytoss {
@@ -26,10 +28,22 @@ void registerAllTypes() {
   });
 }
 
-std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options) {
+std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options, sky::RenderSurface* surface) {
   registerAllTypes();
   auto host = std::make_unique<sky::HeadlessHost>(std::move(options));
+  if (surface) {
+    host->runtime().setService<sky::RenderSurface>(surface);
+    host->input().setScreenSize(surface->drawableSize());
+  }
   sky::installPlatformServices(*host);
+  return host;
+}
+
+std::unique_ptr<sky::WindowHost> makeWindowGameHost(sky::HostOptions options, sky::WindowOptions window) {
+  registerAllTypes();
+  auto host = std::make_unique<sky::WindowHost>(std::move(options), std::move(window));
+  sky::installPlatformServices(*host);
+  sky::Haptics::install(*host, std::make_unique<sky::DesktopHaptics>());
   return host;
 }
 

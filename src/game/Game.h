@@ -3,13 +3,23 @@
 #include <memory>
 
 #include "platform/host/Host.h"
+#include "platform/window/WindowHost.h"
+
+namespace sky {
+class RenderSurface;
+}
 
 namespace skytoss {
 
 /// Registers the platform's and every game subsystem's types with the type registry (once).
 void registerAllTypes();
 
-/// A headless host with every platform service installed and all types registered.
-std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options);
+/// A headless host with every platform service installed and all types registered. With a `surface`
+/// (kept alive by the caller, longer than the host) it draws through the GL renderer onto it.
+std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options,
+                                                        sky::RenderSurface* surface = nullptr);
+
+/// A window host with every platform service installed and the desktop haptics backend.
+std::unique_ptr<sky::WindowHost> makeWindowGameHost(sky::HostOptions options, sky::WindowOptions window);
 
 }  // namespace skytoss

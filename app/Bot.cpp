@@ -1,0 +1,358 @@
+#include "app/Bot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <thread>
+
+#include "level_play/PowerBar.h"
+#include "level_play/SlimCharacter.h"
+#include "level_play/TheRock.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/math/NumberText.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectBox.h"
+#include "platform/ui/UiSystem.h"
+#include "progression/EconomyManager.h"
+#include "progression/PersistedKeys.h"
+#include "progression/UpgradeData.h"
+#include "progression/UpgradeManager.h"
+#include "screens/UIController.h"
+
+namespace skytoss {
+
+using sky::Vector2;
+using sky::Vector3;
+
+namespace {
+
+// Frames a press needs to reach the game and a click to be delivered.
+constexpr int kTapFrames = 3;
+
+bool usable(const sky::Button* b) { return b && b->enabled() && b->interactable && b->object().activeInHierarchy(); }
+
+sky::Button* buttonOn(const sky::SceneObject& o) {
+  sky::Button* b = o.componentInChildren<sky::Button>();
+  return usable(b) ? b : nullptr;
+}
+
+uint64_t splitmix(uint64_t& s) {
+  uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// Signed needle angle in -180..180 from an Euler angle in 0..360.
+float signedAngle(float z) { return z > 180.0f ? z - 360.0f : z; }
+
+}  // namespace
+
+const char* botMomentName(BotMoment m) {
+  switch (m) {
+    case BotMoment::LevelStart: return "start";
+    case BotMoment::GaugeStopped: return "tap";
+    case BotMoment::Flight: return "flight";
+    case BotMoment::Reward: return "reward";
+  }
+  return "?";
+}
+
+Bot::Bot(sky::HeadlessHost& host, BotOptions options) : host_(host), options_(options), rng_(options.seed) {
+  options_.skill = std::clamp(options_.skill, 0.0, 1.0);
+}
+
+void Bot::moment(BotMoment m) {
+  if (onMoment_) onMoment_(m);
+}
+
+void Bot::step(LevelPlayReport& r) {
+  host_.step();
+  ++r.frames;
+  elapsed_ += host_.options().frameTime;
+  if (onFrame_) onFrame_();
+}
+
+bool Bot::waitFor(const std::function<bool()>& done, float seconds, LevelPlayReport& r) {
+  const float until = elapsed_ + seconds;
+  while (!done()) {
+    if (elapsed_ >= until) return false;
+    step(r);
+  }
+  return true;
+}
+
+bool Bot::waitForLoad(const std::function<bool()>& done, LevelPlayReport& r) {
+  // Scenes are read on a worker thread: frames run far faster than game time here, so the wait is in
+  // real time, with a pause per frame to leave the worker the processor.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    step(r);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return true;
+}
+
+Vector2 Bot::canvasToScreen(Vector2 canvas) const {
+  const sky::UiSystem* ui = sky::UiSystem::current();
+  const Vector2 screen = ui ? ui->screenSize() : host_.input().screenSize();
+  const float scale = screen.x / sky::Canvas::ReferenceWidth;
+  return {canvas.x * scale, canvas.y * scale};
+}
+
+Vector2 Bot::freeScreenPoint() const {
+  // A point of the 3D view that no widget covers, so the gauge takes the tap.
+  const sky::UiSystem* ui = sky::UiSystem::current();
+  const Vector2 canvas = ui ? ui->canvasSize() : Vector2(1080, 1920);
+  for (float fy : {0.55f, 0.62f, 0.48f, 0.7f, 0.4f, 0.78f})
+    for (float fx : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f}) {
+      const Vector2 p{canvas.x * fx, canvas.y * fy};
+      if (!ui || !ui->widgetAt(p)) return canvasToScreen(p);
+    }
+  return canvasToScreen({canvas.x * 0.5f, canvas.y * 0.55f});
+}
+
+bool Bot::tapWidget(const sky::SceneObject& widget, LevelPlayReport& r) {
+  const auto corners = sky::worldCorners(widget.transform());
+  const Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+  sky::UiSystem* ui = sky::UiSystem::current();
+  // Something drawn over the centre (a coin, a label without input) must not be in the way.
+  if (ui) {
+    sky::Component* top = ui->widgetAt(centre);
+    if (top && !top->object().componentInAncestors<sky::Button>()) return false;
+  }
+  host_.script().tap(canvasToScreen(centre));
+  for (int i = 0; i < kTapFrames; ++i) step(r);
+  return true;
+}
+
+void Bot::buyOneUpgrade(LevelPlayReport& r) {
+  sky::UIController* shop = sky::UIController::instance.tryGet();
+  sky::UpgradeManager* upgrades = sky::UpgradeManager::instance.tryGet();
+  sky::EconomyManager* wallet = sky::EconomyManager::instance.tryGet();
+  if (!shop || !upgrades || !wallet || !shop->bottomPanel.tryGet() || !shop->bottomPanel->activeInHierarchy()) return;
+  // Strength first (it lifts the flight), then the cheapest other category the coins cover.
+  std::vector<int> order;
+  for (int i = 0; i < static_cast<int>(shop->icons.size()); ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (a == 0 || b == 0) return a == 0 && b != 0;
+    return upgrades->GetUpgradeData(a).currentPrice() < upgrades->GetUpgradeData(b).currentPrice();
+  });
+  for (int i : order) {
+    const sky::UpgradeData& data = upgrades->GetUpgradeData(i);
+    if (data.currentPrice() > wallet->totalCoins) continue;
+    sky::SceneObject* icon = shop->icons[static_cast<size_t>(i)].tryGet();
+    if (!icon) continue;
+    if (shop->activeUpgradeWindowIndex != i) {
+      sky::Button* pick = buttonOn(*icon);
+      if (!pick || !tapWidget(pick->object(), r) || shop->activeUpgradeWindowIndex != i) continue;
+    }
+    sky::Button* buy = shop->upgradeButton.tryGet();
+    if (!usable(buy)) continue;
+    const int before = wallet->totalCoins;
+    const int level = data.currentLevel;
+    if (!tapWidget(buy->object(), r) || data.currentLevel == level) continue;
+    r.coinsSpent += before - wallet->totalCoins;
+    r.upgradesBought.push_back(data.name + " -> " + std::to_string(data.currentLevel));
+    return;
+  }
+}
+
+void Bot::stopTheGauge(LevelPlayReport& r) {
+  sky::PowerBar* bar = sky::PowerBar::instance.tryGet();
+  if (!bar) return;
+  // The needle is stopped when it crosses a target angle; a less skilled bot aims further off centre.
+  const float spread = static_cast<float>(1.0 - options_.skill) * 40.0f;
+  const float u = static_cast<float>(splitmix(rng_) >> 11) / static_cast<float>(1ull << 53);
+  const float target = (u * 2.0f - 1.0f) * spread;
+  const sky::Transform& needle = bar->transform().child(0);
+  float previous = signedAngle(needle.eulerAngles().z);
+  const float until = elapsed_ + 15.0f;
+  while (!bar->hasStopped && elapsed_ < until) {
+    step(r);
+    if (!sky::PowerBar::instance.tryGet()) return;
+    const float now = signedAngle(needle.eulerAngles().z);
+    // What the gauge reads on the frame the press arrives is this frame's pose.
+    const bool crossed = (previous - target) * (now - target) <= 0.0f && previous != now;
+    previous = now;
+    if (crossed || elapsed_ >= until - 1.0f) {
+      host_.script().press(freeScreenPoint());
+      step(r);
+      host_.script().release();
+      step(r);
+    }
+  }
+  r.power = bar->currentPower;
+}
+
+void Bot::steer() {
+  sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet();
+  if (!flyer || !flyer->canControl || flyer->hasReachedMaxDistance) {
+    if (dragging_) host_.script().release();
+    dragging_ = false;
+    return;
+  }
+  const Vector3 at = flyer->transform().position();
+  const float lookAhead = flyer->flySpeed * static_cast<float>(0.35 + 0.9 * options_.skill) + 2.0f;
+  struct Threat {
+    float x, halfWidth;
+  };
+  std::vector<Threat> threats;
+  for (sky::Component* c : host_.runtime().liveComponents()) {
+    auto* rock = dynamic_cast<sky::TheRock*>(c);
+    if (!rock || rock->hasExploded || !rock->object().activeInHierarchy()) continue;
+    const Vector3 p = rock->transform().position();
+    if (p.y < at.y - 1.0f || p.y > at.y + lookAhead) continue;
+    float half = 0.5f;
+    if (auto* box = rock->object().component<sky::BoxCollider>()) half = box->size.x * 0.5f;
+    else if (auto* ball = rock->object().component<sky::SphereCollider>()) half = ball->radius;
+    half *= std::fabs(rock->transform().lossyScale().x);
+    threats.push_back({p.x, half + 1.2f});
+  }
+  auto clear = [&](float x) {
+    for (const Threat& t : threats)
+      if (std::fabs(x - t.x) < t.halfWidth) return false;
+    return true;
+  };
+  float goal = at.x;
+  if (!clear(at.x)) {
+    float best = at.x, bestCost = 1e9f;
+    for (float x = flyer->xMin; x <= flyer->xMax + 1e-3f; x += 0.25f)
+      if (clear(x) && std::fabs(x - at.x) < bestCost) {
+        best = x;
+        bestCost = std::fabs(x - at.x);
+      }
+    goal = best;
+  }
+  const float dx = goal - at.x;
+  const float perPixel = flyer->dragSpeed * sky::Time::fixedStep() * flyer->transform().right().x;
+  if (std::fabs(dx) < 0.05f || std::fabs(perPixel) < 1e-6f) {
+    if (dragging_) host_.script().release();
+    dragging_ = false;
+    return;
+  }
+  const float width = host_.input().screenSize().x;
+  const float pixels = std::clamp(dx / perPixel, -width * 0.06f, width * 0.06f);
+  if (!dragging_ || dragAt_.x + pixels < 0 || dragAt_.x + pixels > width) {
+    if (dragging_) host_.script().release();
+    dragAt_ = freeScreenPoint();
+    host_.script().press(dragAt_);
+    dragging_ = true;
+    return;
+  }
+  dragAt_.x += pixels;
+  host_.script().moveTo(dragAt_);
+}
+
+void Bot::fly(LevelPlayReport& r) {
+  sky::UIController* shop = sky::UIController::instance.tryGet();
+  auto ended = [&] {
+    sky::UIController* ui = sky::UIController::instance.tryGet();
+    return !ui || (ui->rewardPanel.tryGet() && ui->rewardPanel->activeInHierarchy());
+  };
+  bool flightShown = false;
+  const float until = elapsed_ + options_.timeLimit;
+  while (!ended() && elapsed_ < until) {
+    steer();
+    step(r);
+    if (sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet()) {
+      r.heightReached = std::max(r.heightReached, flyer->transform().position().y);
+      if (!flightShown && flyer->canControl && elapsed_ > 0 && r.heightReached > 20.0f) {
+        flightShown = true;
+        moment(BotMoment::Flight);
+      }
+    }
+  }
+  if (dragging_) host_.script().release();
+  dragging_ = false;
+  if (sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet()) r.reachedTop = flyer->hasReachedMaxDistance;
+  if (sky::UpgradeManager* u = sky::UpgradeManager::instance.tryGet()) r.heightGoal = u->returnTheCurrentStrengthLevel();
+  (void)shop;
+}
+
+void Bot::collect(LevelPlayReport& r) {
+  sky::UIController* shop = sky::UIController::instance.tryGet();
+  if (!shop || !shop->rewardPanel.tryGet()) {
+    r.failure = "no reward panel";
+    return;
+  }
+  // Let the panel settle before reaching for its control.
+  const float settle = elapsed_ + 0.6f;
+  waitFor([&] { return elapsed_ >= settle; }, 1.0f, r);
+  moment(BotMoment::Reward);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (!sky::UIController::instance.tryGet() || !shop->rewardPanel->activeInHierarchy()) return;
+    sky::Button* collect = buttonOn(*shop->rewardPanel);
+    if (collect) {
+      const int clicks = collect->clickCount();
+      tapWidget(collect->object(), r);
+      if (!sky::UIController::instance.tryGet() || collect->clickCount() > clicks) return;
+    }
+    for (int i = 0; i < 10; ++i) step(r);
+  }
+  r.failure = "the reward panel has no control that takes the tap";
+}
+
+LevelPlayReport Bot::playOne() {
+  LevelPlayReport r;
+  sky::SceneManager& scenes = sky::SceneManager::current();
+  // The loader brings in a level scene; the play starts once its gauge and shop exist.
+  if (!waitForLoad(
+          [&] {
+            return scenes.activeSceneIndex() >= 1 && sky::PowerBar::instance.tryGet() &&
+                   sky::UIController::instance.tryGet() && sky::EconomyManager::instance.tryGet();
+          },
+          r)) {
+    r.failure = "no level scene loaded";
+    return r;
+  }
+  r.sceneIndex = scenes.activeSceneIndex();
+  r.level = sky::Settings::getInt(sky::PersistedKeys::currentLevel);
+  r.coinsBefore = sky::EconomyManager::instance->totalCoins;
+  for (int i = 0; i < 20; ++i) step(r);  // the shop fills in, the strong character starts bouncing
+  moment(BotMoment::LevelStart);
+  if (options_.buyUpgrades) buyOneUpgrade(r);
+  stopTheGauge(r);
+  if (!sky::PowerBar::instance.tryGet() || !sky::PowerBar::instance->hasStopped) {
+    r.failure = "the gauge did not take the tap";
+    return r;
+  }
+  moment(BotMoment::GaugeStopped);
+  fly(r);
+  if (!sky::UIController::instance.tryGet() || !sky::UIController::instance->rewardPanel->activeInHierarchy()) {
+    r.failure = "the flight did not end";
+    return r;
+  }
+  collect(r);
+  if (!r.failure.empty()) return r;
+  // Collecting reloads scene 0.
+  if (!waitForLoad([&] { return !sky::PowerBar::instance.tryGet() && scenes.activeSceneIndex() == 0; }, r)) {
+    r.failure = "scene 0 was not loaded again";
+    return r;
+  }
+  r.coinsAfter = sky::Settings::getInt(sky::PersistedKeys::totalCoins);
+  r.finished = true;
+  return r;
+}
+
+std::string describe(const LevelPlayReport& r) {
+  std::ostringstream s;
+  s << "level " << r.level << " (scene " << r.sceneIndex << "): power " << sky::toText(r.power) << ", max height "
+    << sky::toText(std::floor(r.heightGoal)) << " (reached " << sky::toText(std::floor(r.heightReached)) << "), "
+    << (r.finished ? (r.reachedTop ? "reached the top" : "hit a rock") : "did not finish: " + r.failure)
+    << ", coins " << r.coinsBefore << " -> " << r.coinsAfter << ", upgrades: ";
+  if (r.upgradesBought.empty()) s << "none";
+  for (size_t i = 0; i < r.upgradesBought.size(); ++i) s << (i ? ", " : "") << r.upgradesBought[i];
+  return s.str();
+}
+
+}  // namespace skytoss

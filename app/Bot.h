@@ -1,0 +1,82 @@
+// Bot: plays level plays through scripted input on the real widgets, as a player would.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/Host.h"
+
+namespace skytoss {
+
+/// How the bot plays.
+struct BotOptions {
+  /// 0..1: how close to the centre the gauge is stopped, and how early rocks are seen.
+  double skill = 0.8;
+  uint64_t seed = 1;
+  /// Buys one affordable upgrade in the shop before each tap.
+  bool buyUpgrades = true;
+  /// Game seconds one level play may take before the bot gives up.
+  float timeLimit = 120.0f;
+};
+
+/// What happened in one level play.
+struct LevelPlayReport {
+  int level = 0;             ///< "CURRENTLEVEL" when the play began
+  int sceneIndex = 0;        ///< the level scene played
+  float power = 0;           ///< the gauge's power
+  float heightGoal = 0;      ///< the maximum height of the flight (what is paid)
+  float heightReached = 0;   ///< the highest the flyer got
+  bool reachedTop = false;   ///< false: a rock ended it
+  bool finished = false;     ///< the reward was collected and scene 0 loaded again
+  int coinsBefore = 0;
+  int coinsAfter = 0;
+  int coinsSpent = 0;
+  std::vector<std::string> upgradesBought;  ///< "Category -> level N"
+  int frames = 0;
+  std::string failure;       ///< why the play did not finish, when it did not
+};
+
+/// Moments of a level play worth a picture.
+enum class BotMoment { LevelStart, GaugeStopped, Flight, Reward };
+const char* botMomentName(BotMoment m);
+
+/// Drives a headless host running the game. Each playOne() plays from wherever the loop is (the loader
+/// or a level scene) to the reload of scene 0 that closes the level play.
+class Bot {
+ public:
+  Bot(sky::HeadlessHost& host, BotOptions options);
+  /// Called at each moment, after the frame that shows it.
+  void onMoment(std::function<void(BotMoment)> fn) { onMoment_ = std::move(fn); }
+  /// Called after every frame the bot runs.
+  void onFrame(std::function<void()> fn) { onFrame_ = std::move(fn); }
+  LevelPlayReport playOne();
+
+ private:
+  bool waitFor(const std::function<bool()>& done, float seconds, LevelPlayReport& r);
+  bool waitForLoad(const std::function<bool()>& done, LevelPlayReport& r);
+  void step(LevelPlayReport& r);
+  void buyOneUpgrade(LevelPlayReport& r);
+  void stopTheGauge(LevelPlayReport& r);
+  void fly(LevelPlayReport& r);
+  void collect(LevelPlayReport& r);
+  void steer();
+  bool tapWidget(const sky::SceneObject& widget, LevelPlayReport& r);
+  sky::Vector2 freeScreenPoint() const;
+  sky::Vector2 canvasToScreen(sky::Vector2 canvas) const;
+  void moment(BotMoment m);
+
+  sky::HeadlessHost& host_;
+  BotOptions options_;
+  std::function<void(BotMoment)> onMoment_;
+  std::function<void()> onFrame_;
+  uint64_t rng_;
+  bool dragging_ = false;
+  sky::Vector2 dragAt_;
+  float elapsed_ = 0;
+};
+
+/// One line of the autoplay output for a report.
+std::string describe(const LevelPlayReport& r);
+
+}  // namespace skytoss

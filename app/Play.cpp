@@ -1,0 +1,71 @@
+// `skytoss play`: the game in a window.
+#include <chrono>
+#include <cstdio>
+
+#include "app/Commands.h"
+#include "game/Game.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/window/WindowHost.h"
+
+namespace skytoss {
+
+namespace {
+// Taken while the program's statics are set up, just before main: the start the first frame is timed from.
+const auto programStart = std::chrono::steady_clock::now();
+
+int startScene(sky::SceneManager& scenes, const std::string& name) {
+  if (name.empty()) return 0;
+  const int index = scenes.indexOf(name);
+  if (index >= 0) return index;
+  std::fprintf(stderr, "skytoss: no scene named '%s' in the scene list; it has:", name.c_str());
+  for (int i = 0; i < scenes.sceneCount(); ++i) std::fprintf(stderr, " %s", scenes.sceneName(i).c_str());
+  std::fprintf(stderr, "\n");
+  return -1;
+}
+
+}  // namespace
+
+int runPlay(const CommonOptions& common, const PlayOptions& options) {
+  sky::HostOptions hostOptions;
+  hostOptions.dataDir = common.dataDir;
+  hostOptions.contentDir = common.contentDir;
+  hostOptions.seed = common.seed;
+  sky::WindowOptions window;
+  window.fullscreen = options.fullscreen;
+  std::unique_ptr<sky::WindowHost> host;
+  try {
+    host = makeWindowGameHost(hostOptions, window);
+  } catch (const sky::Error& e) {
+    std::fprintf(stderr, "skytoss: cannot open the game window: %s\n", e.what());
+    return 1;
+  }
+  host->runtime().makeCurrent();
+  sky::SceneManager& scenes = sky::SceneManager::current();
+  const int index = startScene(scenes, options.scene);
+  if (index < 0) return 2;
+  try {
+    scenes.loadSceneNow(index);
+  } catch (const sky::Error& e) {
+    std::fprintf(stderr, "skytoss: cannot load scene %d: %s\n", index, e.what());
+    return 1;
+  }
+
+  int64_t frames = 0;
+  while (host->running() && (options.frames <= 0 || frames < options.frames)) {
+    host->step();
+    ++frames;
+    if (frames == 1) {
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count();
+      sky::Log::info("First frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start.");
+    }
+    if (host->input().keyPressed(sky::Key::Escape)) break;
+  }
+  // A closed window has already told the game; ESC and --frames tell it here.
+  if (host->running()) host->notifyQuitting();
+  return 0;
+}
+
+}  // namespace skytoss
