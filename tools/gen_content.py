@@ -549,15 +549,15 @@ def loader_scene(total_levels):
              deathPanel=ref("deathPanel"), hudCanvas=ref("hud"))])
     sc.canvas("hud", sort=5, parent="common")
     # Level badges: the level being played and the next one, joined by a bar.
-    sc.ui("levelBar", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(420, 90), pos=(0, -40),
+    sc.ui("levelBar", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(340, 80), pos=(0, -48),
           comps=[image((0, 0, 0, 0.25), "rounded")])
-    sc.ui("levelBarFill", "levelBar", amin=(0.5, 0.5), size=(250, 18), comps=[image((1, 1, 1, 0.85))])
-    for oid, x, col in (("cur", -160, (1.0, 0.75, 0.15)), ("next", 160, (0.55, 0.6, 0.7))):
-        sc.ui(oid + "Badge", "levelBar", amin=(0.5, 0.5), size=(110, 110), pos=(x, 0), comps=[image(col, "round")])
+    sc.ui("levelBarFill", "levelBar", amin=(0.5, 0.5), size=(200, 16), comps=[image((1, 1, 1, 0.85))])
+    for oid, x, col in (("cur", -130, (1.0, 0.75, 0.15)), ("next", 130, (0.55, 0.6, 0.7))):
+        sc.ui(oid + "Badge", "levelBar", amin=(0.5, 0.5), size=(100, 100), pos=(x, 0), comps=[image(col, "round")])
         sc.ui(oid + "LevelText", oid + "Badge", amin=(0, 0), amax=(1, 1), size=(0, 0),
               comps=[text("1" if oid == "cur" else "2", 54)])
-    sc.ui("levelCaption", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(400, 50), pos=(0, -150),
-          comps=[text("LEVEL", 34, (1, 1, 1, 0.9))])
+    sc.ui("levelCaption", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(400, 44), pos=(0, -140),
+          comps=[text("LEVEL", 30, (1, 1, 1, 0.9))])
     # Outcome panels (no component of this game declares a win or a loss on its own).
     sc.canvas("outcome", sort=8, parent="common")
     for oid, title, col in (("winPanel", "YOU WIN!", (0.25, 0.8, 0.35, 0.92)),
@@ -713,7 +713,7 @@ def launcher(sc, lv):
 
 
 def power_gauge(sc, parent):
-    sc.add("gauge", "PowerBar", parent=parent, pos=(0, 2.75, 8.5), scale=0.95, comps=[
+    sc.add("gauge", "PowerBar", parent=parent, pos=(0, 2.2, 8.5), scale=0.95, comps=[
         comp("ClipPlayer", clips=[{"name": "PowerBarAnim3D", "clip": asset("animation/PowerBarAnim3D.clip"), "speed": 1}]),
         comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"), minPower=10)])
     # The needle must be the gauge's first child.
@@ -727,7 +727,7 @@ def power_gauge(sc, parent):
 
 
 def cameras(sc, lv):
-    sc.add("camFatty", "LaunchCamera", pos=(0.2, 4.3, -11.5), rot=(11, 9, 0), comps=[
+    sc.add("camFatty", "LaunchCamera", pos=(0.0, 4.6, -13.5), rot=(11, 3, 0), comps=[
         comp("Camera", fieldOfView=60, nearClip=0.3, farClip=600, clear=0)])
     power_gauge(sc, "camFatty")
     # Flight camera: rides with the flyer (whose rotation is locked), a little below and behind.
@@ -823,12 +823,12 @@ def feedback_ui(sc):
 
 def top_hud(sc):
     # Coins and diamonds at the top; flying coins head for the coin icon.
-    sc.ui("coinPill", "levelCanvas", amin=(1, 1), pivot=(1, 1), size=(330, 96), pos=(-30, -44),
+    sc.ui("coinPill", "levelCanvas", amin=(1, 1), pivot=(1, 1), size=(270, 96), pos=(-30, -44),
           comps=[image((0, 0, 0, 0.3), "rounded")])
     sc.ui("coinIcon", "coinPill", amin=(0, 0.5), size=(96, 96), pos=(40, 0), comps=[image((1, 1, 1), "coin")])
     sc.ui("coinText", "coinPill", amin=(0, 0), amax=(1, 1), size=(-110, 0), pos=(45, 0),
           comps=[text("$0", 54, (1, 1, 1), "mc")])
-    sc.ui("diamondPill", "levelCanvas", amin=(0, 1), pivot=(0, 1), size=(230, 96), pos=(30, -44),
+    sc.ui("diamondPill", "levelCanvas", amin=(0, 1), pivot=(0, 1), size=(210, 96), pos=(30, -44),
           comps=[image((0, 0, 0, 0.3), "rounded")])
     sc.ui("diamondIcon", "diamondPill", amin=(0, 0.5), size=(80, 80), pos=(45, 0), comps=[image((1, 1, 1), "diamond")])
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
@@ -859,8 +859,8 @@ def shop_ui(sc):
              onClick=binding("uiController", "UIController", "OnUpgradeWithCoinsClicked"))])
     sc.ui("buyCaption", "buyButton", amin=(0, 0.5), amax=(1, 1), size=(0, 0), pos=(0, -12),
           comps=[text("UPGRADE", 44, (1, 1, 1, 0.9))])
-    sc.ui("buyCoin", "buyButton", amin=(0.5, 0.3), size=(56, 56), pos=(-90, 4), comps=[image((1, 1, 1), "coin")])
-    sc.ui("upgradePrice", "buyButton", amin=(0.5, 0.3), size=(300, 70), pos=(60, 4),
+    sc.ui("buyCoin", "buyButton", amin=(0.5, 0.3), size=(56, 56), pos=(-105, 4), comps=[image((1, 1, 1), "coin")])
+    sc.ui("upgradePrice", "buyButton", amin=(0.5, 0.3), size=(300, 70), pos=(80, 4),
           comps=[text("$0", 56, (1, 1, 1), "ml")])
 
 
