@@ -16,6 +16,11 @@ namespace {
 // Taken while the program's statics are set up, just before main: the start the first frame is timed from.
 const auto programStart = std::chrono::steady_clock::now();
 
+int msSinceStart() {
+  return static_cast<int>(
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count());
+}
+
 int startScene(sky::SceneManager& scenes, const std::string& name) {
   if (name.empty()) return 0;
   const int index = scenes.indexOf(name);
@@ -42,12 +47,14 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
     std::fprintf(stderr, "skytoss: cannot open the game window: %s\n", e.what());
     return 1;
   }
+  sky::Log::info("Window and renderer ready " + std::to_string(msSinceStart()) + " ms after start.");
   host->runtime().makeCurrent();
   sky::SceneManager& scenes = sky::SceneManager::current();
   const int index = startScene(scenes, options.scene);
   if (index < 0) return 2;
   try {
     scenes.loadSceneNow(index);
+    sky::Log::info("Scene '" + scenes.sceneName(index) + "' loaded " + std::to_string(msSinceStart()) + " ms after start.");
   } catch (const sky::Error& e) {
     std::fprintf(stderr, "skytoss: cannot load scene %d: %s\n", index, e.what());
     return 1;
@@ -57,10 +64,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   while (host->running() && (options.frames <= 0 || frames < options.frames)) {
     host->step();
     ++frames;
-    if (frames == 1) {
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count();
-      sky::Log::info("First frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start.");
-    }
+    if (frames == 1) sky::Log::info("First frame drawn " + std::to_string(msSinceStart()) + " ms after start.");
     if (host->input().keyPressed(sky::Key::Escape)) break;
   }
   // A closed window has already told the game; ESC and --frames tell it here.
