@@ -788,8 +788,8 @@ def sky_and_hazards(sc, lv):
         "InLevelMiniTasks", motionLines=ref("motionLines"), winConfetti=ref("confetti"),
         heightIndicator=ref("heightIndicator"), heightLabel=ref("heightIndicator", "WorldText"),
         camForSkinny=ref("camSkinny", "Camera"))])
-    sc.add("heightIndicator", "HeightIndicator", pos=(FLYER_X + 2.4, 10, 0), active=False, comps=[
-        comp("WorldText", text="0m", color=[1, 1, 1, 1], characterSize=1.1, anchor=1, alwaysOnTop=True)])
+    sc.add("heightIndicator", "HeightIndicator", pos=(FLYER_X + 1.6, 10, 0), active=False, comps=[
+        comp("WorldText", text="0m", color=[1, 1, 1, 1], characterSize=0.9, anchor=1, alwaysOnTop=True)])
     sc.add("heightArrow", parent="heightIndicator", pos=(-1.5, 0.45, 0), comps=[mesh_view("pyramid", "needle")],
            rot=(0, 45, 90), scale=(0.4, 0.5, 0.05))
 
@@ -871,7 +871,7 @@ def reward_ui(sc):
     sc.ui("rewardCard", "rewardPanel", amin=(0.5, 0.5), size=(860, 760), pos=(0, 60),
           comps=[image((1, 1, 1, 0.96), "rounded", pointer=True)])
     sc.ui("rewardTitle", "rewardCard", amin=(0.5, 1), pivot=(0.5, 1), size=(800, 110), pos=(0, -50),
-          comps=[text("GREAT FLIGHT!", 80, (0.2, 0.25, 0.4))])
+          comps=[text("YOU EARNED", 80, (0.2, 0.25, 0.4))])
     sc.ui("rewardCoin", "rewardCard", amin=(0.5, 0.5), size=(150, 150), pos=(-210, 70), comps=[image((1, 1, 1), "coin")])
     sc.ui("earnedMoney", "rewardCard", amin=(0.5, 0.5), size=(460, 160), pos=(90, 70),
           comps=[text("$0", 120, (0.95, 0.6, 0.05), "ml")])
