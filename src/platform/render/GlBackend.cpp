@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 
@@ -22,6 +23,9 @@ namespace {
 
 using render::Mat4;
 
+// Light and fog are worked out per vertex: on a software rasterizer every per-pixel instruction is paid
+// for about two million times a frame. Diffuse light interpolates well over our smooth low-poly meshes,
+// and the view depth is linear in position, so interpolating it gives the same fog as working it per pixel.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -35,51 +39,44 @@ layout(location = 8) in vec4 iN1;
 layout(location = 9) in vec4 iN2;
 layout(location = 10) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
-  vUv = aUv;
-  vColor = iColor;
-  gl_Position = uViewProj * w;
-}
-)";
-
-// Shared by meshes and sprites: texture times colour, optional light, then linear fog by view depth.
-const char* kShadeFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
 uniform bool uLit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform bool uFog;
-uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform vec3 uCamPos;
 uniform vec3 uCamFwd;
+out vec2 vUv;
+out vec4 vColor;
+out float vFog;
+void main() {
+  vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+  vec4 c = iColor;
+  if (uLit) {
+    vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
+    c.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+  }
+  vColor = c;
+  vUv = aUv;
+  vFog = uFog ? (uFogEnd - dot(w.xyz - uCamPos, uCamFwd)) / max(uFogEnd - uFogStart, 0.0001) : 1.0;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Shared by meshes and sprites: texture times colour, then fog (1 = none), clamped here, not per vertex,
+// so a triangle that crosses the fog's ends still fades linearly.
+const char* kShadeFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in float vFog;
+uniform sampler2D uTex;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(uTex, vUv) * vColor;
-  if (uLit) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float d = max(dot(n, -uLightDir), 0.0);
-    c.rgb *= uAmbient + uLightColor * d;
-  }
-  if (uFog) {
-    float z = dot(vWorld - uCamPos, uCamFwd);
-    float f = clamp((uFogEnd - z) / max(uFogEnd - uFogStart, 0.0001), 0.0, 1.0);
-    c.rgb = mix(uFogColor, c.rgb, f);
-  }
+  c.rgb = mix(uFogColor, c.rgb, clamp(vFog, 0.0, 1.0));
   fragColor = c;
 }
 )";
@@ -89,20 +86,57 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform bool uFog;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform vec3 uCamPos;
+uniform vec3 uCamFwd;
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;
 void main() {
-  vWorld = aPos;
-  vNormal = vec3(0.0, 0.0, -1.0);
   vUv = aUv;
   vColor = aColor;
+  vFog = uFog ? (uFogEnd - dot(aPos - uCamPos, uCamFwd)) / max(uFogEnd - uFogStart, 0.0001) : 1.0;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
-const char* kSkyVs = R"(#version 330 core
+// The gradient sky: a grid of cells over the screen at the far plane, its colour worked out at the grid's
+// corners and interpolated. Cells are small enough that the bend at the horizon moves no colour by more
+// than about one step of 255.
+constexpr int kSkyColumns = 8, kSkyRows = 32;
+
+// Follows "#version" and the grid's kColumns and kRows, which the backend puts in front.
+const char* kSkyGradientVs = R"(
+uniform vec3 uFwd;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform float uTanHalf;
+uniform float uAspect;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uBottom;
+out vec4 vColor;
+void main() {
+  const ivec2 corners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+  int cell = gl_VertexID / 6;
+  ivec2 at = ivec2(cell % kColumns, cell / kColumns) + corners[gl_VertexID % 6];
+  vec2 p = vec2(at) / vec2(kColumns, kRows) * 2.0 - 1.0;
+  vec3 d = normalize(uFwd + p.x * uTanHalf * uAspect * uRight + p.y * uTanHalf * uUp);
+  vColor = d.y >= 0.0 ? mix(uHorizon, uTop, d.y) : mix(uHorizon, uBottom, -d.y);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyGradientFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// The textured sky needs its direction per pixel (the panorama's seam and poles do not interpolate).
+const char* kSkyTextureVs = R"(#version 330 core
 out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
@@ -111,28 +145,20 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 330 core
+const char* kSkyTextureFs = R"(#version 330 core
 in vec2 vNdc;
 uniform vec3 uFwd;
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform float uTanHalf;
 uniform float uAspect;
-uniform bool uTextured;
 uniform sampler2D uTex;
 uniform vec4 uTint;
-uniform vec4 uTop;
-uniform vec4 uHorizon;
-uniform vec4 uBottom;
 out vec4 fragColor;
 void main() {
   vec3 d = normalize(uFwd + vNdc.x * uTanHalf * uAspect * uRight + vNdc.y * uTanHalf * uUp);
-  if (uTextured) {
-    vec2 uv = vec2(atan(d.x, d.z) / 6.2831853 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415927 + 0.5);
-    fragColor = textureLod(uTex, uv, 0.0) * uTint;
-  } else {
-    fragColor = d.y >= 0.0 ? mix(uHorizon, uTop, d.y) : mix(uHorizon, uBottom, -d.y);
-  }
+  vec2 uv = vec2(atan(d.x, d.z) / 6.2831853 + 0.5, asin(clamp(d.y, -1.0, 1.0)) / 3.1415927 + 0.5);
+  fragColor = textureLod(uTex, uv, 0.0) * uTint;
 }
 )";
 
@@ -192,6 +218,26 @@ struct ShadeProgram {
   }
 };
 
+/// Uniform locations of the two sky programs (a location a program lacks is -1, which GL ignores).
+struct SkyProgram {
+  GLuint id = 0;
+  GLint fwd, right, up, tanHalf, aspect, top, horizon, bottom, tex, tint;
+  void init(const char* vs, const char* fs) {
+    id = link(vs, fs);
+    auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+    fwd = u("uFwd");
+    right = u("uRight");
+    up = u("uUp");
+    tanHalf = u("uTanHalf");
+    aspect = u("uAspect");
+    top = u("uTop");
+    horizon = u("uHorizon");
+    bottom = u("uBottom");
+    tex = u("uTex");
+    tint = u("uTint");
+  }
+};
+
 struct GpuMesh {
   std::weak_ptr<const MeshData> source;
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -219,7 +265,10 @@ class GlBackend final : public RenderBackend {
     if (epoxy_gl_version() < 33) throw Error("Renderer: OpenGL 3.3 is not available on this surface.");
     mesh_.init(kMeshVs);
     sprite_.init(kSpriteVs);
-    sky_ = link(kSkyVs, kSkyFs);
+    const std::string gradientVs = "#version 330 core\nconst int kColumns = " + std::to_string(kSkyColumns) +
+                                   ";\nconst int kRows = " + std::to_string(kSkyRows) + ";\n" + kSkyGradientVs;
+    skyGradient_.init(gradientVs.c_str(), kSkyGradientFs);
+    skyTexture_.init(kSkyTextureVs, kSkyTextureFs);
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &spriteVao_);
@@ -252,7 +301,8 @@ class GlBackend final : public RenderBackend {
     glDeleteVertexArrays(2, vaos);
     glDeleteProgram(mesh_.id);
     glDeleteProgram(sprite_.id);
-    glDeleteProgram(sky_);
+    glDeleteProgram(skyGradient_.id);
+    glDeleteProgram(skyTexture_.id);
   }
 
   void draw(const render::FrameData& f, RenderStats& stats) override {
@@ -527,23 +577,26 @@ class GlBackend final : public RenderBackend {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    glUseProgram(sky_);
-    auto u = [&](const char* n) { return glGetUniformLocation(sky_, n); };
-    glUniform3f(u("uFwd"), cam.forward.x, cam.forward.y, cam.forward.z);
-    glUniform3f(u("uRight"), cam.right.x, cam.right.y, cam.right.z);
-    glUniform3f(u("uUp"), cam.up.x, cam.up.y, cam.up.z);
-    glUniform1f(u("uTanHalf"), std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f));
-    glUniform1f(u("uAspect"), cam.aspect);
-    glUniform1i(u("uTextured"), m.mainTexture ? 1 : 0);
-    glUniform1i(u("uTex"), 0);
-    glUniform4f(u("uTint"), m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(u("uTop"), m.skyTop.r, m.skyTop.g, m.skyTop.b, 1);
-    glUniform4f(u("uHorizon"), m.skyHorizon.r, m.skyHorizon.g, m.skyHorizon.b, 1);
-    glUniform4f(u("uBottom"), m.skyBottom.r, m.skyBottom.g, m.skyBottom.b, 1);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textureFor(m.mainTexture));
+    const SkyProgram& p = m.mainTexture ? skyTexture_ : skyGradient_;
+    glUseProgram(p.id);
+    glUniform3f(p.fwd, cam.forward.x, cam.forward.y, cam.forward.z);
+    glUniform3f(p.right, cam.right.x, cam.right.y, cam.right.z);
+    glUniform3f(p.up, cam.up.x, cam.up.y, cam.up.z);
+    glUniform1f(p.tanHalf, std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f));
+    glUniform1f(p.aspect, cam.aspect);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (m.mainTexture) {
+      glUniform1i(p.tex, 0);
+      glUniform4f(p.tint, m.color.r, m.color.g, m.color.b, m.color.a);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, textureFor(m.mainTexture));
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else {
+      glUniform4f(p.top, m.skyTop.r, m.skyTop.g, m.skyTop.b, 1);
+      glUniform4f(p.horizon, m.skyHorizon.r, m.skyHorizon.g, m.skyHorizon.b, 1);
+      glUniform4f(p.bottom, m.skyBottom.r, m.skyBottom.g, m.skyBottom.b, 1);
+      glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    }
     count();
     glDepthMask(GL_TRUE);
   }
@@ -828,7 +881,7 @@ class GlBackend final : public RenderBackend {
   RenderSurface& surface_;
   RenderStats* stats_ = nullptr;
   ShadeProgram mesh_, sprite_;
-  GLuint sky_ = 0;
+  SkyProgram skyGradient_, skyTexture_;
   GLuint emptyVao_ = 0, instanceVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
   GLuint white_ = 0, dot_ = 0, font_ = 0;
   GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
