@@ -33,9 +33,4 @@ int runCheck(const CommonOptions& common) {
   return errors.empty() ? 0 : 1;
 }
 
-int runAuthor(const CommonOptions&, const AuthorOptions&) {
-  std::puts("skytoss author: not available yet.");
-  return 0;
-}
-
 }  // namespace skytoss

@@ -4,6 +4,7 @@
 
 #include "level_play/AimingTypes.h"
 #include "lanes/LaneTypes.h"
+#include "placement/PlacementTypes.h"
 #include "level_play/LevelPlayTypes.h"
 #include "progression/ProgressionTypes.h"
 #include "screens/ScreensTypes.h"
@@ -25,6 +26,7 @@ void registerAllTypes() {
     sky::registerScreensTypes();
     registerSplineTypes();
     registerLaneTypes();
+    registerPlacementTypes();
   });
 }
 

@@ -1,0 +1,264 @@
+#include "placement/OrvLine.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "placement/PlacementMath.h"
+#include "platform/content/Copy.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/math/Mathf.h"
+#include "platform/render/DebugLines.h"
+
+namespace skytoss {
+
+namespace {
+
+// The game's text order is the root (English) collation; one collator serves the main thread.
+icu::Collator* collator() {
+  static std::unique_ptr<icu::Collator> c = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) made.reset();
+    return made;
+  }();
+  return c.get();
+}
+
+// The smooth drawing samples the route at most this often, so a huge substep count cannot stall the view.
+constexpr float kMaxDrawSteps = 100000.0f;
+
+}  // namespace
+
+int OrvLine::TransformNameComparer::Compare(const sky::Transform& x, const sky::Transform& y) const {
+  const std::string& a = x.object().name();
+  const std::string& b = y.object().name();
+  if (icu::Collator* c = collator()) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = c->compareUTF8(a, b, status);
+    if (U_SUCCESS(status)) return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+  }
+  return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+std::vector<sky::Transform*> OrvLine::Waypoints() const {
+  std::vector<sky::Transform*> out;
+  for (const auto& w : waypointList.items) out.push_back(w.tryGet());
+  return out;
+}
+
+Vector3 OrvLine::RandomPosVariance() const { return jitter(randomPosVariance); }
+
+void OrvLine::AssignChildren() {
+  std::vector<sky::Transform*> kids;
+  for (sky::Transform* c : transform().children())
+    if (!c->object().destroyed()) kids.push_back(c);
+  const TransformNameComparer cmp;
+  std::stable_sort(kids.begin(), kids.end(),
+                   [&cmp](const sky::Transform* a, const sky::Transform* b) { return cmp.Compare(*a, *b) < 0; });
+  waypointList.items.assign(kids.begin(), kids.end());
+  UseChildren = true;
+}
+
+void OrvLine::CachePositionsAndDistances() {
+  // A waypoint removed since the list was read leaves the route, so points and distances stay in step.
+  std::erase_if(waypointList.items, [](const sky::Ref<sky::Transform>& w) {
+    const sky::Transform* t = w.tryGet();
+    return !t || t->object().destroyed();
+  });
+  const int n = numPoints();
+  const int m = Loop ? n + 1 : n;
+  points.clear();
+  distances.assign(static_cast<size_t>(m), 0.0f);
+  if (n == 0) return;
+  float sum = 0;
+  for (int k = 0; k < m; ++k) {
+    const sky::Transform& a = *waypointList.items[static_cast<size_t>(k % n)];
+    const sky::Transform& b = *waypointList.items[static_cast<size_t>((k + 1) % n)];
+    points.push_back(a.position());
+    distances[static_cast<size_t>(k)] = sum;
+    sum += Vector3::distance(a.position(), b.position());
+  }
+}
+
+Vector3 OrvLine::CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t) {
+  const float t2 = t * t, t3 = t2 * t;
+  return 0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                 (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
+}
+
+Vector3 OrvLine::GetRoutePosition(float dist) {
+  const int n = numPoints();
+  const size_t needed = static_cast<size_t>(Loop ? n + 1 : n);
+  if (n < 2 || distances.size() != needed || points.size() != needed)
+    throw sky::ArgumentError(describe() + " has no route of two or more waypoints cached; run it first.");
+  const float len = Length();
+  if (Loop || dist > len) dist = len > 0.0f ? sky::Mathf::repeat(dist, len) : 0.0f;
+  size_t k = 0;
+  while (k + 1 < distances.size() && distances[k] < dist) ++k;
+  p1n = (static_cast<int>(k) - 1 + n) % n;
+  p2n = static_cast<int>(k);
+  i = sky::Mathf::inverseLerp(distances[static_cast<size_t>(p1n)], distances[static_cast<size_t>(p2n)], dist);
+  if (smoothRoute) {
+    const int kk = static_cast<int>(k);
+    if (Loop) {
+      p0n = (kk - 2 + n) % n;
+      p3n = (kk + 1) % n;
+      p2n = kk % n;
+    } else {
+      p0n = sky::Mathf::clamp(kk - 2, 0, n - 1);
+      p3n = sky::Mathf::clamp(kk + 1, 0, n - 1);
+    }
+    P0 = points[static_cast<size_t>(p0n)];
+    P1 = points[static_cast<size_t>(p1n)];
+    P2 = points[static_cast<size_t>(p2n)];
+    P3 = points[static_cast<size_t>(p3n)];
+    return CatmullRom(P0, P1, P2, P3, i);
+  }
+  return Vector3::lerp(points[static_cast<size_t>(p1n)], points[static_cast<size_t>(p2n)], i);
+}
+
+OrvLine::RoutePoint OrvLine::GetRoutePoint(float dist) {
+  const Vector3 position = GetRoutePosition(dist);
+  const Vector3 ahead = GetRoutePosition(dist + 0.01f);
+  const Vector3 behind = GetRoutePosition(dist - 0.01f);
+  Vector3 direction = ahead - position;
+  // The end of an open route looks along its last piece instead of wrapping to the start.
+  if (!Loop && dist >= Length()) direction = position - behind;
+  return RoutePoint(position, direction.normalized());
+}
+
+Vector3 OrvLine::GetRoutPositionNormalized(float normDist) { return GetRoutePosition(sky::Mathf::clamp01(normDist) * Length()); }
+
+OrvLine::RoutePoint OrvLine::GetRoutePointNormalized(float normDist) {
+  return GetRoutePoint(sky::Mathf::clamp01(normDist) * Length());
+}
+
+Vector3 OrvLine::ClosestPointOnLine(const Vector3& vA, const Vector3& vB, const Vector3& vPoint) {
+  const Vector3 u = (vB - vA).normalized();
+  const float d = Vector3::distance(vA, vB);
+  const float t = Vector3::dot(u, vPoint - vA);
+  if (t <= 0.0f) return vA;
+  if (t >= d) return vB;
+  return vA + u * t;
+}
+
+void OrvLine::Run() {
+  for (const auto& c : Children) {
+    sky::Transform* t = c.tryGet();
+    if (!t || t->object().destroyed()) continue;
+    if (sky::applicationIsPlaying()) sky::destroyAtEndOfFrame(t->object());
+    else sky::destroyNow(t->object());
+  }
+  Children.clear();
+  if (!ParentTarget) return;
+  if (Items.empty()) return;
+  // Without any cache the length would read 0 and every copy would land on the first waypoint.
+  if (distances.empty()) {
+    AssignChildren();
+    CachePositionsAndDistances();
+  }
+  const float len = Length();
+  if (Frequency > 0 && UseFrequency) {
+    StepSize = len / static_cast<float>(Frequency);
+  } else if (StepSize > 0.0f) {
+    const double count = std::floor(static_cast<double>(len) / static_cast<double>(StepSize));
+    checkCellLimit(count, 1, 1, describe());
+    Frequency = static_cast<int>(count);
+  } else {
+    return;
+  }
+  AssignChildren();
+  CachePositionsAndDistances();
+  if (numPoints() < 2) return;
+  for (int c = 0; c < Frequency; ++c) {
+    const int r = sky::Random::range(0, static_cast<int>(Items.size()));
+    const sky::Transform& templ = *Items[static_cast<size_t>(r)];
+    sky::SceneObject& copy = sky::copyOf(templ.object(), templ.position(), templ.rotation());
+    sky::Transform& t = copy.transform();
+    const RoutePoint rp = GetRoutePoint(StepSize * static_cast<float>(c));
+    t.setPosition(rp.position);
+    if (LookForward && rp.direction.lengthSquared() > 0.0f)
+      t.setRotation(sky::Quaternion::lookRotation(rp.direction, Vector3::up()));
+    t.setPosition(t.transformPoint(posOffset));
+    const Vector3 j = RandomPosVariance();
+    t.setPosition(t.transformPoint(j));
+    t.setParent(ParentTarget.get(), true);
+    Children.emplace_back(&t);
+  }
+}
+
+void OrvLine::DrawGizmos(bool selected) {
+  if (sky::Transform* target = ClosestPointTarget.tryGet(); target && points.size() >= 2)
+    sky::drawDebugLine(target->position(), ClosestPointOnLine(points[0], points[1], target->position()));
+  waypointList.circuit = this;
+  AssignChildren();
+  const int n = numPoints();
+  if (n < 2) return;
+  CachePositionsAndDistances();
+  const sky::Color color = selected ? sky::Color::yellow() : sky::Color(1, 1, 0, 0.5f);
+  const auto wp = [this](int k) { return waypointList.items[static_cast<size_t>(k)]->position(); };
+  if (!smoothRoute) {
+    for (int k = 0; k + 1 < n; ++k) sky::drawDebugLine(wp(k), wp(k + 1), color);
+    if (Loop) sky::drawDebugLine(wp(n - 1), wp(0), color);
+    return;
+  }
+  const float len = Length();
+  Vector3 prev = wp(0);
+  if (len > 0.0f) {
+    float steps = editorVisualisationSubsteps;
+    if (!(steps >= 1.0f)) steps = 1.0f;  // zero, negative or not a number: one step
+    steps = std::min(steps, kMaxDrawSteps);
+    const float step = len / steps;
+    for (int k = 0;; ++k) {
+      const float s = step * static_cast<float>(k);
+      if (!(s < len)) break;
+      if (!Loop && s + 1.0f > len) break;
+      const Vector3 next = GetRoutePosition(s + 1.0f);
+      sky::drawDebugLine(prev, next, color);
+      prev = next;
+    }
+  }
+  if (Loop) sky::drawDebugLine(prev, wp(0), color);
+}
+
+void OrvLine::onFirstFrame() {
+  if (sky::applicationIsPlaying()) setEnabled(false);
+}
+
+void OrvLine::onFrame() {
+  if (!sky::applicationIsPlaying()) DrawGizmos(false);
+}
+
+void OrvLine::registerType(sky::TypeRegistry& r) {
+  r.record<WaypointList>("OrvLine.WaypointList")
+      .field("circuit", &WaypointList::circuit)
+      .field("items", &WaypointList::items);
+  r.component<OrvLine>()
+      .field("waypointList", &OrvLine::waypointList)
+      .field("smoothRoute", &OrvLine::smoothRoute)
+      .field("points", &OrvLine::points)
+      .field("Loop", &OrvLine::Loop)
+      .field("editorVisualisationSubsteps", &OrvLine::editorVisualisationSubsteps)
+      .field("ParentTarget", &OrvLine::ParentTarget)
+      .field("UseFrequency", &OrvLine::UseFrequency)
+      .field("Frequency", &OrvLine::Frequency)
+      .field("StepSize", &OrvLine::StepSize)
+      .field("LookForward", &OrvLine::LookForward)
+      .field("posOffset", &OrvLine::posOffset)
+      .field("randomPosVariance", &OrvLine::randomPosVariance)
+      .field("Items", &OrvLine::Items)
+      .field("Children", &OrvLine::Children)
+      .field("UpdateInRealTime", &OrvLine::UpdateInRealTime)
+      .field("ClosestPointTarget", &OrvLine::ClosestPointTarget)
+      .method("Run", &OrvLine::Run);
+}
+
+}  // namespace skytoss
