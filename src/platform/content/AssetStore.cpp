@@ -135,11 +135,13 @@ std::shared_ptr<void> AssetStore::loadJson(const std::string& path, const std::s
   std::stringstream ss;
   ss << in.rdbuf();
   content::Where where{path, "", ""};
-  content::Json j = content::Json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded()) throw ContentError(content::describe(where, "", "not valid JSON"));
-  if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+  content::JsonTree tree;
+  if (!tree.parse(ss.str())) throw ContentError(content::describe(where, "", "not valid JSON"));
+  const content::JsonRef j = tree.root();
+  const content::JsonRef typeField = j.isObject() ? j.find("type") : content::JsonRef();
+  if (!typeField.valid() || !typeField.isString())
     throw ContentError(content::describe(where, "", "an asset file needs {\"type\": \"AssetType\", \"fields\": {...}}"));
-  const std::string typeName = j["type"].get<std::string>();
+  const std::string typeName(typeField.string());
   const RecordType* rec = types().findRecord(typeName);
   if (!rec || !rec->isAsset) throw ContentError(content::describe(where, "", "unknown asset type '" + typeName + "'"));
   where.component = typeName;
@@ -147,12 +149,12 @@ std::shared_ptr<void> AssetStore::loadJson(const std::string& path, const std::s
     throw ContentError(content::describe(where, "", "a " + typeName + " where a " + typeLabel(expected) +
                                                         " is wanted"));
   content::ErrorList errors;
-  for (auto& [k, v] : j.items())
-    if (k != "type" && k != "fields") errors.add(where, "", "unknown key '" + k + "'");
+  for (content::JsonRef m : j)
+    if (m.key() != "type" && m.key() != "fields") errors.add(where, "", "unknown key '" + std::string(m.key()) + "'");
   std::shared_ptr<void> asset = rec->makeShared();
-  if (auto it = j.find("fields"); it != j.end()) {
-    if (!it->is_object()) {
-      errors.add(where, "fields", std::string("expected an object, got ") + content::jsonTypeName(*it));
+  if (content::JsonRef it = j.find("fields"); it.valid()) {
+    if (!it.isObject()) {
+      errors.add(where, "fields", std::string("expected an object, got ") + content::jsonTypeName(it));
     } else {
       loading_.push_back(path);
       content::ReadContext ctx;
@@ -162,7 +164,7 @@ std::shared_ptr<void> AssetStore::loadJson(const std::string& path, const std::s
       std::vector<const FieldInfo*> fs;
       for (auto& f : rec->fields) fs.push_back(&f);
       try {
-        content::readFields(fs, asset.get(), *it, ctx, "");
+        content::readFields(fs, asset.get(), it, ctx, "");
       } catch (...) {
         loading_.pop_back();
         throw;

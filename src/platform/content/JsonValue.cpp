@@ -26,6 +26,20 @@ std::string ErrorList::joined() const {
   return s;
 }
 
+const char* jsonTypeName(JsonRef j) {
+  switch (j.kind()) {
+    case NodeKind::Null: return "null";
+    case NodeKind::Bool: return "a boolean";
+    case NodeKind::Integer:
+    case NodeKind::Unsigned: return "an integer";
+    case NodeKind::Float: return "a number";
+    case NodeKind::String: return "a string";
+    case NodeKind::Array: return "an array";
+    case NodeKind::Object: return "an object";
+  }
+  return "an unknown value";
+}
+
 const char* jsonTypeName(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
@@ -52,22 +66,23 @@ Json writeFloat(float f) {
 
 namespace {
 
-void wrongType(ReadContext& ctx, const std::string& field, const char* expected, const Json& j) {
+void wrongType(ReadContext& ctx, const std::string& field, const char* expected, JsonRef j) {
   ctx.errors->add(ctx.where, field, std::string("expected ") + expected + ", got " + jsonTypeName(j));
 }
 
-bool readNumbers(const Json& j, float* out, size_t minN, size_t maxN, ReadContext& ctx, const std::string& field,
+bool readNumbers(JsonRef j, float* out, size_t minN, size_t maxN, ReadContext& ctx, const std::string& field,
                  const char* expected) {
-  if (!j.is_array() || j.size() < minN || j.size() > maxN) {
+  if (!j.isArray() || j.size() < minN || j.size() > maxN) {
     wrongType(ctx, field, expected, j);
     return false;
   }
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
+  size_t i = 0;
+  for (JsonRef e : j) {
+    if (!e.isNumber()) {
       wrongType(ctx, field, expected, j);
       return false;
     }
-    out[i] = j[i].get<float>();
+    out[i++] = static_cast<float>(e.number());
   }
   return true;
 }
@@ -90,18 +105,21 @@ int64_t loadEnum(const void* slot, int size) {
   }
 }
 
-void readRef(const ValueType& type, void* slot, const Json& j, ReadContext& ctx, const std::string& field,
+void readRef(const ValueType& type, void* slot, JsonRef j, ReadContext& ctx, const std::string& field,
              const std::string& method) {
-  if (j.is_null()) {
+  if (j.isNull()) {
     if (type.kind == ValueKind::ObjectRef) type.setObject(slot, nullptr);
     else type.setComponent(slot, nullptr);
     return;
   }
-  bool shaped = j.is_object() && ((j.contains("ref") && j["ref"].is_string()) ||
-                                  (j.contains("template") && j["template"].is_string()));
-  if (shaped)
-    for (auto& [k, v] : j.items())
-      if (k != "ref" && k != "template" && (k != "component" || !v.is_string())) shaped = false;
+  bool shaped = false;
+  if (j.isObject()) {
+    JsonRef ref = j.find("ref"), templ = j.find("template");
+    shaped = (ref.valid() && ref.isString()) || (templ.valid() && templ.isString());
+    if (shaped)
+      for (JsonRef m : j)
+        if (m.key() != "ref" && m.key() != "template" && (m.key() != "component" || !m.isString())) shaped = false;
+  }
   if (!shaped) {
     wrongType(ctx, field, "a reference {\"ref\": \"objectId\"}", j);
     return;
@@ -110,20 +128,21 @@ void readRef(const ValueType& type, void* slot, const Json& j, ReadContext& ctx,
     ctx.errors->add(ctx.where, field, "object references are only allowed in scenes and templates");
     return;
   }
-  ctx.refs->push_back({&type, slot, &j, ctx.where, field, method});
+  ctx.refs->push_back({&type, slot, j, ctx.where, field, method});
 }
 
-void readAsset(const ValueType& type, void* slot, const Json& j, ReadContext& ctx, const std::string& field) {
-  if (j.is_null()) {
+void readAsset(const ValueType& type, void* slot, JsonRef j, ReadContext& ctx, const std::string& field) {
+  if (j.isNull()) {
     type.setAsset(slot, nullptr);
     return;
   }
-  if (!j.is_object() || j.size() != 1 || !j.contains("asset") || !j["asset"].is_string()) {
+  JsonRef a = j.isObject() && j.size() == 1 ? j.find("asset") : JsonRef();
+  if (!a.valid() || !a.isString()) {
     wrongType(ctx, field, "an asset {\"asset\": \"path\"}", j);
     return;
   }
   AssetStore& store = ctx.assets ? *ctx.assets : assets();
-  const std::string path = j["asset"].get<std::string>();
+  const std::string path(a.string());
   try {
     if (ctx.validateOnly) store.validate(path, type.type);
     else type.setAsset(slot, store.load(path, type.type));
@@ -132,80 +151,85 @@ void readAsset(const ValueType& type, void* slot, const Json& j, ReadContext& ct
   }
 }
 
-void readBinding(void* slot, const Json& j, ReadContext& ctx, const std::string& field) {
+void readBinding(void* slot, JsonRef j, ReadContext& ctx, const std::string& field) {
   auto& b = *static_cast<Binding*>(slot);
-  if (j.is_null()) {
+  if (j.isNull()) {
     b = Binding{};
     return;
   }
-  if (!j.is_object()) return wrongType(ctx, field, "a binding {\"target\", \"method\", \"argument\"}", j);
-  for (auto& [k, v] : j.items()) {
+  if (!j.isObject()) return wrongType(ctx, field, "a binding {\"target\", \"method\", \"argument\"}", j);
+  for (JsonRef v : j) {
+    const std::string_view k = v.key();
     if (k == "method") {
-      if (!v.is_string()) wrongType(ctx, field + ".method", "a string", v);
-      else b.method = v.get<std::string>();
+      if (!v.isString()) wrongType(ctx, field + ".method", "a string", v);
+      else b.method = std::string(v.string());
     } else if (k == "argument") {
-      if (v.is_null()) b.argument = std::monostate{};
-      else if (v.is_boolean()) b.argument = v.get<bool>();
-      else if (v.is_number_integer()) b.argument = v.get<int>();
-      else if (v.is_number()) b.argument = v.get<float>();
-      else if (v.is_string()) b.argument = v.get<std::string>();
+      if (v.isNull()) b.argument = std::monostate{};
+      else if (v.isBool()) b.argument = v.boolean();
+      else if (v.isInteger()) b.argument = static_cast<int>(v.integer());
+      else if (v.isNumber()) b.argument = static_cast<float>(v.number());
+      else if (v.isString()) b.argument = std::string(v.string());
       else wrongType(ctx, field + ".argument", "an int, float, bool or string", v);
     } else if (k != "target") {
-      ctx.errors->add(ctx.where, field, "unknown key '" + k + "' in a binding");
+      ctx.errors->add(ctx.where, field, "unknown key '" + std::string(k) + "' in a binding");
     }
   }
-  if (auto it = j.find("target"); it != j.end())
-    readRef(valueType<Ref<Component>>(), &b.target, *it, ctx, field + ".target", b.method);
+  if (JsonRef t = j.find("target"); t.valid())
+    readRef(valueType<Ref<Component>>(), &b.target, t, ctx, field + ".target", b.method);
 }
 
 }  // namespace
 
-void readFields(const std::vector<const FieldInfo*>& fields, void* owner, const Json& json, ReadContext& ctx,
+void readFields(const std::vector<const FieldInfo*>& fields, void* owner, JsonRef json, ReadContext& ctx,
                 const std::string& prefix) {
-  for (auto& [key, value] : json.items()) {
+  std::string name = prefix;
+  for (JsonRef value : json) {
+    const std::string_view key = value.key();
     const FieldInfo* f = nullptr;
     for (const FieldInfo* c : fields)
       if (c->name == key) {
         f = c;
         break;
       }
+    name.resize(prefix.size());
+    name += key;
     if (!f) {
-      ctx.errors->add(ctx.where, prefix + key, "unknown field");
+      ctx.errors->add(ctx.where, name, "unknown field");
       continue;
     }
-    readValue(*f->type, f->address(owner), value, ctx, prefix + key);
+    readValue(*f->type, f->address(owner), value, ctx, name);
   }
 }
 
-void readValue(const ValueType& type, void* slot, const Json& j, ReadContext& ctx, const std::string& field) {
+void readValue(const ValueType& type, void* slot, JsonRef j, ReadContext& ctx, const std::string& field) {
   switch (type.kind) {
     case ValueKind::Bool:
-      if (!j.is_boolean()) return wrongType(ctx, field, "a boolean", j);
-      *static_cast<bool*>(slot) = j.get<bool>();
+      if (!j.isBool()) return wrongType(ctx, field, "a boolean", j);
+      *static_cast<bool*>(slot) = j.boolean();
       return;
     case ValueKind::Int:
-      if (!j.is_number_integer() || j.get<int64_t>() < std::numeric_limits<int>::min() ||
-          (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())
-                                  : j.get<int64_t>() > std::numeric_limits<int>::max()))
+      if (!j.isInteger() || (j.isUnsigned() ? j.unsignedValue() > uint64_t(std::numeric_limits<int>::max())
+                                            : (j.integer() < std::numeric_limits<int>::min() ||
+                                               j.integer() > std::numeric_limits<int>::max())))
         return wrongType(ctx, field, "a 32-bit integer", j);
-      *static_cast<int*>(slot) = j.get<int>();
+      *static_cast<int*>(slot) = static_cast<int>(j.integer());
       return;
     case ValueKind::Int64:
-      if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)))
+      if (!j.isInteger() || (j.isUnsigned() && j.unsignedValue() > uint64_t(INT64_MAX)))
         return wrongType(ctx, field, "an integer", j);
-      *static_cast<int64_t*>(slot) = j.get<int64_t>();
+      *static_cast<int64_t*>(slot) = j.integer();
       return;
     case ValueKind::Float:
-      if (!j.is_number()) return wrongType(ctx, field, "a number", j);
-      *static_cast<float*>(slot) = j.get<float>();
+      if (!j.isNumber()) return wrongType(ctx, field, "a number", j);
+      *static_cast<float*>(slot) = static_cast<float>(j.number());
       return;
     case ValueKind::Double:
-      if (!j.is_number()) return wrongType(ctx, field, "a number", j);
-      *static_cast<double*>(slot) = j.get<double>();
+      if (!j.isNumber()) return wrongType(ctx, field, "a number", j);
+      *static_cast<double*>(slot) = j.number();
       return;
     case ValueKind::String:
-      if (!j.is_string()) return wrongType(ctx, field, "a string", j);
-      *static_cast<std::string*>(slot) = j.get<std::string>();
+      if (!j.isString()) return wrongType(ctx, field, "a string", j);
+      static_cast<std::string*>(slot)->assign(j.string());
       return;
     case ValueKind::Vector2: {
       float v[2];
@@ -229,8 +253,8 @@ void readValue(const ValueType& type, void* slot, const Json& j, ReadContext& ct
       return;
     }
     case ValueKind::Enum:
-      if (!j.is_number_integer()) return wrongType(ctx, field, "an integer (enum)", j);
-      storeEnum(slot, type.enumSize, j.get<int64_t>());
+      if (!j.isInteger()) return wrongType(ctx, field, "an integer (enum)", j);
+      storeEnum(slot, type.enumSize, j.integer());
       return;
     case ValueKind::ObjectRef:
     case ValueKind::ComponentRef:
@@ -240,17 +264,21 @@ void readValue(const ValueType& type, void* slot, const Json& j, ReadContext& ct
     case ValueKind::Binding:
       return readBinding(slot, j, ctx, field);
     case ValueKind::List: {
-      if (!j.is_array()) return wrongType(ctx, field, "an array", j);
+      if (!j.isArray()) return wrongType(ctx, field, "an array", j);
       type.resize(slot, j.size());
-      for (size_t i = 0; i < j.size(); ++i)
-        readValue(*type.element, type.at(slot, i), j[i], ctx, field + "[" + std::to_string(i) + "]");
+      size_t i = 0;
+      for (JsonRef e : j) {
+        readValue(*type.element, type.at(slot, i), e, ctx, field + "[" + std::to_string(i) + "]");
+        ++i;
+      }
       return;
     }
     case ValueKind::Record: {
       const RecordType* rec = types().findRecord(type.type);
       if (!rec) return ctx.errors->add(ctx.where, field, "record type " + type.cppName + " is not registered");
-      if (!j.is_object()) return wrongType(ctx, field, "an object", j);
+      if (!j.isObject()) return wrongType(ctx, field, "an object", j);
       std::vector<const FieldInfo*> fs;
+      fs.reserve(rec->fields.size());
       for (auto& f : rec->fields) fs.push_back(&f);
       readFields(fs, slot, j, ctx, field + ".");
       return;
@@ -367,13 +395,13 @@ std::string TypeRegistry::valueToJson(const ValueType& t, const void* value) con
 }
 
 void TypeRegistry::valueFromJson(const ValueType& t, void* value, const std::string& text) const {
-  content::Json j = content::Json::parse(text, nullptr, false);
+  content::JsonTree tree;
   content::ErrorList errors;
   content::ReadContext ctx;
   ctx.where.file = "<text>";
   ctx.errors = &errors;
-  if (j.is_discarded()) errors.add(ctx.where, "", "not valid JSON");
-  else content::readValue(t, value, j, ctx, "");
+  if (!tree.parse(text)) errors.add(ctx.where, "", "not valid JSON");
+  else content::readValue(t, value, tree.root(), ctx, "");
   if (!errors.empty()) throw ContentError(errors.joined());
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/JsonTreeInternal.h"
 #include "platform/content/TypeRegistry.h"
 
 namespace sky {
@@ -41,7 +42,7 @@ struct ErrorList {
 struct PendingRef {
   const ValueType* type;
   void* slot;
-  const Json* json;
+  JsonRef json;
   Where where;
   std::string field;
   std::string method;  ///< for a binding's target: the method it must have
@@ -56,9 +57,9 @@ struct ReadContext {
 };
 
 /// Reads `json` into the value at `slot`; errors go to ctx.errors.
-void readValue(const ValueType& type, void* slot, const Json& json, ReadContext& ctx, const std::string& field);
+void readValue(const ValueType& type, void* slot, JsonRef json, ReadContext& ctx, const std::string& field);
 /// Reads the fields of a registered record (or component) from a JSON object.
-void readFields(const std::vector<const FieldInfo*>& fields, void* owner, const Json& json, ReadContext& ctx,
+void readFields(const std::vector<const FieldInfo*>& fields, void* owner, JsonRef json, ReadContext& ctx,
                 const std::string& prefix);
 
 struct WriteContext {
@@ -73,5 +74,6 @@ Json writeFields(const std::vector<const FieldInfo*>& fields, const void* owner,
 Json writeFloat(float f);
 /// The name of a JSON value's type, for messages.
 const char* jsonTypeName(const Json& j);
+const char* jsonTypeName(JsonRef j);
 
 }  // namespace sky::content

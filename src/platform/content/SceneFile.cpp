@@ -13,11 +13,12 @@
 namespace sky {
 
 using content::Json;
+using content::JsonRef;
 
 struct SceneDocument::Data {
   std::string file;
   std::string error;
-  Json json;
+  content::JsonTree tree;
 };
 
 SceneDocument::SceneDocument() : data_(std::make_unique<Data>()) {}
@@ -29,37 +30,43 @@ const std::string& SceneDocument::file() const { return data_->file; }
 const std::string& SceneDocument::error() const { return data_->error; }
 
 std::string SceneDocument::name() const {
-  auto& j = data_->json;
-  if (j.is_object())
-    if (auto it = j.find("name"); it != j.end() && it->is_string()) return it->get<std::string>();
+  JsonRef j = data_->tree.root();
+  if (j.valid() && j.isObject())
+    if (JsonRef n = j.find("name"); n.valid() && n.isString()) return std::string(n.string());
   return {};
 }
 
 SceneDocument SceneDocument::parse(const std::string& text, std::string file) {
   SceneDocument d;
   d.data_->file = std::move(file);
-  d.data_->json = Json::parse(text, nullptr, false);
-  if (d.data_->json.is_discarded()) {
-    d.data_->json = nullptr;
-    d.data_->error = content::describe({d.data_->file, "", ""}, "", "not valid JSON");
-  }
+  if (!d.data_->tree.parse(text)) d.data_->error = content::describe({d.data_->file, "", ""}, "", "not valid JSON");
   return d;
 }
 
 SceneDocument SceneDocument::read(const std::string& contentDir, const std::string& path) {
+  SceneDocument d;
+  d.data_->file = path;
   std::string file;
   try {
     file = resolveContentPath(contentDir, path);
   } catch (const ContentError& e) {
-    SceneDocument d;
-    d.data_->file = path;
     d.data_->error = content::describe({path, "", ""}, "", e.what());
     return d;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), path);
+  // Read straight into the string the tree keeps, so the text is never copied.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::string text;
+  if (in) {
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+      text.resize(static_cast<size_t>(size));
+      in.seekg(0);
+      in.read(text.data(), size);
+      text.resize(static_cast<size_t>(in.gcount()));
+    }
+  }
+  if (!d.data_->tree.parse(std::move(text))) d.data_->error = content::describe({path, "", ""}, "", "not valid JSON");
+  return d;
 }
 
 namespace {
@@ -71,9 +78,11 @@ struct Builder {
   CreateOptions options;
   content::ErrorList errors;
   std::vector<content::PendingRef> refs;
-  std::unordered_map<std::string, SceneObject*> ids;
-  std::vector<std::pair<const Json*, SceneObject*>> objects;  // file order
+  std::unordered_map<std::string_view, SceneObject*> ids;  // views of the ids inside the document
+  std::vector<std::pair<JsonRef, SceneObject*>> objects;   // file order
   std::vector<SceneObject*> roots;
+  // Field lists resolved once per component type, not once per component.
+  std::unordered_map<const ComponentType*, std::vector<const FieldInfo*>> fieldLists;
 
   content::Where where(const std::string& object = "", const std::string& comp = "") const {
     return {doc.file(), object, comp};
@@ -83,111 +92,122 @@ struct Builder {
     errors.add(where(object, comp), field, m);
   }
 
-  bool expect(const Json& j, bool ok, const std::string& obj, const std::string& field, const char* what) {
+  bool expect(JsonRef j, bool ok, const std::string& obj, const std::string& field, const char* what) {
     if (!ok) error(obj, "", field, std::string("expected ") + what + ", got " + content::jsonTypeName(j));
     return ok;
   }
 
+  const std::vector<const FieldInfo*>& fieldsOf(const ComponentType& t) {
+    auto it = fieldLists.find(&t);
+    if (it == fieldLists.end()) it = fieldLists.emplace(&t, types().fieldsOf(t)).first;
+    return it->second;
+  }
+
   void build() {
-    const Json& top = doc.data().json;
-    if (!top.is_object() || !top.contains("objects") || !top["objects"].is_array()) {
+    const JsonRef top = doc.data().tree.root();
+    const JsonRef list = top.valid() && top.isObject() ? top.find("objects") : JsonRef();
+    if (!list.valid() || !list.isArray()) {
       error("", "", "", "a scene file needs {\"objects\": [...]}");
       return;
     }
-    for (auto& [k, v] : top.items())
-      if (k != "objects" && k != "name") error("", "", "", "unknown key '" + k + "'");
-    const Json& list = top["objects"];
+    for (JsonRef m : top)
+      if (m.key() != "objects" && m.key() != "name") error("", "", "", "unknown key '" + std::string(m.key()) + "'");
     objects.reserve(list.size());
     ids.reserve(list.size());
 
     // Objects, inactive, at the root; then the hierarchy; then the components.
-    for (size_t i = 0; i < list.size(); ++i) {
-      const Json& o = list[i];
-      std::string label = "#" + std::to_string(i);
-      if (!o.is_object()) {
-        error(label, "", "", std::string("expected an object, got ") + content::jsonTypeName(o));
+    size_t i = 0;
+    for (JsonRef o : list) {
+      const size_t index = i++;
+      if (!o.isObject()) {
+        error("#" + std::to_string(index), "", "",
+              std::string("expected an object, got ") + content::jsonTypeName(o));
         continue;
       }
-      auto idIt = o.find("id");
-      if (idIt == o.end() || !idIt->is_string() || idIt->get_ref<const std::string&>().empty()) {
-        error(label, "", "id", "every object needs a non-empty string id");
+      JsonRef idField = o.find("id");
+      if (!idField.valid() || !idField.isString() || idField.string().empty()) {
+        error("#" + std::to_string(index), "", "id", "every object needs a non-empty string id");
         continue;
       }
-      const std::string& id = idIt->get_ref<const std::string&>();
+      const std::string_view idView = idField.string();
+      const std::string id(idView);
       std::string name = id;
-      if (auto it = o.find("name"); it != o.end() && expect(*it, it->is_string(), id, "name", "a string"))
-        name = it->get<std::string>();
+      if (JsonRef n = o.find("name"); n.valid() && expect(n, n.isString(), id, "name", "a string"))
+        name.assign(n.string());
       SceneObject& obj = rt.createObject(std::move(name));
       obj.setActive(false);
       obj.setId(id);
-      if (!ids.emplace(id, &obj).second) error(id, "", "id", "the id is used by another object");
-      objects.emplace_back(&o, &obj);
-      for (auto& [k, v] : o.items()) {
+      if (!ids.emplace(idView, &obj).second) error(id, "", "id", "the id is used by another object");
+      objects.emplace_back(o, &obj);
+      for (JsonRef v : o) {
+        const std::string_view k = v.key();
         if (k == "tag") {
-          if (expect(v, v.is_string(), id, "tag", "a string")) obj.setTag(v.get<std::string>());
+          if (expect(v, v.isString(), id, "tag", "a string")) obj.setTag(std::string(v.string()));
         } else if (k == "active") {
-          expect(v, v.is_boolean(), id, "active", "a boolean");
+          expect(v, v.isBool(), id, "active", "a boolean");
         } else if (k != "id" && k != "name" && k != "parent" && k != "transform" && k != "components") {
-          error(id, "", k, "unknown key");
+          error(id, "", std::string(k), "unknown key");
         }
       }
     }
     for (auto& [o, obj] : objects) {
-      auto it = o->find("parent");
-      if (it == o->end() || it->is_null()) {
+      JsonRef p = o.find("parent");
+      if (!p.valid() || p.isNull()) {
         roots.push_back(obj);
         if (options.rootParent) obj->transform().setParent(options.rootParent, false);
         continue;
       }
-      if (!expect(*it, it->is_string(), obj->id(), "parent", "a string id")) continue;
-      auto p = ids.find(it->get<std::string>());
-      if (p == ids.end()) {
-        error(obj->id(), "", "parent", "dangling reference to '" + it->get<std::string>() + "'");
+      if (!expect(p, p.isString(), obj->id(), "parent", "a string id")) continue;
+      auto it = ids.find(p.string());
+      if (it == ids.end()) {
+        error(obj->id(), "", "parent", "dangling reference to '" + std::string(p.string()) + "'");
         continue;
       }
-      if (p->second == obj || p->second->transform().isChildOf(obj->transform())) {
+      if (it->second == obj || it->second->transform().isChildOf(obj->transform())) {
         error(obj->id(), "", "parent", "the parent chain loops");
         continue;
       }
-      obj->transform().setParent(&p->second->transform(), false);
+      obj->transform().setParent(&it->second->transform(), false);
     }
     for (auto& [o, obj] : objects) {
-      readTransform(*o, *obj);
-      readComponents(*o, *obj);
+      readTransform(o, *obj);
+      readComponents(o, *obj);
     }
     for (auto& r : refs) resolve(r);
   }
 
-  void readTransform(const Json& o, SceneObject& obj) {
-    auto it = o.find("transform");
-    if (it == o.end()) return;
-    if (!expect(*it, it->is_object(), obj.id(), "transform", "an object")) return;
+  void readTransform(JsonRef o, SceneObject& obj) {
+    JsonRef t = o.find("transform");
+    if (!t.valid()) return;
+    if (!expect(t, t.isObject(), obj.id(), "transform", "an object")) return;
     content::ReadContext ctx{where(obj.id(), "Transform"), &errors, &lib.assets(), nullptr, options.validateOnly};
     Vector3 pos, scale = Vector3::one();
     Quaternion rot;
-    for (auto& [k, v] : it->items()) {
+    for (JsonRef v : t) {
+      const std::string_view k = v.key();
       if (k == "position") content::readValue(valueType<Vector3>(), &pos, v, ctx, "position");
       else if (k == "rotation") content::readValue(valueType<Quaternion>(), &rot, v, ctx, "rotation");
       else if (k == "scale") content::readValue(valueType<Vector3>(), &scale, v, ctx, "scale");
-      else errors.add(ctx.where, k, "unknown field");
+      else errors.add(ctx.where, std::string(k), "unknown field");
     }
-    Transform& t = obj.transform();
-    t.setLocalPosition(pos);
-    t.setLocalRotation(rot);
-    t.setLocalScale(scale);
+    Transform& tr = obj.transform();
+    tr.setLocalPosition(pos);
+    tr.setLocalRotation(rot);
+    tr.setLocalScale(scale);
   }
 
-  void readComponents(const Json& o, SceneObject& obj) {
-    auto it = o.find("components");
-    if (it == o.end()) return;
-    if (!expect(*it, it->is_array(), obj.id(), "components", "an array")) return;
+  void readComponents(JsonRef o, SceneObject& obj) {
+    JsonRef list = o.find("components");
+    if (!list.valid()) return;
+    if (!expect(list, list.isArray(), obj.id(), "components", "an array")) return;
     const TypeRegistry& reg = types();
-    for (const Json& c : *it) {
-      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+    for (JsonRef c : list) {
+      JsonRef typeField = c.isObject() ? c.find("type") : JsonRef();
+      if (!typeField.valid() || !typeField.isString()) {
         error(obj.id(), "", "components", "a component needs {\"type\": \"Name\", \"fields\": {...}}");
         continue;
       }
-      const std::string& typeName = c["type"].get_ref<const std::string&>();
+      const std::string typeName(typeField.string());
       const ComponentType* type = reg.findComponent(typeName);
       if (!type || !type->create) {
         error(obj.id(), typeName, "", "unknown component type '" + typeName + "'");
@@ -195,34 +215,39 @@ struct Builder {
       }
       Component& comp = obj.addComponent(type->create());
       content::ReadContext ctx{where(obj.id(), typeName), &errors, &lib.assets(), &refs, options.validateOnly};
-      for (auto& [k, v] : c.items()) {
+      for (JsonRef v : c) {
+        const std::string_view k = v.key();
         if (k == "enabled") {
-          if (!v.is_boolean()) errors.add(ctx.where, "enabled", "expected a boolean");
-          else if (!v.get<bool>()) comp.setEnabled(false);
+          if (!v.isBool()) errors.add(ctx.where, "enabled", "expected a boolean");
+          else if (!v.boolean()) comp.setEnabled(false);
         } else if (k == "fields") {
-          if (!v.is_object()) errors.add(ctx.where, "fields", "expected an object");
-          else content::readFields(reg.fieldsOf(*type), type->toDerived(comp), v, ctx, "");
+          if (!v.isObject()) errors.add(ctx.where, "fields", "expected an object");
+          else content::readFields(fieldsOf(*type), type->toDerived(comp), v, ctx, "");
         } else if (k != "type") {
-          errors.add(ctx.where, k, "unknown key");
+          errors.add(ctx.where, std::string(k), "unknown key");
         }
       }
     }
   }
 
   SceneObject* target(content::PendingRef& r) {
-    const Json& j = *r.json;
-    if (auto t = j.find("template"); t != j.end()) {
+    const JsonRef j = r.json;
+    if (JsonRef t = j.find("template"); t.valid()) {
+      if (!t.isString()) {
+        errors.add(r.where, r.field, std::string("expected a template path string, got ") + content::jsonTypeName(t));
+        return nullptr;
+      }
       try {
-        return &lib.loadTemplate(t->get<std::string>());
+        return &lib.loadTemplate(std::string(t.string()));
       } catch (const ContentError& e) {
         errors.add(r.where, r.field, e.what());
         return nullptr;
       }
     }
-    const std::string& id = j["ref"].get_ref<const std::string&>();
+    const std::string_view id = j.find("ref").string();
     auto it = ids.find(id);
     if (it == ids.end()) {
-      errors.add(r.where, r.field, "dangling reference to '" + id + "'");
+      errors.add(r.where, r.field, "dangling reference to '" + std::string(id) + "'");
       return nullptr;
     }
     return it->second;
@@ -231,24 +256,26 @@ struct Builder {
   void resolve(content::PendingRef& r) {
     SceneObject* obj = target(r);
     if (!obj) return;
-    const Json& j = *r.json;
-    auto compIt = j.find("component");
+    const JsonRef compField = r.json.find("component");
     if (r.type->kind == ValueKind::ObjectRef) {
-      if (compIt != j.end()) errors.add(r.where, r.field, "an object reference names no component");
+      if (compField.valid()) errors.add(r.where, r.field, "an object reference names no component");
       else r.type->setObject(r.slot, obj);
       return;
     }
     Component* found = nullptr;
-    if (compIt != j.end()) {
-      const std::string& want = compIt->get_ref<const std::string&>();
+    if (compField.valid()) {
+      const std::string_view want = compField.string();
       for (auto& c : obj->allComponents())
         if (want == c->typeName()) {
           found = c.get();
           break;
         }
-      if (!found) return errors.add(r.where, r.field, "object '" + obj->id() + "' has no " + want + " component");
+      if (!found)
+        return errors.add(r.where, r.field,
+                          "object '" + obj->id() + "' has no " + std::string(want) + " component");
       if (!r.type->accepts(*found))
-        return errors.add(r.where, r.field, "a " + want + " cannot be held by a " + r.type->cppName);
+        return errors.add(r.where, r.field,
+                          "a " + std::string(want) + " cannot be held by a " + r.type->cppName);
     } else {
       for (auto& c : obj->allComponents())
         if (c.get() != &obj->transform() && r.type->accepts(*c)) {
@@ -279,7 +306,7 @@ std::vector<SceneObject*> run(Runtime& rt, const SceneDocument& doc, ContentLibr
     }
     throw ContentError(doc.error());
   }
-  Builder b{rt, doc, lib, o, {}, {}, {}, {}, {}};
+  Builder b{rt, doc, lib, o, {}, {}, {}, {}, {}, {}};
   const int oldScene = rt.creationScene();
   rt.setCreationScene(o.sceneId);
   rt.beginBatch();
@@ -302,8 +329,8 @@ std::vector<SceneObject*> run(Runtime& rt, const SceneDocument& doc, ContentLibr
     return {};
   }
   for (auto& [j, obj] : b.objects) {
-    auto it = j->find("active");
-    obj->setActive(it == j->end() || it->get<bool>());
+    const JsonRef a = j.find("active");
+    obj->setActive(!a.valid() || a.boolean());
   }
   rt.endBatch();
   rt.setCreationScene(oldScene);
