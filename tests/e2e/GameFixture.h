@@ -1,0 +1,58 @@
+// The shipped game on a headless host over a temporary data dir, started at the loader as the program does.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "game/Game.h"
+#include "platform/core/Log.h"
+#include "platform/host/Host.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/WallClock.h"
+#include "support/TempDir.h"
+
+namespace skytoss::testing {
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sky::Log::clear(); }
+  void TearDown() override { host.reset(); }
+
+  /// A fresh host on the data dir (a start of the program), optionally drawing onto `surface`.
+  void openGame(uint64_t seed = 7, sky::RenderSurface* surface = nullptr) {
+    host.reset();
+    sky::HostOptions o;
+    o.dataDir = data.str();
+    o.contentDir = SKYTOSS_SOURCE_CONTENT;
+    o.seed = seed;
+    host = makeHeadlessGameHost(o, surface);
+    host->runtime().makeCurrent();
+    // A still clock: no time passes away from the game, so offline earnings never pay in between.
+    sky::WallClock::current().setNow(sky::WallClock::Universal(std::chrono::hours(24 * 365 * 55)));
+  }
+
+  /// Starts at the loader scene, as the program does.
+  void startAtLoader() { sky::SceneManager::current().loadSceneNow(0); }
+
+  /// Runs frames until `done` holds. Scenes are read on a worker thread, so frames are paced in real
+  /// time, for at most 30 s.
+  template <class F>
+  bool runUntilLoaded(F&& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      host->step();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+  }
+
+  TempDir data;
+  std::unique_ptr<sky::HeadlessHost> host;
+};
+
+}  // namespace skytoss::testing
