@@ -73,6 +73,12 @@ int countBelow(const sky::SceneObject& o) {
   return n;
 }
 
+int countScene(sky::Runtime& rt) {
+  int n = 0;
+  for (sky::SceneObject* root : sceneRoots(rt)) n += 1 + countBelow(*root);
+  return n;
+}
+
 /// The components of `obj` with a parameterless registered method `name`.
 std::vector<sky::Component*> componentsWith(const sky::SceneObject& obj, const std::string& name) {
   std::vector<sky::Component*> out;
@@ -136,6 +142,7 @@ int runAuthor(const CommonOptions& common, const AuthorOptions& options) {
     return 2;
   }
   const int before = countBelow(*target);
+  const int sceneBefore = countScene(rt);
   std::vector<sky::Component*> runOn = componentsWith(*target, options.command);
   const bool reset = runOn.empty() && options.command == kResetCommand;
   if (runOn.empty() && !reset) {
@@ -160,8 +167,9 @@ int runAuthor(const CommonOptions& common, const AuthorOptions& options) {
     ran += (ran.empty() ? "" : ", ") + std::string(c->typeName());
   }
   rt.runEndOfFrame();  // destructions requested during the command complete here
-  std::printf("%s %s on '%s' in '%s': %d object(s) below it before, %d after.\n", ran.c_str(),
-              options.command.c_str(), options.object.c_str(), scene->path.c_str(), before, countBelow(*target));
+  std::printf("%s %s on '%s' in '%s': %d object(s) below it before, %d after; %d in the scene before, %d after.\n",
+              ran.c_str(), options.command.c_str(), options.object.c_str(), scene->path.c_str(), before,
+              countBelow(*target), sceneBefore, countScene(rt));
 
   if (!options.save) {
     std::printf("Not saved; pass --save to write the scene back.\n");

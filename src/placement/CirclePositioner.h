@@ -31,20 +31,27 @@ class CirclePositioner : public sky::Component, public IPositionable {
   /// Stored for authors; places always follow growing angles.
   enum class OrderType : int32_t { Clockwise = 0, AntiClockwise = 1 };
 
+  /// Re-apply the layout every frame.
   bool m_UpdateInRealtime = false;
   // Positioning.
   PositionType m_PositionType = PositionType::Dynamic;
+  /// Angle: the step as a fraction of a full turn; Distance: the wanted arc length between neighbours.
   float CirclePositionValue = 0;
+  /// Position jitter limits.
   Vector3 RandomPositionOffset;
+  /// Angular jitter limit as a fraction of the step (0 to 1).
   float RandomCirclePositionOffset = 0;
   // Orientation.
   OrientationType m_OrientationType = OrientationType::None;
+  /// Fixed rotation, or rotation step per child index (Euler degrees).
   Vector3 OrientationValue;
+  /// Orientation jitter limits (degrees).
   Vector3 RandomOrientationOffset;
-  // Ordering.
+  // Ordering: the order, reverse and centring flags are stored for authors and not applied.
   OrderType m_OrderType = OrderType::Clockwise;
   bool Reverse = false;
   bool CenterPositions = false;
+  /// The child list includes inactive children.
   bool IncludeInactive = false;
   /// 1 turns the whole layout by half a step.
   int RotationOffset = 0;

@@ -29,20 +29,29 @@ class GridPositioner : public sky::Component, public IPositionable {
   /// Stored for authors; the cell order is always x, then z, then y.
   enum class OrderType : int32_t { XYZ = 0, XZY = 1, YXZ = 2, YZX = 3, ZXY = 4, ZYX = 5 };
 
+  /// Re-apply the layout every frame.
   bool m_UpdateInRealtime = false;
   // Positioning.
   PositionType m_PositionType = PositionType::Grid;
+  /// Grid: cells per axis (fractions dropped); Distance: the wanted distance between cells per axis.
   Vector3 PositionValue;
+  /// Jitter limits per axis.
   Vector3 RandomPositionOffset;
   // Orientation.
   OrientationType m_OrientationType = OrientationType::None;
+  /// The fixed rotation, or the rotation step per child index (Euler degrees).
   Vector3 OrientationValue;
+  /// Stored for authors; the grid adds no random turn.
   Vector3 RandomOrientationOffset;
   // Ordering.
   OrderType m_OrderType = OrderType::XYZ;
+  /// Stored for authors; the cell order is never reversed.
   bool Reverse = false;
+  /// Centre partly filled rows and layers inside the box.
   bool CenterPositions = false;
+  /// Count and place inactive children too.
   bool IncludeInactive = false;
+  /// Clamp every position into the box.
   bool ClampWithinBounds = false;
 
   bool UpdateInRealtime() const override { return m_UpdateInRealtime; }

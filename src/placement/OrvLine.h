@@ -39,34 +39,49 @@ class OrvLine : public sky::Component {
   };
 
   WaypointList waypointList;
+  /// Smooth curve (true) or straight segments (false).
   bool smoothRoute = true;
   /// Cached route points in world space (stored with the scene).
   std::vector<Vector3> points;
   /// Cached cumulative distances, one per route point; empty until cached.
   std::vector<float> distances;
+  /// Close the route from the last waypoint back to the first.
   bool Loop = false;
+  /// The waypoints come from the children; never false.
   bool UseChildren = true;
+  /// Sampling steps over the route length for the smooth debug drawing.
   float editorVisualisationSubsteps = 1000;
   // Scratch state of the last position query.
   int p0n = 0, p1n = 0, p2n = 0, p3n = 0;
   float i = 0;
   Vector3 P0, P1, P2, P3;
+  /// Parent of the created copies.
   sky::Ref<sky::Transform> ParentTarget;
+  /// Derive the distance between copies from their number.
   bool UseFrequency = true;
+  /// Number of copies.
   int Frequency = 3;
+  /// Distance between neighbouring copies along the route.
   float StepSize = 0;
+  /// Turn each copy to face along the route.
   bool LookForward = false;
+  /// Fixed offset and jitter limits, in each copy's own frame.
   Vector3 posOffset;
   Vector3 randomPosVariance;
+  /// The templates to copy, one picked at random per copy.
   std::vector<sky::Ref<sky::Transform>> Items;
   /// The copies made by the last run.
   std::vector<sky::Ref<sky::Transform>> Children;
+  /// Stored for authors; the line has no per-frame rebuild.
   bool UpdateInRealTime = true;
+  /// Optional object for a debug line to its nearest point on the first route segment.
   sky::Ref<sky::Transform> ClosestPointTarget;
 
   /// The route's length: the last cached distance, or 0 before caching.
   float Length() const { return distances.empty() ? 0.0f : distances.back(); }
+  /// The waypoints in route order (null for one destroyed since they were read).
   std::vector<sky::Transform*> Waypoints() const;
+  /// The line itself.
   OrvLine& circuit() { return *this; }
   /// A fresh jitter within randomPosVariance.
   Vector3 RandomPosVariance() const;
@@ -79,6 +94,7 @@ class OrvLine : public sky::Component {
   Vector3 GetRoutePosition(float dist);
   /// Position and unit direction at `dist`.
   RoutePoint GetRoutePoint(float dist);
+  /// The route queries at a fraction of the length, clamped into [0, 1].
   Vector3 GetRoutPositionNormalized(float normDist);
   RoutePoint GetRoutePointNormalized(float normDist);
   /// The point of segment vA-vB nearest to vPoint.
