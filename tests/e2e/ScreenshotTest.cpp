@@ -1,0 +1,216 @@
+// The first drawn frame of each level scene: the gauge, both characters and the shop can be seen.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/GameFixture.h"
+#include "level_play/PowerBar.h"
+#include "level_play/SlimCharacter.h"
+#include "level_play/StrongCharacter.h"
+#include "level_play/TheSeesaw.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshView.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectBox.h"
+#include "platform/ui/UiSystem.h"
+#include "progression/PersistedKeys.h"
+#include "screens/UIController.h"
+
+namespace skytoss::testing {
+namespace {
+
+namespace keys = sky::PersistedKeys;
+using sky::Color;
+using sky::RenderImage;
+
+/// A screen rectangle in drawable pixels, origin bottom-left, max exclusive.
+struct Region {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
+  bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  bool overlaps(const Region& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  Region clippedTo(int w, int h) const { return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)}; }
+  std::string text() const {
+    return "x " + std::to_string(x0) + ".." + std::to_string(x1) + ", y " + std::to_string(y0) + ".." + std::to_string(y1);
+  }
+};
+
+/// Something drawn on the screen: how to hide and show it, where it should be and in which colours.
+struct Drawn {
+  std::string what;
+  Region region;                  // unclipped, from the object's own bounds
+  std::vector<Color> colours;     // its materials' colours
+  std::function<void(bool)> show;
+};
+
+/// Whether a drawn pixel is `c` under some lighting (a brightness scale), within a tolerance.
+bool shadeOf(Color p, Color c) {
+  const float cc = c.r * c.r + c.g * c.g + c.b * c.b;
+  if (cc < 0.03f) return std::max({p.r, p.g, p.b}) < 0.2f;
+  const float s = (p.r * c.r + p.g * c.g + p.b * c.b) / cc;
+  if (s < 0.35f || s > 1.6f) return false;
+  return std::fabs(p.r - s * c.r) < 0.1f && std::fabs(p.g - s * c.g) < 0.1f && std::fabs(p.b - s * c.b) < 0.1f;
+}
+
+bool differs(Color a, Color b) {
+  return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.04f;
+}
+
+/// The camera the frame was drawn with last (the highest depth of the active ones).
+const sky::Camera* drawingCamera(sky::Runtime& rt) {
+  const sky::Camera* best = nullptr;
+  for (sky::Component* c : rt.liveComponents())
+    if (auto* cam = dynamic_cast<sky::Camera*>(c); cam && cam->activeAndEnabled())
+      if (!best || cam->depth >= best->depth) best = cam;
+  return best;
+}
+
+template <class T>
+T* firstLive(sky::Runtime& rt) {
+  for (sky::Component* c : rt.liveComponents())
+    if (auto* t = dynamic_cast<T*>(c); t && t->object().activeInHierarchy()) return t;
+  return nullptr;
+}
+
+/// The meshes drawn for an object and its active children, with their projected bounds.
+Drawn meshesOf(const std::string& what, sky::SceneObject& root, const sky::Camera& cam) {
+  Drawn d;
+  d.what = what;
+  std::vector<sky::Component*> views;
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  auto add = [&](sky::Component& view, const sky::MeshData& mesh, const sky::Material& material) {
+    views.push_back(&view);
+    d.colours.push_back(material.color);
+    for (const sky::Vector3& v : mesh.positions) {
+      const sky::Vector3 s = cam.worldToScreenPoint(view.transform().transformPoint(v));
+      if (s.z <= cam.nearClip) continue;  // behind the camera: not drawn
+      x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+  };
+  for (sky::MeshView* m : root.componentsInChildren<sky::MeshView>())
+    if (m->activeAndEnabled() && m->mesh && m->material) add(*m, *m->mesh, *m->material);
+  for (sky::SkinnedMeshView* m : root.componentsInChildren<sky::SkinnedMeshView>())
+    if (m->activeAndEnabled() && m->material) add(*m, *m->meshData(), *m->material);
+  d.region = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1)) + 1,
+              static_cast<int>(std::ceil(y1)) + 1};
+  d.show = [views](bool on) {
+    for (sky::Component* v : views) v->setEnabled(on);
+  };
+  return d;
+}
+
+/// A widget's background, with its rectangle carried from canvas to drawable pixels.
+Drawn widgetOf(const std::string& what, sky::SceneObject& widget) {
+  Drawn d;
+  d.what = what;
+  const sky::UiSystem& ui = *sky::UiSystem::current();
+  const float scale = ui.screenSize().x / ui.canvasSize().x;
+  const auto corners = sky::worldCorners(widget.transform());
+  d.region = {static_cast<int>(std::floor(corners[0].x * scale)), static_cast<int>(std::floor(corners[0].y * scale)),
+              static_cast<int>(std::ceil(corners[2].x * scale)), static_cast<int>(std::ceil(corners[2].y * scale))};
+  sky::Image* image = widget.component<sky::Image>();
+  if (image) d.colours.push_back(image->color);
+  d.show = [image](bool on) {
+    if (image) image->setEnabled(on);
+  };
+  return d;
+}
+
+class ScreenshotTest : public GameTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override {
+    GameTest::TearDown();  // the host goes before the surface it draws on
+    surface.reset();
+  }
+
+  std::unique_ptr<sky::RenderSurface> surface = sky::createOffscreenSurface(540, 960);
+};
+
+TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
+  const int scene = GetParam();
+  openGame(7, surface.get());
+  // A player past level 1, where the shop is shown, whose next level scene is this one.
+  sky::Settings::setInt(keys::start, 1);
+  sky::Settings::setInt(keys::currentLevel, 2);
+  sky::Settings::setInt(keys::nextLevel, 3);
+  sky::Settings::setInt(keys::sceneIndex, scene);
+  startAtLoader();
+  ASSERT_TRUE(runUntilLoaded([&] { return sky::SceneManager::current().activeSceneIndex() == scene; }));
+  host->step();  // the level scene's objects came in at the end of the last frame; this one draws them
+
+  sky::Renderer& renderer = *sky::Renderer::current();
+  const RenderImage frame = renderer.readPixels();
+  // SKYTOSS_E2E_SHOTS=DIR keeps the frames for a look when a check fails.
+  if (const char* dir = std::getenv("SKYTOSS_E2E_SHOTS"))
+    renderer.screenshot(std::string(dir) + "/level" + std::to_string(scene) + ".png");
+  const int w = frame.width, h = frame.height;
+  sky::Runtime& rt = host->runtime();
+  const sky::Camera* cam = drawingCamera(rt);
+  ASSERT_NE(cam, nullptr);
+  ASSERT_NE(sky::PowerBar::instance.tryGet(), nullptr);
+  ASSERT_NE(sky::SlimCharacter::instance.tryGet(), nullptr);
+  ASSERT_NE(sky::UIController::instance.tryGet(), nullptr);
+  sky::StrongCharacter* strong = firstLive<sky::StrongCharacter>(rt);
+  ASSERT_NE(strong, nullptr);
+
+  sky::TheSeesaw* seesaw = firstLive<sky::TheSeesaw>(rt);
+  ASSERT_NE(seesaw, nullptr);
+  ASSERT_TRUE(sky::UIController::instance->bottomPanel->activeInHierarchy());
+
+  std::vector<Drawn> items{meshesOf("the power gauge", sky::PowerBar::instance->object(), *cam),
+                           meshesOf("the strong character", strong->object(), *cam),
+                           meshesOf("the flyer", sky::SlimCharacter::instance->object(), *cam),
+                           widgetOf("the shop panel", *sky::UIController::instance->bottomPanel)};
+  for (Drawn& d : items) {
+    SCOPED_TRACE(d.what + " at " + d.region.text() + " on a " + std::to_string(w) + "x" + std::to_string(h) + " frame");
+    ASSERT_FALSE(d.colours.empty());
+    const Region onScreen = d.region.clippedTo(w, h);
+    EXPECT_EQ(onScreen.area(), d.region.area()) << "not wholly in view";
+    // What the frame looks like without it tells which pixels it makes.
+    d.show(false);
+    renderer.drawFrame();
+    const RenderImage without = renderer.readPixels();
+    d.show(true);
+    int inside = 0, outside = 0, ownColour = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Color p = frame.pixel(x, y);
+        if (!differs(p, without.pixel(x, y))) continue;
+        if (!onScreen.contains(x, y)) {
+          ++outside;
+          continue;
+        }
+        ++inside;
+        ownColour += std::any_of(d.colours.begin(), d.colours.end(), [&](Color c) { return shadeOf(p, c); });
+      }
+    EXPECT_GE(inside, onScreen.area() / 5) << "it shows on too little of its own bounds: covered, or not drawn";
+    EXPECT_LE(outside, inside / 100) << "it changes the frame away from where its bounds say it is";
+    EXPECT_GE(ownColour, inside / 2) << "its pixels are mostly not its own colours";
+  }
+  const Region flyer = items[2].region;
+  const Region plank = meshesOf("the seesaw", seesaw->object(), *cam).region;
+  EXPECT_TRUE(flyer.overlaps(plank)) << "the flyer at " << flyer.text() << " is not on the seesaw at " << plank.text();
+
+  // Drawing again with everything shown gives the same frame, so the differences above are the items'.
+  renderer.drawFrame();
+  const RenderImage again = renderer.readPixels();
+  EXPECT_EQ(again.rgba, frame.rgba);
+  EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelScenes, ScreenshotTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+
+}  // namespace
+}  // namespace skytoss::testing
