@@ -242,6 +242,33 @@ struct GpuMesh {
   std::weak_ptr<const MeshData> source;
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  Vector3 boundsCenter;  ///< a sphere around every vertex, in the mesh's own space
+  float boundsRadius = 0;
+};
+
+/// The six planes of a camera's view volume, normals inwards, from its view-projection matrix.
+class Frustum {
+ public:
+  explicit Frustum(const Mat4& viewProj) {
+    for (int axis = 0; axis < 3; ++axis)
+      for (int side = 0; side < 2; ++side) {
+        float* p = planes_[axis * 2 + side];
+        const float sign = side ? -1.0f : 1.0f;
+        for (int c = 0; c < 4; ++c) p[c] = viewProj.at(3, c) + sign * viewProj.at(axis, c);
+        const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (len > 0)
+          for (int c = 0; c < 4; ++c) p[c] /= len;
+      }
+  }
+  /// Whether a sphere lies wholly outside: then none of it can reach a pixel.
+  bool excludes(const Vector3& centre, float radius) const {
+    for (const auto& p : planes_)
+      if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return true;
+    return false;
+  }
+
+ private:
+  float planes_[6][4];
 };
 
 struct GpuTexture {
@@ -486,6 +513,15 @@ class GlBackend final : public RenderBackend {
     }
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(idx.size());
+    if (n) {
+      Vector3 lo = m->positions[0], hi = lo;
+      for (const Vector3& p : m->positions) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+      g.boundsCenter = (lo + hi) * 0.5f;
+      for (const Vector3& p : m->positions) g.boundsRadius = std::max(g.boundsRadius, (p - g.boundsCenter).length());
+    }
     return meshes_[m.get()] = g;
   }
 
@@ -660,8 +696,21 @@ class GlBackend final : public RenderBackend {
     glBindVertexArray(0);
   }
 
+  // On a software rasterizer each triangle costs the CPU even when it lands off screen, so meshes
+  // wholly outside the camera's view are left out before they are sent.
+  bool inView(const render::MeshItem& it, const Frustum& view) {
+    const GpuMesh& g = meshFor(it.mesh);
+    if (!g.count) return false;
+    const Mat4& m = it.model;
+    float scale = 0;
+    for (int c = 0; c < 3; ++c)
+      scale = std::max(scale, Vector3(m.at(0, c), m.at(1, c), m.at(2, c)).length());
+    return !view.excludes(m.transformPoint(g.boundsCenter), g.boundsRadius * scale);
+  }
+
   void drawMeshes(const render::FrameData& f, const render::CameraItem& cam, bool transparentPass) {
     if (f.meshes.empty()) return;
+    const Frustum view(cam.viewProjection);
     useShade(mesh_, f, cam, true);
     instances_.clear();
     std::vector<Batch> batches;
@@ -670,7 +719,7 @@ class GlBackend final : public RenderBackend {
       using Key = std::tuple<const MeshData*, const Texture*, bool, bool>;
       std::map<Key, std::vector<const render::MeshItem*>> groups;
       for (const auto& it : f.meshes)
-        if (!it.material->transparent)
+        if (!it.material->transparent && inView(it, view))
           groups[{it.mesh.get(), it.material->mainTexture.get(), it.material->lit, mirrored(it.model)}].push_back(&it);
       for (auto& [key, items] : groups) {
         batches.push_back({items.front()->mesh, items.front()->material, std::get<3>(key),
@@ -682,7 +731,7 @@ class GlBackend final : public RenderBackend {
     }
     std::vector<const render::MeshItem*> transparent;
     for (const auto& it : f.meshes)
-      if (it.material->transparent) transparent.push_back(&it);
+      if (it.material->transparent && inView(it, view)) transparent.push_back(&it);
     if (transparent.empty()) return;
     // Far to near, so nearer glass blends over farther; neighbours with the same look share a draw.
     std::stable_sort(transparent.begin(), transparent.end(), [&](auto* a, auto* b) {

@@ -232,6 +232,19 @@ TEST_F(SceneRender, ThreeHundredMeshesNeedOnlyAFewDrawCalls) {
   EXPECT_LE(renderer.stats().drawCalls, 2);
 }
 
+TEST_F(SceneRender, MeshesWhollyOutOfViewAreLeftOutAndOnesReachingIntoItStillShow) {
+  camera({0, 0, -5}, {0, 0, 0});
+  box({0, 0, -20}, Color::red(), false);  // behind the camera
+  box({60, 0, 0}, Color::red(), false);   // far to the right
+  // Centred far off to the left, but scaled long enough to reach in from the left edge.
+  MeshView& bar = box({-12, 0, 0}, Color::green(), false);
+  bar.transform().setLocalScale({23, 0.5f, 0.5f});
+  RenderImage img = frame();
+  EXPECT_EQ(renderer.stats().meshesDrawn, 1);
+  EXPECT_TRUE(near(img.pixel(W / 8, H / 2), Color::green()));
+  EXPECT_TRUE(near(img.pixel(W / 2 + 4, H / 2), Color::black()));
+}
+
 TEST_F(SceneRender, ProceduralMeshesShowTheirOutsideToTheCamera) {
   struct Case {
     const char* name;
