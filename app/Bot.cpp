@@ -211,12 +211,19 @@ void Bot::steer() {
     auto* rock = dynamic_cast<sky::TheRock*>(c);
     if (!rock || rock->hasExploded || !rock->object().activeInHierarchy()) continue;
     const Vector3 p = rock->transform().position();
-    if (p.y < at.y - 1.0f || p.y > at.y + lookAhead) continue;
+    // A less skilled player notices some rocks late: each rock gets its own sight distance, fixed by
+    // where it sits so that a seeded run repeats.
+    uint64_t h = rng_ ^ (static_cast<uint64_t>(std::lround(p.x * 16.0f)) << 32) ^
+                 static_cast<uint64_t>(std::lround(p.y * 16.0f));
+    const double u = static_cast<double>(splitmix(h) >> 11) / static_cast<double>(1ull << 53);
+    const float sight = lookAhead * static_cast<float>(1.0 - (1.0 - options_.skill) * u);
+    if (p.y < at.y - 1.0f || p.y > at.y + sight) continue;
     float half = 0.5f;
     if (auto* box = rock->object().component<sky::BoxCollider>()) half = box->size.x * 0.5f;
     else if (auto* ball = rock->object().component<sky::SphereCollider>()) half = ball->radius;
     half *= std::fabs(rock->transform().lossyScale().x);
-    threats.push_back({p.x, half + 1.2f});
+    // A skilled player leaves a wide berth.
+    threats.push_back({p.x, half + 0.3f + 0.9f * static_cast<float>(options_.skill)});
   }
   auto clear = [&](float x) {
     for (const Threat& t : threats)
@@ -241,7 +248,8 @@ void Bot::steer() {
     return;
   }
   const float width = host_.input().screenSize().x;
-  const float pixels = std::clamp(dx / perPixel, -width * 0.06f, width * 0.06f);
+  const float reach = width * 0.06f * static_cast<float>(0.35 + 0.65 * options_.skill);  // drag per frame
+  const float pixels = std::clamp(dx / perPixel, -reach, reach);
   if (!dragging_ || dragAt_.x + pixels < 0 || dragAt_.x + pixels > width) {
     if (dragging_) host_.script().release();
     dragAt_ = freeScreenPoint();
