@@ -48,9 +48,10 @@ class Component : public Tracked {
   virtual void onEnabled() {}
   virtual void onDisabled() {}
   virtual void onFirstFrame() {}
-  virtual void onFrame() {}
-  virtual void onLateFrame() {}
-  virtual void onPhysicsStep() {}
+  // The base versions mark themselves unused, so the host stops calling hooks a type does not override.
+  virtual void onFrame() { unusedHooks_ |= kFrameHook; }
+  virtual void onLateFrame() { unusedHooks_ |= kLateFrameHook; }
+  virtual void onPhysicsStep() { unusedHooks_ |= kPhysicsStepHook; }
   virtual void onTriggerEnter(const Contact&) {}
   virtual void onCollisionEnter(const Contact&) {}
   virtual void onDestroyed() {}
@@ -88,6 +89,8 @@ class Component : public Tracked {
   bool enabledDelivered_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  static constexpr unsigned char kFrameHook = 1, kLateFrameHook = 2, kPhysicsStepHook = 4;
+  unsigned char unusedHooks_ = 0;
   long dispatchIndex_ = -1;
 };
 

@@ -303,7 +303,8 @@ void Runtime::runPhysicsStepHooks() {
   size_t n = dispatch_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = dispatch_[i];
-    if (c && c->started_ && c->activeAndEnabled() && hooksAllowed(*c))
+    if (c && !(c->unusedHooks_ & Component::kPhysicsStepHook) && c->started_ && c->activeAndEnabled() &&
+        hooksAllowed(*c))
       guarded(c, "onPhysicsStep", [c] { c->onPhysicsStep(); });
   }
   clock_.inFixedStep = false;
@@ -320,7 +321,8 @@ void Runtime::runFrameHooks() {
   }
   for (size_t i = 0; i < n; ++i) {
     Component* c = dispatch_[i];
-    if (c && c->started_ && c->activeAndEnabled() && hooksAllowed(*c)) guarded(c, "onFrame", [c] { c->onFrame(); });
+    if (c && !(c->unusedHooks_ & Component::kFrameHook) && c->started_ && c->activeAndEnabled() && hooksAllowed(*c))
+      guarded(c, "onFrame", [c] { c->onFrame(); });
   }
   runRepeats();
 }
@@ -329,7 +331,8 @@ void Runtime::runLateFrameHooks() {
   size_t n = dispatch_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = dispatch_[i];
-    if (c && c->started_ && c->activeAndEnabled() && hooksAllowed(*c))
+    if (c && !(c->unusedHooks_ & Component::kLateFrameHook) && c->started_ && c->activeAndEnabled() &&
+        hooksAllowed(*c))
       guarded(c, "onLateFrame", [c] { c->onLateFrame(); });
   }
 }

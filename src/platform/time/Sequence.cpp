@@ -74,10 +74,10 @@ SequenceId SequenceScheduler::start(const void* owner, Sequence seq) {
   SequenceId id = e->id;
   if (h.promise().error) {
     auto err = h.promise().error;
-    e->stopped = true;
+    e->stopped = sweepNeeded_ = true;
     if (onError_) onError_(owner, err);
   }
-  if (h.done()) e->stopped = true;
+  if (h.done()) e->stopped = sweepNeeded_ = true;
   bool finished = e->stopped;
   if (depth_ == 0) sweep();
   return finished ? 0 : id;
@@ -85,13 +85,13 @@ SequenceId SequenceScheduler::start(const void* owner, Sequence seq) {
 
 void SequenceScheduler::stop(SequenceId id) {
   for (auto& e : *entries_)
-    if (e->id == id) e->stopped = true;
+    if (e->id == id) e->stopped = sweepNeeded_ = true;
   if (depth_ == 0) sweep();
 }
 
 void SequenceScheduler::stopOwnedBy(const void* owner) {
   for (auto& e : *entries_)
-    if (e->owner == owner) e->stopped = true;
+    if (e->owner == owner) e->stopped = sweepNeeded_ = true;
   if (depth_ == 0) sweep();
 }
 
@@ -156,23 +156,27 @@ void SequenceScheduler::resumeWaiting(bool endOfFrame) {
     Sequence::Handle leaf = e->root;
     while (leaf.promise().child) leaf = leaf.promise().child;
     if (!ready(leaf.promise(), c, endOfFrame)) continue;
-    if (step(*e)) e->stopped = true;
+    if (step(*e)) e->stopped = sweepNeeded_ = true;
   }
   --depth_;
   if (depth_ == 0) sweep();
 }
 
 void SequenceScheduler::sweep() {
+  if (!sweepNeeded_) return;
   auto& v = *entries_;
-  bool any = false;
-  for (auto& e : v) any = any || e->stopped;
-  if (!any) return;
-  auto it = std::remove_if(v.begin(), v.end(), [](const std::unique_ptr<Entry>& e) {
-    if (!e->stopped || e->running) return false;
+  bool kept = false;  // a stopped sequence still on the stack is freed by a later sweep
+  auto it = std::remove_if(v.begin(), v.end(), [&kept](const std::unique_ptr<Entry>& e) {
+    if (!e->stopped) return false;
+    if (e->running) {
+      kept = true;
+      return false;
+    }
     e->root.destroy();
     return true;
   });
   v.erase(it, v.end());
+  sweepNeeded_ = kept;
 }
 
 }  // namespace sky

@@ -129,6 +129,7 @@ class SequenceScheduler {
   SequenceId nextId_ = 1;
   ErrorHandler onError_;
   int depth_ = 0;
+  bool sweepNeeded_ = false;  // some entry was stopped since the last sweep
 };
 
 }  // namespace sky
