@@ -802,16 +802,16 @@ def feedback_ui(sc):
     sc.ui("powerTextShadow", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0), pos=(4, -5), comps=[])
     sc.ui("powerTextLabel", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[text("", 96, (1, 1, 1))])
     sc.ui("feedback", "levelCanvas", amin=(0, 0), amax=(1, 1), size=(0, 0))
-    sc.ui("correctText", "feedback", amin=(0.5, 0.5), size=(900, 170), pos=(0, 260), active=False,
+    sc.ui("correctText", "feedback", amin=(0.5, 0.5), size=(900, 170), pos=(0, 190), active=False,
           comps=[image((0.2, 0.75, 0.3, 0.9), "rounded")])
     sc.ui("correctLabel", "correctText", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[text("PERFECT!", 110)])
-    sc.ui("wrongText", "feedback", amin=(0.5, 0.5), size=(700, 150), pos=(0, 260), active=False,
+    sc.ui("wrongText", "feedback", amin=(0.5, 0.5), size=(700, 150), pos=(0, 190), active=False,
           comps=[image((0.85, 0.3, 0.25, 0.9), "rounded")])
     sc.ui("wrongLabel", "wrongText", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[text("TOO EARLY!", 90)])
     sc.add("feedbackSystem", "GameplayUiFeedback", comps=[
         comp("GameplayUiFeedback", correctText=ref("correctText"), wrongText=ref("wrongText"))])
     # Tutorial, hidden by the first accepted tap.
-    sc.ui("tutorial", "levelCanvas", amin=(0.5, 0.5), size=(900, 300), pos=(0, 190))
+    sc.ui("tutorial", "levelCanvas", amin=(0.5, 0.5), size=(900, 240), pos=(0, 270))
     sc.ui("tutorialBack", "tutorial", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[image((0, 0, 0, 0.35), "rounded")])
     sc.ui("tutorialText", "tutorial", amin=(0, 0), amax=(1, 1), size=(-40, -40), pos=(60, 0),
           comps=[text("TAP when the needle\nis in the GREEN!", 64, (1, 1, 1), "mc")])
