@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
 
   skytoss::AuthorOptions author;
   auto* authorCmd = app.add_subcommand("author", "Run an authoring command of a component in a scene");
+  authorCmd->fallthrough();  // so `author ... --content DIR` reads the common option
   authorCmd->add_option("scene", author.scene, "Scene name or file")->required();
   authorCmd->add_option("--object", author.object, "Path of the object in the scene")->required();
   authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
