@@ -64,7 +64,7 @@ void GrenadeThrower::UpdateFiring() {
   const Vector3 v = launchVelocity();
   SceneObject& copy = copyOf(*m_GrenadeObject);
   copy.transform().setPosition(Vector3::zero());
-  Grenade& g = copy.requireComponent<Grenade>();
+  Grenade& g = copy.expectComponent<Grenade>();
   g.m_Gravity = m_Gravity;
   g.m_CurrentVelocity = v;
   g.setEnabled(true);

@@ -44,6 +44,6 @@ void InLevelMiniTasks::onReachingMaxHeight(Transform&) {
   winConfetti->setActive(true);
 }
 
-void InLevelMiniTasks::shakeTheCam() { camForSkinny->object().requireComponent<TweenList>().restartTweens("Shake"); }
+void InLevelMiniTasks::shakeTheCam() { camForSkinny->object().expectComponent<TweenList>().restartTweens("Shake"); }
 
 }  // namespace sky

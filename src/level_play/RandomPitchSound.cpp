@@ -12,7 +12,7 @@ float RandomPitchSound::drawFactor(float m) {
 }
 
 void RandomPitchSound::onFirstFrame() {
-  AudioSource& source = object().requireComponent<AudioSource>();
+  AudioSource& source = object().expectComponent<AudioSource>();
   const float m = pitchRandomMultiplier;
   if (m != 1.0f) source.setPitch(source.pitch() * drawFactor(m));
   if (destroyWhenDone) destroyAfter(object(), source.clipLength() / source.pitch());

@@ -44,7 +44,7 @@ Sequence TheTrampoline::addJumpCoolDown() {
 
 void TheTrampoline::doTheBigJump() {
   rb->setLocks(MotionLocks::None);
-  FakeGravity& extra = rb->object().requireComponent<FakeGravity>();
+  FakeGravity& extra = rb->object().expectComponent<FakeGravity>();
   const Vector3 start = rb->position();
   const Vector3 target = seaSawLandPos->position();
   const float g = PhysicsWorld::current().gravity().y * extra.fakeGravity;

@@ -8,7 +8,7 @@
 
 namespace skytoss {
 
-void GreensCounter::setText(const std::string& s) { object().requireComponent<sky::Text>().text = s; }
+void GreensCounter::setText(const std::string& s) { object().expectComponent<sky::Text>().text = s; }
 
 // A host torn down without hooks still frees the component: never leave a dangling callback.
 GreensCounter::~GreensCounter() { Collectible::OnGreenCollected.unsubscribe(subscription_); }

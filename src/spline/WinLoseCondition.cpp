@@ -29,7 +29,7 @@ void WinLoseCondition::onDisabled() {
 }
 
 void WinLoseCondition::UpdateBanner() {
-  auto& banner = object().requireComponent<sky::WorldText>();
+  auto& banner = object().expectComponent<sky::WorldText>();
   if (_Counter >= _Goal) banner.text = "!! SUCH A BADASS !!";
   else banner.text = "Not enough greens:\n" + sky::toText(_Counter) + "/" + sky::toText(_Goal) + "\n\nTry again...";
 }

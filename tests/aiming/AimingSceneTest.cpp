@@ -44,7 +44,7 @@ class AimingSceneTests : public AimingTest {
     for (Component* c : rt().liveComponents()) n += dynamic_cast<Grenade*>(c) && c->activeAndEnabled();
     return n;
   }
-  Button& button(const std::string& name) { return rt().findByName(name)->requireComponent<Button>(); }
+  Button& button(const std::string& name) { return rt().findByName(name)->expectComponent<Button>(); }
 };
 
 TEST_F(AimingSceneTests, TheShowcaseContentIsValid) {
@@ -74,7 +74,7 @@ TEST_F(AimingSceneTests, ArcThrowTossAndDistanceBar) {
   EXPECT_EQ(flyingProjectiles(), 0);
 
   // The toss: throwForce x the strength value at the saved level (level 1 of the ladder: 1).
-  RigidBody& box = rt().findByName("Player")->requireComponent<RigidBody>();
+  RigidBody& box = rt().findByName("Player")->expectComponent<RigidBody>();
   SceneObject* prompt = rt().findByName("PressSpace");
   ASSERT_NE(prompt, nullptr);
   button("Toss").click();
@@ -102,7 +102,7 @@ TEST_F(AimingSceneTests, TheTossGrowsWithTheBoughtStrengthLevel) {
   loadShowcase();
   host->step();
   button("Toss").click();
-  EXPECT_NEAR(rt().findByName("Player")->requireComponent<RigidBody>().velocity().x, 6.0f, 0.1f);
+  EXPECT_NEAR(rt().findByName("Player")->expectComponent<RigidBody>().velocity().x, 6.0f, 0.1f);
 }
 
 }  // namespace

@@ -49,14 +49,14 @@ struct RunnerScene : ::testing::Test {
 
 TEST_F(RunnerScene, PlaysAlongTheRoad) {
   host->step();
-  auto& road = named("Road").requireComponent<MeshDataHolder>();
-  auto& strip = named("Road").requireComponent<sky::MeshView>();
+  auto& road = named("Road").expectComponent<MeshDataHolder>();
+  auto& strip = named("Road").expectComponent<sky::MeshView>();
   ASSERT_TRUE(strip.mesh);
   EXPECT_EQ(strip.mesh->positions.size(), 2 * road.SplinePoints().size());
-  EXPECT_EQ(named("Counter").requireComponent<sky::Text>().text, "0/35");
+  EXPECT_EQ(named("Counter").expectComponent<sky::Text>().text, "0/35");
   EXPECT_EQ(WinLoseCondition::_Goal, 35);
-  auto& runner = named("Runner").requireComponent<TraverseSpline>();
-  auto& lane = named("Lane").requireComponent<SideMover>();
+  auto& runner = named("Runner").expectComponent<TraverseSpline>();
+  auto& lane = named("Lane").expectComponent<SideMover>();
   EXPECT_FLOAT_EQ(lane.roadWidth, 8);
 
   // Straight ahead, the first wall (covering the left half and the centre) halts the runner.

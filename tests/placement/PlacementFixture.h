@@ -78,7 +78,7 @@ struct PlacementHost : ::testing::Test {
   }
   template <class T>
   T& on(const std::string& name) {
-    return named(name).requireComponent<T>();
+    return named(name).expectComponent<T>();
   }
   std::vector<Vector3> childPositions(const std::string& parent) {
     std::vector<Vector3> out;

@@ -148,13 +148,13 @@ TEST_F(RewardsTest, CountedDiamondsShowMultipliedAndPayOnlyWithAMultiplier) {
 
 TEST_F(RewardsTest, SpritesWaitFlyArriveAndVanishWithAPulse) {
   // Speed 600 units/s from (300, 400) to (900, 1800): about 1523 units, 5 units short after ~2.53 s.
-  CoinMovingUi& flyer = coinTemplate->requireComponent<CoinMovingUi>();
+  CoinMovingUi& flyer = coinTemplate->expectComponent<CoinMovingUi>();
   flyer.speed = 600;
   flyer.delay = 0.5f;
   SceneObject& copy = copyOf(*coinTemplate, &canvas->transform());
   copy.setActive(true);
   Ref<SceneObject> alive(copy);
-  CoinMovingUi& moving = copy.requireComponent<CoinMovingUi>();
+  CoinMovingUi& moving = copy.expectComponent<CoinMovingUi>();
   host->runFor(0.45f);
   EXPECT_FALSE(moving.canMove);
   EXPECT_EQ(copy.transform().position(), Vector3(300, 400, 5));

@@ -81,7 +81,7 @@ struct TrackScene : ::testing::Test {
 }  // namespace
 
 TEST_F(TrackScene, HolderDataLoadsAsStored) {
-  auto& holder = named("Road").requireComponent<MeshDataHolder>();
+  auto& holder = named("Road").expectComponent<MeshDataHolder>();
   Path& p = holder.GetPath();
   expectArray(p.SegmentEnds(), {{0, 0, 0}, {0, 0, 10}, {4, 0, 12}}, "points");
   expectArray(p.CurveControllers(), {{0, 0, 5}, {0, 0, 5}, {0, 0, 11}, {2, 0, 12}}, "controllers");
@@ -91,14 +91,14 @@ TEST_F(TrackScene, HolderDataLoadsAsStored) {
   EXPECT_TRUE(near(holder.SplinePoints()[1].position, {0, 0, 40}));
   EXPECT_TRUE(sameRotation(holder.SplinePoints()[1].rotation, Quaternion::euler(0, 90, 0)));
   EXPECT_EQ(holder.MeshWidth(), 6.0f);
-  auto& follower = named("Follower").requireComponent<TraverseSpline>();
+  auto& follower = named("Follower").expectComponent<TraverseSpline>();
   EXPECT_EQ(follower.road.tryGet(), &holder);
   EXPECT_EQ(follower.sweepDist, 0.5f);
 
   // Written back and read again, the path and the spline points survive.
   std::string written = scenes->writeLoadedScene();
   scenes->loadSceneFromText(written, "written");
-  auto& again = named("Road").requireComponent<MeshDataHolder>();
+  auto& again = named("Road").expectComponent<MeshDataHolder>();
   expectArray(again.GetPath().CurveControllers(), {{0, 0, 5}, {0, 0, 5}, {0, 0, 11}, {2, 0, 12}}, "controllers");
   EXPECT_TRUE(sameRotation(again.SplinePoints()[1].rotation, Quaternion::euler(0, 90, 0)));
 }
@@ -106,8 +106,8 @@ TEST_F(TrackScene, HolderDataLoadsAsStored) {
 TEST_F(TrackScene, CopiedHolderHasItsOwnPath) {
   auto& road = named("Road");
   auto& copy = sky::copyOf(road);
-  auto& original = road.requireComponent<MeshDataHolder>();
-  auto& copied = copy.requireComponent<MeshDataHolder>();
+  auto& original = road.expectComponent<MeshDataHolder>();
+  auto& copied = copy.expectComponent<MeshDataHolder>();
   EXPECT_NE(copied.GetPath().SegmentEnds(), original.GetPath().SegmentEnds());
   copied.GetPath().AddSegmentTowards({1, 0, 0}, 5, 1, 0.5f);
   EXPECT_EQ(copied.GetPath().NumberOfPoints(), 4);

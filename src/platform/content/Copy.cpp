@@ -19,7 +19,7 @@ struct Remap {
         if (auto it = objects.find(t.getObject(slot)); it != objects.end()) t.setObject(slot, it->second);
         return;
       case ValueKind::ComponentRef:
-        if (auto it = components.find(t.getComponent(slot)); it != components.end()) t.setComponent(slot, it->second);
+        if (auto it = components.find(t.componentIn(slot)); it != components.end()) t.setComponent(slot, it->second);
         return;
       case ValueKind::Binding: {
         auto& b = *static_cast<Binding*>(slot);

@@ -335,7 +335,7 @@ Json writeValue(const ValueType& type, const void* slot, const WriteContext& ctx
     case ValueKind::Enum: return loadEnum(slot, type.enumSize);
     case ValueKind::ObjectRef: return writeRef(type.getObject(slot), nullptr, ctx);
     case ValueKind::ComponentRef: {
-      Component* c = type.getComponent(slot);
+      Component* c = type.componentIn(slot);
       return c ? writeRef(&c->object(), c, ctx) : Json(nullptr);
     }
     case ValueKind::Asset: {

@@ -44,7 +44,7 @@ struct ValueType {
   const char* targetType = nullptr;       ///< declared component type name
   bool (*accepts)(Component&) = nullptr;  ///< whether a component can be held
   void (*setComponent)(void* slot, Component* target) = nullptr;
-  Component* (*getComponent)(const void* slot) = nullptr;  ///< null when empty or dead
+  Component* (*componentIn)(const void* slot) = nullptr;  ///< null when empty or dead
   bool (*refEmpty)(const void* slot) = nullptr;           ///< never set (not merely dead)
   // Object references.
   void (*setObject)(void* slot, SceneObject* target) = nullptr;
@@ -106,7 +106,7 @@ ValueType makeValueType() {
         else return dynamic_cast<T*>(&c) != nullptr;
       };
       v.setComponent = [](void* s, Component* t) { *static_cast<F*>(s) = F(t ? dynamic_cast<T*>(t) : nullptr); };
-      v.getComponent = [](const void* s) -> Component* { return static_cast<const F*>(s)->tryGet(); };
+      v.componentIn = [](const void* s) -> Component* { return static_cast<const F*>(s)->tryGet(); };
     }
     v.refEmpty = [](const void* s) { return static_cast<const F*>(s)->empty(); };
   } else if constexpr (IsShared<F>::value) {

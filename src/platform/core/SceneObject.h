@@ -74,7 +74,7 @@ class SceneObject final : public Tracked {
   std::vector<T*> componentsInChildren(bool includeInactive = false) const;
   /// First T, or MissingKeyError naming the object.
   template <class T>
-  T& requireComponent() const {
+  T& expectComponent() const {
     if (T* t = component<T>()) return *t;
     throw MissingKeyError("Object '" + name_ + "' has no " + std::string(T::TypeName) + " component.");
   }

@@ -39,7 +39,7 @@ TEST_F(CopyTest, InternalReferencesPointToTheCopyExternalOnesStay) {
   SceneObject& copy = copyOf(*templ);
   ASSERT_NE(&copy, templ);
   Transform& tip = copy.transform().child(0);
-  auto& s = copy.requireComponent<Spinner>();
+  auto& s = copy.expectComponent<Spinner>();
   EXPECT_EQ(s.count, 9);
   EXPECT_EQ(copy.tag(), "Hazard");
   EXPECT_EQ(s.needle.get(), &tip);
@@ -48,7 +48,7 @@ TEST_F(CopyTest, InternalReferencesPointToTheCopyExternalOnesStay) {
   EXPECT_EQ(s.targets[0].get(), &copy);
   EXPECT_EQ(s.target.get(), outside);
   EXPECT_EQ(s.targets[1].get(), outside);
-  EXPECT_EQ(s.catalogue.get(), templ->requireComponent<Spinner>().catalogue.get());  // assets are shared
+  EXPECT_EQ(s.catalogue.get(), templ->expectComponent<Spinner>().catalogue.get());  // assets are shared
   EXPECT_FALSE(tip.object().component<Spinner>()->enabled());
   EXPECT_FLOAT_EQ(tip.localPosition().y, 2.0f);
   EXPECT_FALSE(copy.activeSelf());  // an inactive template gives an inactive copy
@@ -57,13 +57,13 @@ TEST_F(CopyTest, InternalReferencesPointToTheCopyExternalOnesStay) {
 TEST_F(CopyTest, TwoCopiesAreIndependent) {
   SceneObject& a = copyOf(*templ, Vector3(5, 0, 0), Quaternion::euler(0, 90, 0));
   SceneObject& b = copyOf(*templ);
-  a.requireComponent<Spinner>().count = 1;
+  a.expectComponent<Spinner>().count = 1;
   a.transform().child(0).object().setName("Moved");
-  EXPECT_EQ(b.requireComponent<Spinner>().count, 9);
-  EXPECT_EQ(templ->requireComponent<Spinner>().count, 9);
+  EXPECT_EQ(b.expectComponent<Spinner>().count, 9);
+  EXPECT_EQ(templ->expectComponent<Spinner>().count, 9);
   EXPECT_EQ(b.transform().child(0).object().name(), "Tip");
-  EXPECT_EQ(a.requireComponent<Spinner>().needle.get(), &a.transform().child(0));
-  EXPECT_EQ(b.requireComponent<Spinner>().needle.get(), &b.transform().child(0));
+  EXPECT_EQ(a.expectComponent<Spinner>().needle.get(), &a.transform().child(0));
+  EXPECT_EQ(b.expectComponent<Spinner>().needle.get(), &b.transform().child(0));
   EXPECT_NEAR(a.transform().position().x, 5.0f, 1e-5f);
   EXPECT_NEAR(a.transform().child(0).position().y, 2.0f, 1e-5f);
   rt.destroyNow(a);
@@ -87,8 +87,8 @@ TEST_F(CopyTest, TemplateFilesStayInactiveOutsideScenesAndCopyActive) {
   SceneObject& copy = copyOf(rock);
   EXPECT_TRUE(copy.activeInHierarchy());
   EXPECT_NE(copy.sceneId(), -1);
-  EXPECT_EQ(copy.requireComponent<Spinner>().count, 7);
-  EXPECT_EQ(copy.requireComponent<Spinner>().target.get(), &copy.transform().child(0).object());
+  EXPECT_EQ(copy.expectComponent<Spinner>().count, 7);
+  EXPECT_EQ(copy.expectComponent<Spinner>().target.get(), &copy.transform().child(0).object());
   EXPECT_FALSE(copy.transform().child(0).object().activeSelf());
 }
 

@@ -48,7 +48,7 @@ TEST_F(SceneFileTest, ReadsEveryFieldKindAndResolvesReferences) {
   EXPECT_NEAR(child->position().x, 3.0f, 1e-5f);  // local (0,0,1), parent at (1,2,3) turned 90 about y, scale 2
   EXPECT_NEAR(child->position().z, 3.0f, 1e-5f);
 
-  auto& s = root.requireComponent<Spinner>();
+  auto& s = root.expectComponent<Spinner>();
   EXPECT_TRUE(s.flag);
   EXPECT_EQ(s.count, -4);
   EXPECT_EQ(s.big, 9000000000LL);
@@ -87,7 +87,7 @@ TEST_F(SceneFileTest, WriteThenReadGivesTheSameScene) {
     auto roots = load(rt, lib, first);
     second = writeScene(roots, &lib, "Rich");
     // The reread scene holds the authored values, not only the same text.
-    auto& s = roots[0]->requireComponent<Spinner>();
+    auto& s = roots[0]->expectComponent<Spinner>();
     EXPECT_EQ(s.steps[0].price, 5);
     EXPECT_EQ(s.onTap.method, "add");
     EXPECT_EQ(std::get<int>(s.onTap.argument), 2);
@@ -104,8 +104,8 @@ TEST_F(SceneFileTest, TwoScenesNamingOneAssetShareIt) {
   const std::string a = R"({"objects": [{"id": "a", "components": [{"type": "Spinner", "fields": {"catalogue": {"asset": "catalogue/upgrades.json"}}}]}]})";
   auto first = load(rt, lib, a);
   auto second = load(rt, lib, a);
-  auto& c1 = first[0]->requireComponent<Spinner>().catalogue;
-  auto& c2 = second[0]->requireComponent<Spinner>().catalogue;
+  auto& c1 = first[0]->expectComponent<Spinner>().catalogue;
+  auto& c2 = second[0]->expectComponent<Spinner>().catalogue;
   EXPECT_EQ(c1.get(), c2.get());
   c1->version = 99;
   EXPECT_EQ(c2->version, 99);
