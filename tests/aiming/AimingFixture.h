@@ -15,6 +15,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/host/Host.h"
 #include "progression/ProgressionTypes.h"
+#include "support/MakeComponent.h"
 #include "support/TempDir.h"
 
 namespace sky::testing {
@@ -49,11 +50,7 @@ class AimingTest : public ::testing::Test {
   /// A new object with a T; `setup` fills its fields before its created hook runs.
   template <class T>
   T& make(const std::string& name, std::function<void(T&)> setup = {}) {
-    rt().beginBatch();
-    T& c = rt().createObject(name).template addComponent<T>();
-    if (setup) setup(c);
-    rt().endBatch();
-    return c;
+    return makeComponent<T>(rt(), name, setup);
   }
 
   /// Errors logged so far, one a line.

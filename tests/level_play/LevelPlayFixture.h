@@ -40,6 +40,7 @@
 #include "progression/EconomyManager.h"
 #include "progression/UpgradeManager.h"
 #include "screens/UIController.h"
+#include "support/MakeComponent.h"
 #include "support/TempDir.h"
 
 namespace sky::testing {
@@ -134,20 +135,12 @@ class LevelPlayTest : public ::testing::Test {
   Runtime& rt() { return host->runtime(); }
   RecordingHaptics& haptics() { return dynamic_cast<RecordingHaptics&>(Haptics::current()); }
   const std::vector<AnalyticsEvent>& reports() { return Analytics::current().sent(); }
-  int softPulses() {
-    int n = 0;
-    for (const auto& p : haptics().pulses()) n += p.kind == HapticKind::SoftImpact;
-    return n;
-  }
+  int softPulses() { return testing::softPulses(haptics()); }
 
   /// A new object with a T; `setup` fills its fields before its created hook runs.
   template <class T>
   T& make(const std::string& name, std::function<void(T&)> setup = {}, Transform* parent = nullptr) {
-    rt().beginBatch();
-    T& c = rt().createObject(name, parent).template addComponent<T>();
-    if (setup) setup(c);
-    rt().endBatch();
-    return c;
+    return makeComponent<T>(rt(), name, setup, parent);
   }
   SceneObject& object(const std::string& name, Transform* parent = nullptr, bool active = true) {
     SceneObject& o = rt().createObject(name, parent);

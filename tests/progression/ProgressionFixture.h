@@ -26,6 +26,7 @@
 #include "progression/ProgressionTypes.h"
 #include "progression/UpgradeManager.h"
 #include "screens/ScreensTypes.h"
+#include "support/MakeComponent.h"
 #include "support/TempDir.h"
 
 namespace sky::testing {
@@ -130,20 +131,12 @@ class ProgressionTest : public ::testing::Test {
   Runtime& rt() { return host->runtime(); }
   SettingsStore& store() { return SettingsStore::current(); }
   RecordingHaptics& haptics() { return dynamic_cast<RecordingHaptics&>(Haptics::current()); }
-  int softPulses() {
-    int n = 0;
-    for (const auto& p : haptics().pulses()) n += p.kind == HapticKind::SoftImpact;
-    return n;
-  }
+  int softPulses() { return testing::softPulses(haptics()); }
 
   /// Adds a T to a new object; `setup` fills its fields before its created hook runs.
   template <class T>
   T& make(const std::string& name, std::function<void(T&)> setup = {}, Transform* parent = nullptr) {
-    rt().beginBatch();
-    T& c = rt().createObject(name, parent).template addComponent<T>();
-    if (setup) setup(c);
-    rt().endBatch();
-    return c;
+    return makeComponent<T>(rt(), name, setup, parent);
   }
 
   /// The wallet, a power bar at `power` and an upgrade manager over `catalogue`.
