@@ -73,9 +73,11 @@ void SceneManager::readSceneList() {
 }
 
 void SceneManager::checkIndex(int index) const {
-  if (index < 0 || index >= sceneCount())
-    throw IndexOutOfRangeError("Scene index " + std::to_string(index) + " is outside the scene list (" +
-                               std::to_string(sceneCount()) + " scenes).");
+  if (index < 0 || index >= sceneCount()) {
+    std::string why = std::to_string(sceneCount()) + " scenes";
+    if (scenes_.empty()) why += ": the content folder '" + content_.contentDir() + "' has no scenes.json";
+    throw IndexOutOfRangeError("Scene index " + std::to_string(index) + " is outside the scene list (" + why + ").");
+  }
 }
 
 const std::string& SceneManager::sceneName(int index) const {
