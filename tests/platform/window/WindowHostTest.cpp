@@ -196,4 +196,21 @@ TEST_F(WindowInput, TheWindowSurfaceDrawsAtTheDrawableSize) {
   EXPECT_GT(img.pixel(270, 480).g, 0.95f);
 }
 
+TEST(VisibleWindow, ReadsBackTheLastFrameItShowed) {
+  WindowHost host{HostOptions{}, WindowOptions{}};
+  ASSERT_TRUE(host.surface().visible());
+  Renderer& r = Renderer::install(host, RenderBackendKind::Gl, &host.surface());
+  Camera& cam = host.runtime().createObject("camera").addComponent<Camera>();
+  cam.clear = CameraClear::SolidColor;
+  for (Color c : {Color(0, 1, 0), Color(1, 0, 0)}) {
+    cam.backgroundColor = c;
+    host.step();
+    RenderImage img = r.readPixels();
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+    EXPECT_NEAR(img.pixel(270, 480).r, c.r, 0.02f);
+    EXPECT_NEAR(img.pixel(270, 480).g, c.g, 0.02f);
+  }
+}
+
 }  // namespace
