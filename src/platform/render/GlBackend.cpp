@@ -162,6 +162,20 @@ void main() {
 }
 )";
 
+// Shows our frame buffer in the window: a whole-screen triangle that copies texel for texel.
+const char* kCopyVs = R"(#version 330 core
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kCopyFs = R"(#version 330 core
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uTex, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 GLuint compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -296,6 +310,7 @@ class GlBackend final : public RenderBackend {
                                    ";\nconst int kRows = " + std::to_string(kSkyRows) + ";\n" + kSkyGradientVs;
     skyGradient_.init(gradientVs.c_str(), kSkyGradientFs);
     skyTexture_.init(kSkyTextureVs, kSkyTextureFs);
+    copy_ = link(kCopyVs, kCopyFs);
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &spriteVao_);
@@ -330,6 +345,7 @@ class GlBackend final : public RenderBackend {
     glDeleteProgram(sprite_.id);
     glDeleteProgram(skyGradient_.id);
     glDeleteProgram(skyTexture_.id);
+    glDeleteProgram(copy_);
   }
 
   void draw(const render::FrameData& f, RenderStats& stats) override {
@@ -349,12 +365,8 @@ class GlBackend final : public RenderBackend {
     }
     for (const auto& cam : f.cameras) drawCamera(f, cam);
     if (f.overlay) drawOverlay(*f.overlay);
-    if (surface_.visible()) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (surface_.visible()) showInWindow();
     surface_.present();
     stats_ = nullptr;
   }
@@ -373,6 +385,23 @@ class GlBackend final : public RenderBackend {
   }
 
  private:
+  // A draw rather than a frame buffer blit: software drivers build their blit on first use, which
+  // delayed the first frame by tens of milliseconds, and the draw reuses state they already have.
+  void showInWindow() {
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(copy_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glUniform1i(glGetUniformLocation(copy_, "uTex"), 0);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+  }
+
   // --- resources -------------------------------------------------------------------------------------
   void ensureFramebuffer() {
     if (fbo_ && fbWidth_ == width_ && fbHeight_ == height_) return;
@@ -931,6 +960,7 @@ class GlBackend final : public RenderBackend {
   RenderStats* stats_ = nullptr;
   ShadeProgram mesh_, sprite_;
   SkyProgram skyGradient_, skyTexture_;
+  GLuint copy_ = 0;
   GLuint emptyVao_ = 0, instanceVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
   GLuint white_ = 0, dot_ = 0, font_ = 0;
   GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
