@@ -400,6 +400,8 @@ class GlBackend final : public RenderBackend {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    // Left bound, the texture would still be read while the next frame draws into it.
+    glBindTexture(GL_TEXTURE_2D, 0);
   }
 
   // --- resources -------------------------------------------------------------------------------------
