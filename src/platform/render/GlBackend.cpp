@@ -311,6 +311,7 @@ class GlBackend final : public RenderBackend {
     skyGradient_.init(gradientVs.c_str(), kSkyGradientFs);
     skyTexture_.init(kSkyTextureVs, kSkyTextureFs);
     copy_ = link(kCopyVs, kCopyFs);
+    copyTex_ = glGetUniformLocation(copy_, "uTex");
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &spriteVao_);
@@ -396,7 +397,7 @@ class GlBackend final : public RenderBackend {
     glUseProgram(copy_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colorTex_);
-    glUniform1i(glGetUniformLocation(copy_, "uTex"), 0);
+    glUniform1i(copyTex_, 0);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -963,6 +964,7 @@ class GlBackend final : public RenderBackend {
   ShadeProgram mesh_, sprite_;
   SkyProgram skyGradient_, skyTexture_;
   GLuint copy_ = 0;
+  GLint copyTex_ = -1;
   GLuint emptyVao_ = 0, instanceVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
   GLuint white_ = 0, dot_ = 0, font_ = 0;
   GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
