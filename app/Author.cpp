@@ -112,7 +112,12 @@ int runAuthor(const CommonOptions& common, const AuthorOptions& options) {
   hostOptions.contentDir = common.contentDir;
   hostOptions.seed = common.seed;
   hostOptions.authoring = true;
-  auto host = makeHeadlessGameHost(hostOptions);
+  std::unique_ptr<sky::HeadlessHost> host;
+  try {
+    host = makeHeadlessGameHost(hostOptions);
+  } catch (const sky::ContentError& e) {
+    return contentFailure(e);
+  }
   sky::Runtime& rt = host->runtime();
   rt.makeCurrent();
   sky::SceneManager& scenes = sky::SceneManager::current();

@@ -12,6 +12,7 @@
 #include "platform/render/RenderSurface.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/DataDirLock.h"
 
 namespace skytoss {
 
@@ -20,6 +21,8 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   hostOptions.dataDir = common.dataDir;
   hostOptions.contentDir = common.contentDir;
   hostOptions.seed = common.seed;
+  std::unique_ptr<sky::DataDirLock> lock;
+  if (!lockDataDir(common, lock)) return 1;
   std::unique_ptr<sky::RenderSurface> surface;  // outlives the host
   if (!options.screenshots.empty()) {
     std::error_code ec;
@@ -35,10 +38,13 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
       return 1;
     }
   }
-  std::unique_ptr<sky::HeadlessHost> host = makeHeadlessGameHost(hostOptions, surface.get());
-  host->runtime().makeCurrent();
+  std::unique_ptr<sky::HeadlessHost> host;
   try {
+    host = makeHeadlessGameHost(hostOptions, surface.get());
+    host->runtime().makeCurrent();
     sky::SceneManager::current().loadSceneNow(0);
+  } catch (const sky::ContentError& e) {
+    return contentFailure(e);
   } catch (const sky::Error& e) {
     std::fprintf(stderr, "skytoss: cannot load scene 0: %s\n", e.what());
     return 1;

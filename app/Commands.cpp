@@ -9,6 +9,7 @@
 #include "platform/content/ContentCheck.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/store/DataDirLock.h"
 
 namespace skytoss {
 
@@ -21,6 +22,19 @@ void applyCommon(CommonOptions& common) {
     else if (home && *home) common.dataDir = std::string(home) + "/.local/share/skytoss";
     else common.dataDir = ".skytoss";
   }
+}
+
+bool lockDataDir(const CommonOptions& common, std::unique_ptr<sky::DataDirLock>& lock) {
+  lock = std::make_unique<sky::DataDirLock>(common.dataDir);
+  if (!lock->heldElsewhere()) return true;  // a folder that cannot hold a lock cannot hold saves either
+  std::fprintf(stderr, "skytoss: %s; quit it first, or give this copy its own folder with --data-dir DIR\n",
+               lock->error().c_str());
+  return false;
+}
+
+int contentFailure(const std::exception& e) {
+  std::fprintf(stderr, "skytoss: the content is not valid: %s\n", e.what());
+  return 1;
 }
 
 int runCheck(const CommonOptions& common) {

@@ -1,7 +1,13 @@
 // The subcommands of the skytoss program.
 #pragma once
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <string>
+
+namespace sky {
+class DataDirLock;
+}
 
 namespace skytoss {
 
@@ -33,6 +39,10 @@ struct AuthorOptions {
 
 /// Sets the log level and resolves the default data dir.
 void applyCommon(CommonOptions& common);
+/// Takes the data folder's lock into `lock`; false (with one line on stderr) when another copy holds it.
+bool lockDataDir(const CommonOptions& common, std::unique_ptr<sky::DataDirLock>& lock);
+/// Prints a content error as such; the exit code of a command that met one.
+int contentFailure(const std::exception& e);
 int runPlay(const CommonOptions& common, const PlayOptions& options);
 int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
 int runCheck(const CommonOptions& common);

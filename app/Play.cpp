@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/DataDirLock.h"
 #include "platform/window/WindowHost.h"
 
 namespace skytoss {
@@ -40,9 +41,13 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   hostOptions.seed = common.seed;
   sky::WindowOptions window;
   window.fullscreen = options.fullscreen;
+  std::unique_ptr<sky::DataDirLock> lock;
+  if (!lockDataDir(common, lock)) return 1;
   std::unique_ptr<sky::WindowHost> host;
   try {
     host = makeWindowGameHost(hostOptions, window);
+  } catch (const sky::ContentError& e) {
+    return contentFailure(e);
   } catch (const sky::Error& e) {
     std::fprintf(stderr, "skytoss: cannot open the game window: %s\n", e.what());
     return 1;
@@ -55,6 +60,8 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   try {
     scenes.loadSceneNow(index);
     sky::Log::info("Scene '" + scenes.sceneName(index) + "' loaded " + std::to_string(msSinceStart()) + " ms after start.");
+  } catch (const sky::ContentError& e) {
+    return contentFailure(e);
   } catch (const sky::Error& e) {
     std::fprintf(stderr, "skytoss: cannot load scene %d: %s\n", index, e.what());
     return 1;

@@ -40,8 +40,19 @@ Analytics::Analytics(const std::string& dataDir, const WallClock* clock) : clock
   path_ = (fs::path(dataDir) / fileName).string();
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  file_ = std::fopen(path_.c_str(), "ab");
-  if (!file_) Log::error("Analytics '" + path_ + "': cannot open for appending: " + std::strerror(errno));
+  file_ = std::fopen(path_.c_str(), "ab+");
+  if (!file_) {
+    Log::error("Analytics '" + path_ + "': cannot open for appending: " + std::strerror(errno));
+    return;
+  }
+  // A line cut short (a full disk, a kill) is ended first, so the next report starts a line of its own.
+  if (std::fseek(file_, -1, SEEK_END) == 0) {
+    const int last = std::fgetc(file_);
+    std::fseek(file_, 0, SEEK_END);
+    if (last != '\n' && last != EOF &&
+        (std::fputc('\n', file_) == EOF || std::fflush(file_) != 0))
+      Log::error("Analytics '" + path_ + "': ending a cut-short line failed: " + std::strerror(errno));
+  }
 }
 
 Analytics::~Analytics() {
@@ -90,7 +101,9 @@ void Analytics::append(AnalyticsEvent e) {
   j["utc"] = e.utc;
   // A label that is not valid UTF-8 is written with replacement characters rather than dropped.
   std::string line = j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  if (sent_.size() >= 2 * kept) sent_.erase(sent_.begin(), sent_.begin() + static_cast<ptrdiff_t>(kept));
   sent_.push_back(std::move(e));
+  ++sentTotal_;
   if (!file_) return;
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
     Log::error("Analytics '" + path_ + "': writing a report failed: " + std::strerror(errno));

@@ -21,7 +21,7 @@ struct AnalyticsEvent {
 };
 
 /// Appends each report as one line, flushed at once. A file that cannot be written logs an error;
-/// the reports are still kept in memory.
+/// the recent reports are still kept in memory.
 class Analytics {
  public:
   static constexpr const char* fileName = "analytics.jsonl";
@@ -43,8 +43,12 @@ class Analytics {
   /// The level-finished report.
   void levelFinished(bool completed, int score, const std::string& label);
 
-  /// Reports sent through this object, oldest first.
+  /// How many recent reports are kept in memory at least (the file has them all).
+  static constexpr size_t kept = 512;
+  /// Recent reports sent through this object, oldest first (all of them, up to `kept` or more).
   const std::vector<AnalyticsEvent>& sent() const { return sent_; }
+  /// Every report sent through this object.
+  size_t sentTotal() const { return sentTotal_; }
   /// Every report in the file, oldest first; lines that do not parse are skipped with a warning.
   std::vector<AnalyticsEvent> readBack() const;
   const std::string& path() const { return path_; }
@@ -56,6 +60,7 @@ class Analytics {
   const WallClock* clock_;
   std::FILE* file_ = nullptr;
   std::vector<AnalyticsEvent> sent_;
+  size_t sentTotal_ = 0;
   Runtime* installedIn_ = nullptr;
 };
 

@@ -26,7 +26,11 @@ Haptics& Haptics::current() {
 
 bool Haptics::hasCurrent() { return Runtime::hasCurrent() && Runtime::current().service<Haptics>(); }
 
-void RecordingHaptics::pulse(const HapticPulse& request) { pulses_.push_back(request); }
+void RecordingHaptics::pulse(const HapticPulse& request) {
+  if (pulses_.size() >= 2 * kept) pulses_.erase(pulses_.begin(), pulses_.begin() + static_cast<ptrdiff_t>(kept));
+  pulses_.push_back(request);
+  ++total_;
+}
 
 const char* hapticKindName(HapticKind kind) {
   switch (kind) {

@@ -40,16 +40,26 @@ class Haptics {
   Runtime* installedIn_ = nullptr;
 };
 
-/// Keeps every pulse it was sent, for tests and for the desktop backend.
+/// Keeps the recent pulses it was sent, for tests and for the desktop backend; a long session keeps
+/// only the last ones, so memory stays flat however long the game runs.
 class RecordingHaptics : public Haptics {
  public:
+  /// How many recent pulses are kept at least; older ones are dropped in halves past twice this.
+  static constexpr size_t kept = 512;
+
   void pulse(const HapticPulse& request) override;
-  /// The pulses sent so far, oldest first.
+  /// The recent pulses, oldest first (every pulse since the last clear, up to `kept` or more).
   const std::vector<HapticPulse>& pulses() const { return pulses_; }
-  void clear() { pulses_.clear(); }
+  /// Every pulse since the last clear, counting dropped ones.
+  size_t total() const { return total_; }
+  void clear() {
+    pulses_.clear();
+    total_ = 0;
+  }
 
  private:
   std::vector<HapticPulse> pulses_;
+  size_t total_ = 0;
 };
 
 /// Lower-case name of a kind ("light impact", "soft impact", "heavy impact").

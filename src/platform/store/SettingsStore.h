@@ -1,16 +1,24 @@
 // SettingsStore: the persisted key-value store of integers, floats and strings (one durable row per key).
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace sky {
 
+namespace store {
+class Backend;
+}
+
 class Host;
 class Runtime;
 
-/// Integers, floats and strings by key, durable on disk the moment a set returns.
+/// Integers, floats and strings by key, durable on disk the moment a set returns. What it holds is kept
+/// in memory and written through, so a read costs no system call (a per-step hook may read freely).
 /// Never throws on a storage failure: writes log an error and report false, reads give the default.
+/// One copy of the game per data folder (DataDirLock): another program's writes are not seen.
 class SettingsStore {
  public:
   /// The file name inside the data dir.
@@ -55,6 +63,8 @@ class SettingsStore {
   std::string integrityCheck() const;
 
  private:
+  bool write(const std::string& key, std::variant<std::monostate, int64_t, double, std::string> value);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string path_;

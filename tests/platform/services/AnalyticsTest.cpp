@@ -102,3 +102,39 @@ TEST(AnalyticsTest, InstalledAnalyticsUseTheHostsWallClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnalyticsTest, ALineCutShortByTheLastRunDoesNotSwallowTheNextReport) {
+  TempDir dir;
+  {
+    Analytics a(dir.path.string());
+    a.levelFinished(true, 12, "Level1");
+  }
+  // A full disk took the end of the last line.
+  std::ofstream(dir.path / Analytics::fileName, std::ios::app | std::ios::binary) << R"({"event":"level_sta)";
+  Analytics b(dir.path.string());
+  b.levelStarted("Level2");
+  const auto lines = fileLines(dir.path / Analytics::fileName);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], R"({"event":"level_sta)");
+  const auto back = b.readBack();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].event, "level_started");
+  EXPECT_EQ(back[1].label, "Level2");
+}
+
+TEST(AnalyticsTest, MemoryKeepsOnlyTheRecentReportsAndTheFileKeepsAll) {
+  TempDir dir;
+  Analytics a(dir.path.string());
+  const int n = 5 * static_cast<int>(Analytics::kept) + 3;
+  for (int i = 0; i < n; ++i) a.levelStarted("Level" + std::to_string(i));
+  EXPECT_EQ(a.sentTotal(), static_cast<size_t>(n));
+  EXPECT_GE(a.sent().size(), Analytics::kept);
+  EXPECT_LT(a.sent().size(), 2 * Analytics::kept);
+  EXPECT_EQ(a.sent().back().label, "Level" + std::to_string(n - 1));
+  EXPECT_EQ(a.sent().front().label, "Level" + std::to_string(n - static_cast<int>(a.sent().size())));
+  EXPECT_EQ(a.readBack().size(), static_cast<size_t>(n));
+}
+
+}  // namespace

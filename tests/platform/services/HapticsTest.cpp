@@ -65,3 +65,22 @@ TEST(HapticsTest, AReplacedBackendIsTheOneGameCodeReaches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HapticsTest, ALongSessionKeepsOnlyTheRecentPulses) {
+  for (bool desktop : {false, true}) {
+    std::unique_ptr<RecordingHaptics> h = desktop ? std::make_unique<DesktopHaptics>() : std::make_unique<RecordingHaptics>();
+    const size_t n = 7 * RecordingHaptics::kept + 5;
+    for (size_t i = 0; i < n; ++i) h->pulse(HapticPulse{.kind = i % 2 ? HapticKind::HeavyImpact : HapticKind::LightImpact});
+    EXPECT_EQ(h->total(), n);
+    EXPECT_GE(h->pulses().size(), RecordingHaptics::kept);
+    EXPECT_LT(h->pulses().size(), 2 * RecordingHaptics::kept);
+    EXPECT_EQ(h->pulses().back().kind, (n - 1) % 2 ? HapticKind::HeavyImpact : HapticKind::LightImpact);
+    h->clear();
+    EXPECT_EQ(h->total(), 0u);
+    EXPECT_TRUE(h->pulses().empty());
+  }
+}
+
+}  // namespace
