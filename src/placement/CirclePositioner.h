@@ -98,4 +98,8 @@ class CirclePositioner : public sky::Component, public IPositionable {
   std::vector<Quaternion> rotations;
 };
 
+// Every value of these is authored meaning (an unnamed one places at the origin), so content may hold any.
+constexpr bool enumAcceptsAnyValue(CirclePositioner::PositionType) { return true; }
+constexpr bool enumAcceptsAnyValue(CirclePositioner::OrientationType) { return true; }
+
 }  // namespace skytoss

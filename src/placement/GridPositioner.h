@@ -91,4 +91,8 @@ class GridPositioner : public sky::Component, public IPositionable {
   sky::Ref<sky::BoxCollider> _boxCollider;
 };
 
+// Every value of these is authored meaning (an unnamed one places at the origin), so content may hold any.
+constexpr bool enumAcceptsAnyValue(GridPositioner::PositionType) { return true; }
+constexpr bool enumAcceptsAnyValue(GridPositioner::OrientationType) { return true; }
+
 }  // namespace skytoss

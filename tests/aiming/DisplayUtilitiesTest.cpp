@@ -162,7 +162,10 @@ TEST_F(JsonArrayTests, BadTextRaisesAClearErrorAndLeavesTheArrayAsItWas) {
                       {"", "not valid JSON"},
                       {"[1, 2]", "not an object"},
                       {"{\"Items\": [{\"points\": \"many\"}]}", "Items[0].points"},
-                      {"{\"Items\": {\"name\": \"Ada\"}}", "expected an array"}};
+                      {"{\"Items\": {\"name\": \"Ada\"}}", "expected an array"},
+                      {"{\"Items\": 1e999}", "not valid JSON"},
+                      {"{\"Items\": [{\"points\": 1e999}]}", "not valid JSON"},
+                      {"{\"Items\":\n [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}", "line 2"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
     try {

@@ -113,7 +113,16 @@ void AnimationClip::sample(Transform& root, float time) const {
 
 using nlohmann::json;
 
+namespace {
+std::shared_ptr<AnimationClip> readClip(std::string_view text, const std::string& source);
+}
+
 std::shared_ptr<AnimationClip> AnimationClip::fromJson(std::string_view text, const std::string& source) {
+  return animjson::guarded(source, [&] { return readClip(text, source); });
+}
+
+namespace {
+std::shared_ptr<AnimationClip> readClip(std::string_view text, const std::string& source) {
   json j = animjson::parse(text, source);
   animjson::Reader r{source};
   auto clip = std::make_shared<AnimationClip>();
@@ -170,6 +179,7 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(std::string_view text, co
   }
   return clip;
 }
+}  // namespace
 
 std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& path) {
   return fromJson(animjson::readFile(path), path);

@@ -13,8 +13,19 @@ const AnimationState* AnimationController::find(const std::string& state) const 
   return nullptr;
 }
 
+namespace {
+std::shared_ptr<AnimationController> readController(std::string_view text, const std::string& source,
+                                                    const AnimationController::ClipResolver& resolve);
+}
+
 std::shared_ptr<AnimationController> AnimationController::fromJson(std::string_view text, const std::string& source,
                                                                    const ClipResolver& resolve) {
+  return animjson::guarded(source, [&] { return readController(text, source, resolve); });
+}
+
+namespace {
+std::shared_ptr<AnimationController> readController(std::string_view text, const std::string& source,
+                                                    const AnimationController::ClipResolver& resolve) {
   using animjson::json;
   json j = animjson::parse(text, source);
   animjson::Reader r{source};
@@ -73,6 +84,7 @@ std::shared_ptr<AnimationController> AnimationController::fromJson(std::string_v
     r.fail("initialState", "names the unknown state '" + c->initialState + "'");
   return c;
 }
+}  // namespace
 
 std::shared_ptr<AnimationController> AnimationController::load(const std::string& path,
                                                                const std::string& contentRoot) {
@@ -86,7 +98,8 @@ std::shared_ptr<AnimationController> AnimationController::load(const std::string
     fs::path full = fs::weakly_canonical(base / p);
     auto rel = full.lexically_relative(base);
     if (rel.empty() || *rel.begin() == "..") throw ContentError(clipPath + ": leaves the content folder.");
-    return AnimationClip::load(full.string());
+    // Messages name the clip as the content names it, not where this machine keeps it.
+    return AnimationClip::fromJson(animjson::readFile(full.string(), clipPath), clipPath);
   };
   return fromJson(animjson::readFile(path), path, resolve);
 }

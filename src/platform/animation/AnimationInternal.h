@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/AnimationClip.h"
+#include "platform/content/JsonParseInternal.h"
 #include "platform/core/Errors.h"
 
 namespace sky {
@@ -26,19 +27,24 @@ namespace animjson {
 
 using nlohmann::json;
 
-inline std::string readFile(const std::string& path) {
+/// The text of `path`; errors name it `shown` (the path as the content names it) when given.
+inline std::string readFile(const std::string& path, const std::string& shown = {}) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path + ": cannot be read.");
+  if (!in) throw ContentError((shown.empty() ? path : shown) + ": cannot be read.");
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-inline json parse(std::string_view text, const std::string& source) {
+inline json parse(std::string_view text, const std::string& source) { return content::parseJson<json>(text, source); }
+
+/// Runs a reader over parsed JSON; a lookup or conversion nlohmann refuses becomes a ContentError.
+template <class F>
+auto guarded(const std::string& source, F&& read) {
   try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw ContentError(source + ": not valid JSON (" + e.what() + ").");
+    return read();
+  } catch (const nlohmann::json::exception& e) {
+    throw ContentError(source + ": " + e.what() + ".");
   }
 }
 

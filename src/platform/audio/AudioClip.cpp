@@ -107,9 +107,17 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::string name, const std::vecto
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromWavFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw ContentError("Audio clip file '" + path + "' cannot be opened.");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Ten minutes of CD sound is far past any effect the game plays.
+  constexpr std::streamoff kMaxBytes = std::streamoff(128) << 20;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxBytes)
+    throw ContentError("Audio clip file '" + path + "' is larger than " + std::to_string(kMaxBytes) + " bytes.");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  bytes.resize(static_cast<size_t>(in.gcount()));
   return fromWav(path, bytes);
 }
 

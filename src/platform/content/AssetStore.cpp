@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/JsonParseInternal.h"
 #include "platform/content/JsonValueInternal.h"
 #include "platform/core/Runtime.h"
 
@@ -101,10 +102,12 @@ std::shared_ptr<void> AssetStore::load(const std::string& path, std::type_index 
                          typeLabel(expected) + ".");
     try {
       asset = it->second.fn(file);
-    } catch (const ContentError&) {
-      throw;
     } catch (const std::exception& e) {
-      throw ContentError("Asset '" + path + "' could not be loaded: " + e.what());
+      // Loaders see the file where this machine keeps it; messages name it as the content does.
+      std::string why = e.what();
+      for (size_t at; (at = why.find(file)) != std::string::npos;) why.replace(at, file.size(), path);
+      if (why.find(path) == std::string::npos) why = "Asset '" + path + "' could not be loaded: " + why;
+      throw ContentError(why);
     }
     if (!asset) throw ContentError("Asset '" + path + "' could not be loaded.");
   }
@@ -114,17 +117,8 @@ std::shared_ptr<void> AssetStore::load(const std::string& path, std::type_index 
 }
 
 void AssetStore::validate(const std::string& path, std::type_index expected) {
-  std::string ext = lower(fs::path(path).extension().string());
-  if (ext == ".json") {
-    load(path, expected);
-    return;
-  }
-  resolveContentPath(contentDir_, path);
-  auto it = loaders().find(ext);
-  if (it == loaders().end()) throw ContentError("No loader for asset '" + path + "' (" + ext + " files).");
-  if (it->second.type != expected)
-    throw ContentError("Asset '" + path + "' is a " + typeLabel(it->second.type) + ", not a " + typeLabel(expected) +
-                       ".");
+  // Decoded as the game would, so an image, sound or mesh that a level could not load fails the check.
+  load(path, expected);
 }
 
 std::shared_ptr<void> AssetStore::loadJson(const std::string& path, const std::string& file,
@@ -136,21 +130,22 @@ std::shared_ptr<void> AssetStore::loadJson(const std::string& path, const std::s
   ss << in.rdbuf();
   content::Where where{path, "", ""};
   content::JsonTree tree;
-  if (!tree.parse(ss.str())) throw ContentError(content::describe(where, "", "not valid JSON"));
+  if (!tree.parse(ss.str()))
+    throw ContentError(content::describe(where, "", "not valid JSON (" + tree.error() + ")"));
   const content::JsonRef j = tree.root();
   const content::JsonRef typeField = j.isObject() ? j.find("type") : content::JsonRef();
   if (!typeField.valid() || !typeField.isString())
     throw ContentError(content::describe(where, "", "an asset file needs {\"type\": \"AssetType\", \"fields\": {...}}"));
   const std::string typeName(typeField.string());
   const RecordType* rec = types().findRecord(typeName);
-  if (!rec || !rec->isAsset) throw ContentError(content::describe(where, "", "unknown asset type '" + typeName + "'"));
+  if (!rec || !rec->isAsset) throw ContentError(content::describe(where, "", "unknown asset type '" + content::shortName(typeName) + "'"));
   where.component = typeName;
   if (rec->type != expected)
     throw ContentError(content::describe(where, "", "a " + typeName + " where a " + typeLabel(expected) +
                                                         " is wanted"));
   content::ErrorList errors;
   for (content::JsonRef m : j)
-    if (m.key() != "type" && m.key() != "fields") errors.add(where, "", "unknown key '" + std::string(m.key()) + "'");
+    if (m.key() != "type" && m.key() != "fields") errors.add(where, "", "unknown key '" + content::shortName(m.key()) + "'");
   std::shared_ptr<void> asset = rec->makeShared();
   if (content::JsonRef it = j.find("fields"); it.valid()) {
     if (!it.isObject()) {

@@ -47,8 +47,7 @@ class AssetStore {
   std::shared_ptr<void> load(const std::string& path, std::type_index expected);
   /// The content path an asset was loaded from, or empty.
   std::string pathOf(const void* asset) const;
-  /// Checks that `path` is a loadable asset of the expected type without loading non-JSON files
-  /// (their loaders may need a device); JSON assets are loaded.
+  /// Checks that `path` is a loadable asset of the expected type by loading (decoding) it, as a level would.
   void validate(const std::string& path, std::type_index expected);
   /// Forgets every cached asset.
   void clear();

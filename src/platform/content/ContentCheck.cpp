@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/JsonParseInternal.h"
 #include "platform/content/JsonValueInternal.h"
 #include "platform/content/SceneFile.h"
 #include "platform/core/Runtime.h"
@@ -30,7 +31,13 @@ std::vector<std::string> sceneList(const std::string& dir, std::vector<std::stri
   std::ifstream in(fs::path(dir) / "scenes.json", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  auto j = content::Json::parse(ss.str(), nullptr, false);
+  content::Json j;
+  try {
+    j = content::parseJson<content::Json>(ss.str(), "file 'scenes.json'");
+  } catch (const ContentError& e) {
+    errors.push_back(e.what());
+    return paths;
+  }
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
     errors.push_back("file 'scenes.json': the scene list needs {\"scenes\": [\"scenes/Name.json\", ...]}");
     return paths;
@@ -45,12 +52,20 @@ std::vector<std::string> sceneList(const std::string& dir, std::vector<std::stri
   return paths;
 }
 
-bool isTypedAsset(const fs::path& file) {
+/// The file's text read as JSON, or an absent tree when it is not valid (the file's reader reports why).
+content::JsonTree readTree(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  auto j = content::Json::parse(ss.str(), nullptr, false);
-  return j.is_object() && j.contains("type") && !j.contains("objects");
+  content::JsonTree tree;
+  tree.parse(ss.str());
+  return tree;
+}
+
+bool isTypedAsset(const fs::path& file) {
+  const content::JsonTree tree = readTree(file);
+  const content::JsonRef j = tree.root();
+  return j.valid() && j.isObject() && j.has("type") && !j.has("objects");
 }
 
 }  // namespace
@@ -93,19 +108,16 @@ std::vector<std::string> checkContent(Runtime& rt, const std::string& contentDir
   }
   for (const std::string& a : jsonAssets) {
     try {
-      std::string file = resolveContentPath(contentDir, a);
-      std::ifstream in(file, std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      auto j = content::Json::parse(ss.str(), nullptr, false);
-      const RecordType* rec = nullptr;
-      if (j.is_object() && j.contains("type") && j["type"].is_string())
-        rec = types().findRecord(j["type"].get<std::string>());
-      if (!rec || !rec->isAsset) {
+      const content::JsonTree tree = readTree(resolveContentPath(contentDir, a));
+      const content::JsonRef j = tree.root();
+      const content::JsonRef type = j.valid() && j.isObject() ? j.find("type") : content::JsonRef();
+      const RecordType* rec = type.valid() && type.isString() ? types().findRecord(std::string(type.string())) : nullptr;
+      if (!tree.empty() && (!rec || !rec->isAsset)) {
         errors.push_back("file '" + a + "': not an asset of a registered type ({\"type\": \"AssetType\", ...})");
         continue;
       }
-      lib.assets().load(a, rec->type);
+      // A file that is not valid JSON is read as an asset so that its reader names the fault.
+      lib.assets().load(a, rec ? rec->type : std::type_index(typeid(void)));
     } catch (const ContentError& e) {
       std::stringstream lines(e.what());
       for (std::string l; std::getline(lines, l);) errors.push_back(l);

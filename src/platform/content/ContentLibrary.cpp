@@ -1,5 +1,7 @@
 #include "platform/content/ContentLibrary.h"
 
+#include <algorithm>
+
 #include "platform/content/SceneFile.h"
 #include "platform/core/Runtime.h"
 
@@ -32,11 +34,25 @@ SceneObject& ContentLibrary::loadTemplate(const std::string& path) {
     templatePaths_.erase(it->second.rawPointer());
     templates_.erase(it);
   }
+  // A template that refers to itself, directly or through others, would be read for ever.
+  if (auto at = std::find(loading_.begin(), loading_.end(), path); at != loading_.end()) {
+    std::string chain;
+    for (auto it = at; it != loading_.end(); ++it) chain += "'" + *it + "' -> ";
+    throw ContentError("file '" + path + "': the template refers to itself: " + chain + "'" + path + "'");
+  }
   SceneDocument doc = SceneDocument::read(contentDir_, path);
   CreateOptions o;
   o.sceneId = -1;
   o.rootParent = &templateHolder().transform();
-  std::vector<SceneObject*> roots = createObjects(*runtime_, doc, *this, o);
+  loading_.push_back(path);
+  std::vector<SceneObject*> roots;
+  try {
+    roots = createObjects(*runtime_, doc, *this, o);
+  } catch (...) {
+    loading_.pop_back();
+    throw;
+  }
+  loading_.pop_back();
   if (roots.size() != 1) {
     for (SceneObject* r : roots) runtime_->destroyNow(*r);
     throw ContentError("file '" + path + "': a template file needs exactly one root object, it has " +

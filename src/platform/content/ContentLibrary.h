@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/content/AssetStore.h"
 #include "platform/core/Ref.h"
@@ -38,6 +39,7 @@ class ContentLibrary {
   AssetStore assets_;
   Ref<SceneObject> holder_;
   std::unordered_map<std::string, Ref<SceneObject>> templates_;
+  std::vector<std::string> loading_;  ///< template files being read, outermost first
   std::unordered_map<const SceneObject*, std::string> templatePaths_;
 };
 

@@ -2,17 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/JsonParseInternal.h"
+
 #include "platform/core/Errors.h"
 
 namespace sky {
 
 namespace {
 nlohmann::json parseOrThrow(const std::string& text, const std::string& what) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw ContentError(what + ": the text is not valid JSON (" + e.what() + ").");
-  }
+  return content::parseJson<nlohmann::json>(text, what);
 }
 }  // namespace
 

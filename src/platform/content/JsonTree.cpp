@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "platform/content/JsonParseInternal.h"
 #include "platform/content/JsonTreeInternal.h"
 
 namespace sky::content {
@@ -45,6 +46,10 @@ class Reader {
       bool opened = false;
       if (c == '{' || c == '[') {
         n.kind = c == '{' ? NodeKind::Object : NodeKind::Array;
+        if (open.size() >= size_t(kMaxJsonDepth)) {
+          tooDeep_ = true;  // the readers of a tree recurse into it
+          return false;
+        }
         ++p_;
         open.push_back(index);
         ws();
@@ -331,6 +336,20 @@ class Reader {
     return true;
   }
 
+  /// Why run() failed, with the place.
+ public:
+  std::string failure() const {
+    const std::string_view text(base_, size_t(end_ - base_));
+    const std::string at = positionIn(text, size_t(p_ - base_));
+    if (tooDeep_) return at + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    if (p_ >= end_) return at + ": the text ends early";
+    const unsigned char c = static_cast<unsigned char>(*p_);
+    if (c < 0x20 || c >= 0x7F) return at + ": unexpected byte " + std::to_string(c);
+    return at + ": unexpected '" + std::string(1, char(c)) + "'";
+  }
+
+ private:
+  bool tooDeep_ = false;
   char* base_;
   char* p_;
   char* end_;
@@ -344,7 +363,15 @@ bool JsonTree::parse(std::string text) {
   nodes_.clear();
   nodes_.reserve(text_.size() / 8 + 4);
   Reader r(text_, nodes_);
+  error_.clear();
+  if (text_.size() >= size_t(std::numeric_limits<uint32_t>::max())) {
+    error_ = "the text is too long";
+    nodes_.clear();
+    text_.clear();
+    return false;
+  }
   if (!r.run()) {
+    error_ = r.failure();
     nodes_.clear();
     text_.clear();
     return false;

@@ -90,8 +90,11 @@ class JsonRef {
 /// A whole parsed text; strings point into its own copy of the text, unescaped in place.
 class JsonTree {
  public:
-  /// Parses `text`; false (and an empty tree) when it is not one valid JSON value.
+  /// Parses `text`; false (and an empty tree) when it is not one valid JSON value or nests deeper
+  /// than the content limit; error() then says why and where.
   bool parse(std::string text);
+  /// "line L, column C: why" of the last failed parse.
+  const std::string& error() const { return error_; }
   bool empty() const { return nodes_.empty(); }
   JsonRef root() const { return nodes_.empty() ? JsonRef() : JsonRef(this, 0); }
 
@@ -100,6 +103,7 @@ class JsonTree {
 
  private:
   std::string text_;
+  std::string error_;
   std::vector<JsonNode> nodes_;
 };
 

@@ -4,16 +4,17 @@
 #include <limits>
 
 #include "platform/content/AssetStore.h"
+#include "platform/content/JsonParseInternal.h"
 #include "platform/content/JsonValueInternal.h"
 #include "platform/core/SceneObject.h"
 
 namespace sky::content {
 
 std::string describe(const Where& w, const std::string& field, const std::string& message) {
-  std::string s = "file '" + w.file + "'";
-  if (!w.object.empty()) s += ", object '" + w.object + "'";
-  if (!w.component.empty()) s += ", component '" + w.component + "'";
-  if (!field.empty()) s += ", field '" + field + "'";
+  std::string s = "file '" + shortName(w.file) + "'";
+  if (!w.object.empty()) s += ", object '" + shortName(w.object) + "'";
+  if (!w.component.empty()) s += ", component '" + shortName(w.component) + "'";
+  if (!field.empty()) s += ", field '" + shortName(field) + "'";
   return s + ": " + message;
 }
 
@@ -70,6 +71,16 @@ void wrongType(ReadContext& ctx, const std::string& field, const char* expected,
   ctx.errors->add(ctx.where, field, std::string("expected ") + expected + ", got " + jsonTypeName(j));
 }
 
+/// Whether a number is finite as a 32-bit float (a literal past the range would be infinity).
+bool fitsFloat(JsonRef j) {
+  const double d = j.number();
+  return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+
+void outOfFloatRange(ReadContext& ctx, const std::string& field, JsonRef j) {
+  ctx.errors->add(ctx.where, field, "the number is past the range of a 32-bit float (largest 3.4028235e38)");
+}
+
 bool readNumbers(JsonRef j, float* out, size_t minN, size_t maxN, ReadContext& ctx, const std::string& field,
                  const char* expected) {
   if (!j.isArray() || j.size() < minN || j.size() > maxN) {
@@ -82,9 +93,31 @@ bool readNumbers(JsonRef j, float* out, size_t minN, size_t maxN, ReadContext& c
       wrongType(ctx, field, expected, j);
       return false;
     }
+    if (!fitsFloat(e)) {
+      outOfFloatRange(ctx, field, e);
+      return false;
+    }
     out[i++] = static_cast<float>(e.number());
   }
   return true;
+}
+
+bool enumAccepts(const ValueType& type, JsonRef j) {
+  if (type.enumOpen) {
+    const int64_t bits = 8 * type.enumSize;
+    if (bits >= 64) return !j.isUnsigned() || j.unsignedValue() <= uint64_t(INT64_MAX);
+    const int64_t lo = -(int64_t(1) << (bits - 1)), hi = (int64_t(1) << (bits - 1)) - 1;
+    return !j.isUnsigned() ? j.integer() >= lo && j.integer() <= hi : j.unsignedValue() <= uint64_t(hi);
+  }
+  if (j.isUnsigned() ? j.unsignedValue() > 127 : (j.integer() < 0 || j.integer() > 127)) return false;
+  const int v = static_cast<int>(j.integer());
+  if (type.enumBitSet) {
+    uint64_t bits = 0;
+    for (int n = 0; n < 128; ++n)
+      if ((type.enumNamed[n / 64] >> (n % 64)) & 1) bits |= uint64_t(n);
+    return (uint64_t(v) & ~bits) == 0;
+  }
+  return ((type.enumNamed[v / 64] >> (v % 64)) & 1) != 0;
 }
 
 void storeEnum(void* slot, int size, int64_t v) {
@@ -166,12 +199,16 @@ void readBinding(void* slot, JsonRef j, ReadContext& ctx, const std::string& fie
     } else if (k == "argument") {
       if (v.isNull()) b.argument = std::monostate{};
       else if (v.isBool()) b.argument = v.boolean();
+      else if (v.isInteger() && (v.isUnsigned() ? v.unsignedValue() > uint64_t(INT32_MAX)
+                                                 : v.integer() < INT32_MIN || v.integer() > INT32_MAX))
+        wrongType(ctx, field + ".argument", "a 32-bit integer", v);
       else if (v.isInteger()) b.argument = static_cast<int>(v.integer());
+      else if (v.isNumber() && !fitsFloat(v)) outOfFloatRange(ctx, field + ".argument", v);
       else if (v.isNumber()) b.argument = static_cast<float>(v.number());
       else if (v.isString()) b.argument = std::string(v.string());
       else wrongType(ctx, field + ".argument", "an int, float, bool or string", v);
     } else if (k != "target") {
-      ctx.errors->add(ctx.where, field, "unknown key '" + std::string(k) + "' in a binding");
+      ctx.errors->add(ctx.where, field, "unknown key '" + shortName(k) + "' in a binding");
     }
   }
   if (JsonRef t = j.find("target"); t.valid())
@@ -221,10 +258,12 @@ void readValue(const ValueType& type, void* slot, JsonRef j, ReadContext& ctx, c
       return;
     case ValueKind::Float:
       if (!j.isNumber()) return wrongType(ctx, field, "a number", j);
+      if (!fitsFloat(j)) return outOfFloatRange(ctx, field, j);
       *static_cast<float*>(slot) = static_cast<float>(j.number());
       return;
     case ValueKind::Double:
       if (!j.isNumber()) return wrongType(ctx, field, "a number", j);
+      if (!std::isfinite(j.number())) return ctx.errors->add(ctx.where, field, "the number is past the range of a double");
       *static_cast<double*>(slot) = j.number();
       return;
     case ValueKind::String:
@@ -252,10 +291,20 @@ void readValue(const ValueType& type, void* slot, JsonRef j, ReadContext& ctx, c
       if (readNumbers(j, v, 3, 4, ctx, field, "[r, g, b, a]")) *static_cast<Color*>(slot) = {v[0], v[1], v[2], v[3]};
       return;
     }
-    case ValueKind::Enum:
+    case ValueKind::Enum: {
       if (!j.isInteger()) return wrongType(ctx, field, "an integer (enum)", j);
+      if (!enumAccepts(type, j)) {
+        std::string names;
+        for (int v = 0; v < 128; ++v)
+          if (type.enumNamed[v / 64] >> (v % 64) & 1) names += (names.empty() ? "" : ", ") + std::to_string(v);
+        if (type.enumOpen) return wrongType(ctx, field, "an integer that fits the field", j);
+        return ctx.errors->add(ctx.where, field,
+                               std::to_string(j.integer()) + " is not a value of this field (" +
+                                   (type.enumBitSet ? "a combination of the bits of " : "one of ") + names + ")");
+      }
       storeEnum(slot, type.enumSize, j.integer());
       return;
+    }
     case ValueKind::ObjectRef:
     case ValueKind::ComponentRef:
       return readRef(type, slot, j, ctx, field, "");
@@ -400,7 +449,7 @@ void TypeRegistry::valueFromJson(const ValueType& t, void* value, const std::str
   content::ReadContext ctx;
   ctx.where.file = "<text>";
   ctx.errors = &errors;
-  if (!tree.parse(text)) errors.add(ctx.where, "", "not valid JSON");
+  if (!tree.parse(text)) errors.add(ctx.where, "", "not valid JSON (" + tree.error() + ")");
   else content::readValue(t, value, tree.root(), ctx, "");
   if (!errors.empty()) throw ContentError(errors.joined());
 }

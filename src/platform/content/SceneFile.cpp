@@ -7,6 +7,7 @@
 
 #include "platform/content/AssetStore.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/JsonParseInternal.h"
 #include "platform/content/JsonValueInternal.h"
 #include "platform/core/Runtime.h"
 
@@ -39,7 +40,8 @@ std::string SceneDocument::name() const {
 SceneDocument SceneDocument::parse(const std::string& text, std::string file) {
   SceneDocument d;
   d.data_->file = std::move(file);
-  if (!d.data_->tree.parse(text)) d.data_->error = content::describe({d.data_->file, "", ""}, "", "not valid JSON");
+  if (!d.data_->tree.parse(text))
+    d.data_->error = content::describe({d.data_->file, "", ""}, "", "not valid JSON (" + d.data_->tree.error() + ")");
   return d;
 }
 
@@ -65,7 +67,8 @@ SceneDocument SceneDocument::read(const std::string& contentDir, const std::stri
       text.resize(static_cast<size_t>(in.gcount()));
     }
   }
-  if (!d.data_->tree.parse(std::move(text))) d.data_->error = content::describe({path, "", ""}, "", "not valid JSON");
+  if (!d.data_->tree.parse(std::move(text)))
+    d.data_->error = content::describe({path, "", ""}, "", "not valid JSON (" + d.data_->tree.error() + ")");
   return d;
 }
 
@@ -111,7 +114,7 @@ struct Builder {
       return;
     }
     for (JsonRef m : top)
-      if (m.key() != "objects" && m.key() != "name") error("", "", "", "unknown key '" + std::string(m.key()) + "'");
+      if (m.key() != "objects" && m.key() != "name") error("", "", "", "unknown key '" + content::shortName(m.key()) + "'");
     objects.reserve(list.size());
     ids.reserve(list.size());
 
@@ -160,7 +163,7 @@ struct Builder {
       if (!expect(p, p.isString(), obj->id(), "parent", "a string id")) continue;
       auto it = ids.find(p.string());
       if (it == ids.end()) {
-        error(obj->id(), "", "parent", "dangling reference to '" + std::string(p.string()) + "'");
+        error(obj->id(), "", "parent", "dangling reference to '" + content::shortName(p.string()) + "'");
         continue;
       }
       if (it->second == obj || it->second->transform().isChildOf(obj->transform())) {
@@ -210,7 +213,7 @@ struct Builder {
       const std::string typeName(typeField.string());
       const ComponentType* type = reg.findComponent(typeName);
       if (!type || !type->create) {
-        error(obj.id(), typeName, "", "unknown component type '" + typeName + "'");
+        error(obj.id(), typeName, "", "unknown component type '" + content::shortName(typeName) + "'");
         continue;
       }
       Component& comp = obj.addComponent(type->create());
@@ -247,7 +250,7 @@ struct Builder {
     const std::string_view id = j.find("ref").string();
     auto it = ids.find(id);
     if (it == ids.end()) {
-      errors.add(r.where, r.field, "dangling reference to '" + std::string(id) + "'");
+      errors.add(r.where, r.field, "dangling reference to '" + content::shortName(id) + "'");
       return nullptr;
     }
     return it->second;
@@ -272,10 +275,10 @@ struct Builder {
         }
       if (!found)
         return errors.add(r.where, r.field,
-                          "object '" + obj->id() + "' has no " + std::string(want) + " component");
+                          "object '" + content::shortName(obj->id()) + "' has no " + content::shortName(want) + " component");
       if (!r.type->accepts(*found))
         return errors.add(r.where, r.field,
-                          "a " + std::string(want) + " cannot be held by a " + r.type->cppName);
+                          "a " + content::shortName(want) + " cannot be held by a " + r.type->cppName);
     } else {
       for (auto& c : obj->allComponents())
         if (c.get() != &obj->transform() && r.type->accepts(*c)) {
@@ -291,7 +294,7 @@ struct Builder {
       const ComponentType* t = types().findComponent(found->typeName());
       if (!t || !types().findMethod(*t, r.method))
         return errors.add(r.where, r.field,
-                          "component type '" + std::string(found->typeName()) + "' has no method '" + r.method + "'");
+                          "component type '" + std::string(found->typeName()) + "' has no method '" + content::shortName(r.method) + "'");
     }
     r.type->setComponent(r.slot, found);
   }

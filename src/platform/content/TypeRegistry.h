@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
@@ -28,6 +29,19 @@ class TypeRegistry;
 /// The process-wide registry.
 TypeRegistry& types();
 
+/// Whether a field of enum type E holds any combination of its named bits (overloaded beside a bit
+/// set enum, found by argument-dependent lookup); other enums hold one named value.
+template <class E>
+constexpr bool enumIsBitSet(E) {
+  return false;
+}
+/// Whether a field of enum type E may hold values without a name, which it gives a meaning of its own
+/// (overloaded beside such an enum); other enums refuse them as content errors.
+template <class E>
+constexpr bool enumAcceptsAnyValue(E) {
+  return false;
+}
+
 /// What kind of value a field holds; the content reader and writer switch on it.
 enum class ValueKind {
   Bool, Int, Int64, Float, Double, String, Vector2, Vector3, Quaternion, Color, Enum,
@@ -40,6 +54,9 @@ struct ValueType {
   std::string cppName;                    ///< for messages: "int", "Ref<Transform>", ...
   std::type_index type = typeid(void);    ///< the C++ type (record or asset type for those kinds)
   int enumSize = 0;                       ///< bytes of an enum's underlying type
+  uint64_t enumNamed[2] = {0, 0};         ///< bit v: the value v (0..127) has a name
+  bool enumBitSet = false;                ///< any combination of the named bits is a value
+  bool enumOpen = false;                  ///< any value of the underlying type is accepted
   // Component references.
   const char* targetType = nullptr;       ///< declared component type name
   bool (*accepts)(Component&) = nullptr;  ///< whether a component can be held
@@ -72,6 +89,19 @@ template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class T> struct IsShared : std::false_type {};
 template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type { using Target = T; };
 
+/// Whether the enum value V has a name: the compiler spells a value without one as a cast, "(E)5".
+template <auto V>
+constexpr bool enumValueNamed() {
+  constexpr std::string_view f = __PRETTY_FUNCTION__;
+  constexpr size_t at = f.rfind("V = ");
+  return at != std::string_view::npos && f[at + 4] != '(' && (f[at + 4] < '0' || f[at + 4] > '9') && f[at + 4] != '-';
+}
+
+template <class E, int... I>
+constexpr void enumNamedValues(uint64_t (&mask)[2], std::integer_sequence<int, I...>) {
+  ((enumValueNamed<static_cast<E>(I)>() ? (mask[I / 64] |= uint64_t(1) << (I % 64), 0) : 0), ...);
+}
+
 template <class F>
 ValueType makeValueType() {
   ValueType v{ValueKind::Record, "", typeid(F)};
@@ -90,6 +120,9 @@ ValueType makeValueType() {
   else if constexpr (std::is_enum_v<F>) {
     v.kind = ValueKind::Enum, v.cppName = "enum";
     v.enumSize = sizeof(F);
+    enumNamedValues<F>(v.enumNamed, std::make_integer_sequence<int, 128>{});
+    v.enumBitSet = enumIsBitSet(F{});
+    v.enumOpen = enumAcceptsAnyValue(F{});
   } else if constexpr (IsRef<F>::value) {
     using T = typename IsRef<F>::Target;
     if constexpr (std::is_same_v<T, SceneObject>) {

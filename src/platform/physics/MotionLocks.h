@@ -18,6 +18,9 @@ enum class MotionLocks : uint8_t {
   All = Position | Rotation,
 };
 
+/// Content may hold any combination of the locks.
+constexpr bool enumIsBitSet(MotionLocks) { return true; }
+
 constexpr MotionLocks operator|(MotionLocks a, MotionLocks b) {
   return static_cast<MotionLocks>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }

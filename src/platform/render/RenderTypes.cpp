@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "platform/content/AssetStore.h"
+#include "platform/content/JsonParseInternal.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -21,44 +23,131 @@ namespace {
 
 using nlohmann::json;
 
-Vector3 vec3(const json& j) { return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()}; }
+// Bounds of what a mesh file may ask for: far past any shipped mesh, well short of exhausting memory.
+constexpr int kMaxSegments = 1024;
+constexpr int kMaxCells = 1024;
+constexpr size_t kMaxVertices = 1 << 20;
+constexpr size_t kMaxIndices = 3 << 20;
+constexpr size_t kMaxBlendShapes = 256;
+constexpr float kMaxExtent = 1e6f;
 
-std::vector<Vector3> vec3List(const json& j, const char* key) {
-  std::vector<Vector3> out;
-  if (j.contains(key))
-    for (const json& v : j.at(key)) out.push_back(vec3(v));
-  return out;
-}
+/// Reads the fields of one mesh file; every fault names the mesh and the field.
+struct MeshReader {
+  const std::string& name;
+
+  [[noreturn]] void fail(const std::string& field, const std::string& why) const {
+    throw ContentError("Mesh '" + name + "', field '" + content::shortName(field) + "': " + why + ".");
+  }
+
+  float number(const json& v, const std::string& field, float lo, float hi) const {
+    if (!v.is_number()) fail(field, std::string("expected a number, got ") + v.type_name());
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < lo || d > hi)
+      fail(field, "must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
+    return static_cast<float>(d);
+  }
+  float number(const json& j, const char* key, float fallback, float lo, float hi) const {
+    return j.contains(key) ? number(j.at(key), key, lo, hi) : fallback;
+  }
+  /// A whole number in [lo, hi]; a fraction, a negative count or one past the bound is refused.
+  int64_t whole(const json& v, const std::string& field, int64_t lo, int64_t hi) const {
+    const std::string range = "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    if (v.is_number_unsigned()) {
+      if (v.get<uint64_t>() > static_cast<uint64_t>(hi)) fail(field, range);
+      return static_cast<int64_t>(v.get<uint64_t>());
+    }
+    if (v.is_number_integer()) {
+      const int64_t n = v.get<int64_t>();
+      if (n < lo || n > hi) fail(field, range);
+      return n;
+    }
+    if (v.is_number_float()) {
+      const double d = v.get<double>();
+      if (!std::isfinite(d) || d != std::floor(d)) fail(field, "must be a whole number, not " + v.dump());
+      if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) fail(field, range);
+      return static_cast<int64_t>(d);
+    }
+    fail(field, std::string("expected a whole number, got ") + v.type_name());
+  }
+  int count(const json& j, const char* key, int fallback, int lo, int hi) const {
+    return j.contains(key) ? static_cast<int>(whole(j.at(key), key, lo, hi)) : fallback;
+  }
+  Vector3 vec3(const json& v, const std::string& field) const {
+    if (!v.is_array() || v.size() != 3) fail(field, "expected [x, y, z]");
+    return {number(v[0], field, -kMaxExtent, kMaxExtent), number(v[1], field, -kMaxExtent, kMaxExtent),
+            number(v[2], field, -kMaxExtent, kMaxExtent)};
+  }
+  const json& list(const json& j, const char* key, size_t most, const std::string& at) const {
+    const json& v = j.at(key);
+    const std::string field = at.empty() ? key : at + "." + key;
+    if (!v.is_array()) fail(field, std::string("expected a list, got ") + v.type_name());
+    if (v.size() > most) fail(field, "has " + std::to_string(v.size()) + " entries, more than " + std::to_string(most));
+    return v;
+  }
+  std::vector<Vector3> vec3List(const json& j, const char* key, const std::string& at = {}) const {
+    std::vector<Vector3> out;
+    if (!j.contains(key)) return out;
+    const json& l = list(j, key, kMaxVertices, at);
+    out.reserve(l.size());
+    const std::string field = at.empty() ? key : at + "." + key;
+    for (size_t i = 0; i < l.size(); ++i) out.push_back(vec3(l[i], field + "[" + std::to_string(i) + "]"));
+    return out;
+  }
+};
 
 }  // namespace
 
 std::shared_ptr<MeshData> parseMeshFile(const std::string& text, const std::string& name) {
+  const json j = content::parseJson<json>(text, "Mesh '" + name + "'");
+  const MeshReader r{name};
   try {
-    json j = json::parse(text);
+    if (!j.is_object()) r.fail("", "a mesh file is an object");
     std::shared_ptr<MeshData> m;
     if (j.contains("shape")) {
+      if (!j.at("shape").is_string()) r.fail("shape", "expected a string");
       const std::string shape = j.at("shape").get<std::string>();
-      float radius = j.value("radius", 0.5f), height = j.value("height", shape == "cone" ? 1.0f : 2.0f);
-      int segments = j.value("segments", 24);
-      if (shape == "box") m = meshes::box(j.contains("size") ? vec3(j.at("size")) : Vector3::one());
-      else if (shape == "sphere") m = meshes::sphere(radius, segments, j.value("rings", 16));
+      const float radius = r.number(j, "radius", 0.5f, 0.0f, kMaxExtent);
+      const float height = r.number(j, "height", shape == "cone" ? 1.0f : 2.0f, 0.0f, kMaxExtent);
+      const int segments = r.count(j, "segments", 24, 3, kMaxSegments);
+      if (shape == "box") m = meshes::box(j.contains("size") ? r.vec3(j.at("size"), "size") : Vector3::one());
+      else if (shape == "sphere") m = meshes::sphere(radius, segments, r.count(j, "rings", 16, 2, kMaxSegments));
       else if (shape == "capsule") m = meshes::capsule(radius, height, segments);
       else if (shape == "cylinder") m = meshes::cylinder(radius, height, segments);
       else if (shape == "cone") m = meshes::cone(radius, height, segments);
-      else if (shape == "plane") m = meshes::plane(j.value("size", 10.0f), j.value("cells", 10));
-      else if (shape == "quad") m = meshes::quad(j.value("width", 1.0f), j.value("height", 1.0f));
-      else throw ContentError("Mesh '" + name + "': unknown shape \"" + shape + "\".");
+      else if (shape == "plane") m = meshes::plane(r.number(j, "size", 10.0f, 0.0f, kMaxExtent), r.count(j, "cells", 10, 1, kMaxCells));
+      else if (shape == "quad") m = meshes::quad(r.number(j, "width", 1.0f, 0.0f, kMaxExtent), r.number(j, "height", 1.0f, 0.0f, kMaxExtent));
+      else r.fail("shape", "unknown shape \"" + content::shortName(shape) + "\"");
     } else {
       m = std::make_shared<MeshData>();
-      m->positions = vec3List(j, "positions");
-      m->normals = vec3List(j, "normals");
-      if (j.contains("uvs"))
-        for (const json& v : j.at("uvs")) m->uvs.push_back({v.at(0).get<float>(), v.at(1).get<float>()});
-      m->indices = j.at("indices").get<std::vector<uint32_t>>();
+      m->positions = r.vec3List(j, "positions");
+      m->normals = r.vec3List(j, "normals");
+      if (j.contains("uvs")) {
+        const json& uvs = r.list(j, "uvs", kMaxVertices, "");
+        for (size_t i = 0; i < uvs.size(); ++i) {
+          const std::string field = "uvs[" + std::to_string(i) + "]";
+          if (!uvs[i].is_array() || uvs[i].size() != 2) r.fail(field, "expected [u, v]");
+          m->uvs.push_back({r.number(uvs[i][0], field, -kMaxExtent, kMaxExtent), r.number(uvs[i][1], field, -kMaxExtent, kMaxExtent)});
+        }
+      }
+      if (!j.contains("indices")) r.fail("indices", "is missing");
+      const json& indices = r.list(j, "indices", kMaxIndices, "");
+      const int64_t last = static_cast<int64_t>(m->positions.size()) - 1;
+      m->indices.reserve(indices.size());
+      for (size_t i = 0; i < indices.size(); ++i) {
+        const std::string field = "indices[" + std::to_string(i) + "]";
+        if (last < 0) r.fail(field, "there are no vertices to index");
+        m->indices.push_back(static_cast<uint32_t>(r.whole(indices[i], field, 0, last)));
+      }
     }
-    if (j.contains("blendShapes"))
-      for (const json& b : j.at("blendShapes"))
-        m->blendShapes.push_back({b.at("name").get<std::string>(), vec3List(b, "deltaPositions"), vec3List(b, "deltaNormals")});
+    if (j.contains("blendShapes")) {
+      const json& shapes = r.list(j, "blendShapes", kMaxBlendShapes, "");
+      for (size_t i = 0; i < shapes.size(); ++i) {
+        const std::string at = "blendShapes[" + std::to_string(i) + "]";
+        const json& b = shapes[i];
+        if (!b.is_object() || !b.contains("name") || !b.at("name").is_string()) r.fail(at, "expected {\"name\", ...}");
+        m->blendShapes.push_back({b.at("name").get<std::string>(), r.vec3List(b, "deltaPositions", at), r.vec3List(b, "deltaNormals", at)});
+      }
+    }
     m->name = name;
     // Every index must name a vertex, and every shape move existing vertices only.
     const size_t n = m->positions.size();
@@ -66,8 +155,8 @@ std::shared_ptr<MeshData> parseMeshFile(const std::string& text, const std::stri
     for (uint32_t i : m->indices)
       if (i >= n) throw ContentError("Mesh '" + name + "': index " + std::to_string(i) + " is past the vertices.");
     for (const BlendShape& b : m->blendShapes)
-      if (b.deltaPositions.size() > n)
-        throw ContentError("Mesh '" + name + "': blend shape '" + b.name + "' has more deltas than vertices.");
+      if (b.deltaPositions.size() > n || b.deltaNormals.size() > n)
+        throw ContentError("Mesh '" + name + "': blend shape '" + content::shortName(b.name) + "' has more deltas than vertices.");
     return m;
   } catch (const json::exception& e) {
     throw ContentError("Mesh '" + name + "': " + e.what());

@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -34,7 +35,22 @@ std::shared_ptr<Texture> Texture::solid(Color c, int width, int height) {
 }
 
 std::shared_ptr<Texture> Texture::decode(const uint8_t* bytes, size_t size, const std::string& name) {
+  // Only the formats the content ships, and only after the header's size has been read and bounded:
+  // the decoder would otherwise allocate whatever a header claims.
+  static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const bool isPng = size >= 8 && std::memcmp(bytes, png, 8) == 0;
+  const bool isJpeg = size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+  if (!isPng && !isJpeg) throw ContentError("Texture '" + name + "' is neither a PNG nor a JPEG image.");
+  if (size > maxFileBytes)
+    throw ContentError("Texture '" + name + "' is " + std::to_string(size) + " bytes, more than " +
+                       std::to_string(maxFileBytes) + ".");
   int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &n))
+    throw ContentError("Texture '" + name + "' cannot be decoded: " + stbi_failure_reason());
+  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || int64_t(w) * h > maxPixels)
+    throw ContentError("Texture '" + name + "' is " + std::to_string(w) + " x " + std::to_string(h) +
+                       " pixels, past the limit of " + std::to_string(maxSide) + " on a side and " +
+                       std::to_string(maxPixels) + " in all.");
   uint8_t* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
   if (!px) throw ContentError("Texture '" + name + "' cannot be decoded: " + stbi_failure_reason());
   std::vector<uint8_t> data(px, px + static_cast<size_t>(w) * h * 4);
@@ -43,9 +59,15 @@ std::shared_ptr<Texture> Texture::decode(const uint8_t* bytes, size_t size, cons
 }
 
 std::shared_ptr<Texture> Texture::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw ContentError("Texture file '" + path + "' cannot be opened.");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<uint64_t>(size) > maxFileBytes)
+    throw ContentError("Texture file '" + path + "' is larger than " + std::to_string(maxFileBytes) + " bytes.");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  bytes.resize(static_cast<size_t>(in.gcount()));
   return decode(bytes.data(), bytes.size(), path);
 }
 

@@ -12,12 +12,17 @@ namespace sky {
 /// An image in RGBA, 8 bits a channel, rows from the top of the image down.
 class Texture {
  public:
+  /// The largest image the content may hold: on a side, in pixels, and as a file.
+  static constexpr int maxSide = 8192;
+  static constexpr int64_t maxPixels = int64_t(4096) * 4096;
+  static constexpr size_t maxFileBytes = size_t(64) << 20;
+
   Texture(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
   /// A texture of one colour.
   static std::shared_ptr<Texture> solid(Color c, int width = 1, int height = 1);
   /// Decodes a PNG or JPEG file; ContentError naming the path when it cannot.
   static std::shared_ptr<Texture> load(const std::string& path);
-  /// Decodes an image held in memory; ContentError naming `name` when it cannot.
+  /// Decodes a PNG or JPEG held in memory, within the limits above; ContentError naming `name` when it cannot.
   static std::shared_ptr<Texture> decode(const uint8_t* bytes, size_t size, const std::string& name);
 
   int width() const { return width_; }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/JsonParseInternal.h"
 #include "platform/content/SceneFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -52,11 +53,11 @@ void SceneManager::readSceneList() {
   std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  auto j = nlohmann::ordered_json::parse(ss.str(), nullptr, false);
+  const auto j = content::parseJson<nlohmann::ordered_json>(ss.str(), "file 'scenes.json'");
   auto bad = [](const std::string& why) { throw ContentError("file 'scenes.json': " + why); };
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     bad("the scene list needs {\"scenes\": [\"scenes/Name.json\", ...]}");
-  for (auto& e : j["scenes"]) {
+  for (auto& e : j.at("scenes")) {
     std::string path, name;
     if (e.is_string()) {
       path = e.get<std::string>();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/JsonParseInternal.h"
 #include "platform/content/JsonTreeInternal.h"
 
 namespace sky::content {
@@ -61,19 +62,39 @@ TEST(JsonTree, AcceptsAndReadsExactlyWhatAConformingParserDoes) {
   }
 }
 
-TEST(JsonTree, DeepNestingIsReadWithoutRecursion) {
-  const int depth = 200000;
-  std::string t(depth, '[');
-  t += std::string(depth, ']');
+TEST(JsonTree, NestingUpToTheContentLimitIsReadAndDeeperIsRefusedWithItsPlace) {
+  const int limit = content::kMaxJsonDepth;
+  std::string t = std::string(limit, '[') + std::string(limit, ']');
   JsonTree tree;
-  ASSERT_TRUE(tree.parse(t));
+  ASSERT_TRUE(tree.parse(t)) << tree.error();
   JsonRef r = tree.root();
-  for (int i = 1; i < depth; ++i) {
+  for (int i = 1; i < limit; ++i) {
     ASSERT_EQ(r.size(), 1u);
     r = *r.begin();
   }
   EXPECT_EQ(r.size(), 0u);
-  EXPECT_FALSE(tree.parse(std::string(depth, '[')));
+  // Readers of a tree recurse into it: one level more, or 300,000, is an error that says where.
+  for (int depth : {limit + 1, 300000}) {
+    EXPECT_FALSE(tree.parse("{\"a\":\n" + std::string(depth, '[') + std::string(depth, ']') + "}"));
+    EXPECT_EQ(tree.error(), "line 2, column " + std::to_string(limit) + ": nested deeper than " +
+                                std::to_string(limit) + " levels");
+  }
+  EXPECT_FALSE(tree.parse(std::string(300000, '[')));
+}
+
+TEST(JsonTree, ASyntaxErrorSaysWhereAndWhat) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case& c : {Case{"{\"a\": 1,\n  \"b\" 2}", "line 2, column 7: unexpected '2'"},
+                        Case{"[1, 2", "line 1, column 6: the text ends early"},
+                        Case{"\"ok\"\n\n  x", "line 3, column 3: unexpected 'x'"},
+                        Case{"[\"\x01\"]", "line 1, column 3: unexpected byte 1"}}) {
+    JsonTree tree;
+    EXPECT_FALSE(tree.parse(c.text));
+    EXPECT_EQ(tree.error(), c.error) << c.text;
+  }
 }
 
 TEST(JsonTree, ARepeatedKeyKeepsItsLastValueAndTheOthersTheirOrder) {

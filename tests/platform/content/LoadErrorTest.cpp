@@ -69,6 +69,16 @@ TEST(LoadErrors, EachKindNamesFileObjectComponentAndField) {
       {"symlink out", sceneWith(R"({"catalogue": {"asset": "catalogue/escape.json"}})"),
        {"'o1'", "'catalogue'", "outside the content root"}},
       {"dangling parent", R"({"objects": [{"id": "o1", "parent": "nobody"}]})", {"'o1'", "'parent'", "nobody"}},
+      {"enum value without a name", sceneWith(R"({"mode": 99})"), {"'o1'", "'Spinner'", "'mode'", "99", "0, 1, 2"}},
+      {"negative enum value", sceneWith(R"({"mode": -1})"), {"'o1'", "'mode'", "-1"}},
+      {"float past float range", sceneWith(R"({"speed": 1e39})"), {"'o1'", "'Spinner'", "'speed'", "32-bit float"}},
+      {"float literal past double range", sceneWith(R"({"speed": -1e999})"), {"'o1'", "'speed'", "32-bit float"}},
+      {"vector past float range", sceneWith(R"({"offset": [0, 1e39, 0]})"), {"'o1'", "'offset'", "32-bit float"}},
+      {"double literal past range", sceneWith(R"({"precise": 1e999})"), {"'o1'", "'precise'", "double"}},
+      {"binding argument past range", sceneWith(R"({"onTap": {"method": "add", "argument": 1e39}})"),
+       {"'o1'", "'onTap.argument'", "32-bit float"}},
+      {"element past float range", sceneWith(R"({"steps": [{"value": 1e300}]})"), {"'steps[0].value'", "32-bit float"}},
+      {"syntax error", "{\"objects\": [\n  {\"id\": \"o1\",, }]}", {"bad.json", "not valid JSON", "line 2, column 15"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -82,6 +92,58 @@ TEST(LoadErrors, EachKindNamesFileObjectComponentAndField) {
     }
     EXPECT_EQ(rt.rootObjects().size(), 0u) << "a scene with errors left objects behind";
   }
+}
+
+TEST(LoadErrors, NamesOfAnyLengthAreEchoedCut) {
+  test::registerTestTypes();
+  TempContent content;
+  const std::string huge(5'000'000, 'k');
+  for (const std::string& scene :
+       {sceneWith("{\"" + huge + "\": 1}"), sceneWith("{}", huge), R"({"objects": [{"id": ")" + huge + R"(", "parent": "x"}]})",
+        R"({"objects": [], ")" + huge + R"(": 1})"}) {
+    Runtime rt;
+    ContentLibrary lib(rt, content.dir().string());
+    try {
+      createObjects(rt, SceneDocument::parse(scene, "long.json"), lib);
+      ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+      const std::string m = e.what();
+      EXPECT_LT(m.size(), 600u) << m.substr(0, 600);
+      EXPECT_NE(m.find("(5000000 bytes)"), std::string::npos) << m.substr(0, 600);
+    }
+  }
+}
+
+TEST(LoadErrors, ATemplateThatRefersToItselfIsReportedWithItsChain) {
+  test::registerTestTypes();
+  TempContent content;
+  auto templ = [](const std::string& id, const std::string& other) {
+    return R"({"objects": [{"id": ")" + id + R"(", "components": [{"type": "Spinner", "fields": {"target": {"template": ")" +
+           other + R"("}}}]}]})";
+  };
+  content.write("templates/self.json", templ("s", "templates/self.json"));
+  content.write("templates/a.json", templ("a", "templates/b.json"));
+  content.write("templates/b.json", templ("b", "templates/a.json"));
+  for (const auto& [path, chain] : {std::pair<std::string, std::string>{"templates/self.json", "'templates/self.json' -> 'templates/self.json'"},
+                                    {"templates/a.json", "'templates/a.json' -> 'templates/b.json' -> 'templates/a.json'"}}) {
+    Runtime rt;
+    ContentLibrary lib(rt, content.dir().string());
+    try {
+      lib.loadTemplate(path);
+      ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find("refers to itself: " + chain), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("'target'"), std::string::npos) << e.what();
+    }
+    // Nothing half-made is left in the holder, and a sound template still loads.
+    content.write("templates/fine.json", R"({"objects": [{"id": "f"}]})");
+    EXPECT_EQ(lib.loadTemplate("templates/fine.json").id(), "f");
+  }
+  Runtime rt;
+  const auto errors = checkContent(rt, content.dir().string());
+  bool named = false;
+  for (const auto& e : errors) named = named || e.find("refers to itself") != std::string::npos;
+  EXPECT_TRUE(named);
 }
 
 TEST(LoadErrors, ASceneWithErrorsRunsNoHooksAndListsEveryError) {
