@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "app/Commands.h"
 #include "platform/core/Log.h"
@@ -45,8 +47,10 @@ struct BadContent {
 };
 
 TEST(CommandsTest, ABadSceneListIsAContentErrorForEveryCommand) {
-  for (const char* list : {R"({"scenes": 5})", R"({"scenes": [)", R"([1e999])"}) {
-    SCOPED_TRACE(list);
+  const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+  for (const std::string& list : {std::string(R"({"scenes": 5})"), std::string(R"({"scenes": [)"), std::string(R"([1e999])"),
+                                  R"({"scenes": )" + deep + "}"}) {
+    SCOPED_TRACE(list.substr(0, 40));
     BadContent content(list);
     TempDir data;
     skytoss::AutoplayOptions one;
@@ -70,6 +74,49 @@ TEST(CommandsTest, ABadSceneListIsAContentErrorForEveryCommand) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("scenes.json"), std::string::npos) << out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandsTest, CheckDecodesTheSoundsImagesAndClipsThatScenesUse) {
+  TempDir content;
+  auto write = [&](const std::string& rel, const std::string& text) {
+    fs::create_directories((content.path / rel).parent_path());
+    std::ofstream(content.path / rel, std::ios::binary) << text;
+  };
+  std::ifstream png(fs::path(SKYTOSS_SOURCE_CONTENT) / "ui" / "coin.png", std::ios::binary);
+  std::string pngBytes(40, '\0');
+  png.read(pngBytes.data(), 40);
+  write("scenes.json", R"({"scenes": ["scenes/A.json"]})");
+  write("sounds/coin.wav", "a text file, not a sound");
+  write("ui/coin.png", pngBytes);
+  write("animation/bad.clip", R"({"length": 1, "curves": [{"keys": [{"time": 1e999}]}]})");
+  write("animation/runner.json", R"({"type": "AnimationController", "fields": {"name": "R", "initialState": "Run",
+    "states": [{"name": "Run", "clip": {"asset": "animation/bad.clip"}}]}})");
+  write("scenes/A.json", R"({"objects": [
+    {"id": "speaker", "components": [{"type": "AudioSource", "fields": {"clip": {"asset": "sounds/coin.wav"}}}]},
+    {"id": "icon", "components": [{"type": "Image", "fields": {"texture": {"asset": "ui/coin.png"}}}]},
+    {"id": "runner", "components": [{"type": "StateMachinePlayer", "fields": {"controller": {"asset": "animation/runner.json"}}}]}
+  ]})");
+  TempDir data;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(skytoss::runCheck(optionsFor(data, content.str())), 1);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  auto line = [&](const std::vector<std::string>& parts) {
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);) {
+      bool all = true;
+      for (const auto& p : parts) all = all && l.find(p) != std::string::npos;
+      if (all) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(line({"scenes/A.json", "'speaker'", "'clip'", "sounds/coin.wav", "WAV"})) << out;
+  EXPECT_TRUE(line({"scenes/A.json", "'icon'", "'texture'", "ui/coin.png", "decoded"})) << out;
+  EXPECT_TRUE(line({"animation/runner.json", "animation/bad.clip"})) << out;
+  EXPECT_EQ(out.find(content.str() + "/animation"), std::string::npos) << "a clip named by its absolute path:\n" << out;
 }
 
 }  // namespace
