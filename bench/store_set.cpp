@@ -1,4 +1,7 @@
-// The cost of one settings store set (committed and synced) and, for scale, of one get.
+// The cost of one settings store set (committed and synced) and of one get. A get is what a per-step
+// hook pays (the diamond reward reads the store 50 times a second): the store keeps its rows in memory,
+// so a get is a map lookup with no system call, against about 3.5 us and a file lock per get when
+// every get ran an SQLite query. Sets are the yardstick of durability: each waits for its sync.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

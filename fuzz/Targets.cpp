@@ -1,0 +1,239 @@
+// The fuzz targets: scene text, templates and typed assets (with every game type registered), the
+// JSON reader against nlohmann's, the JSON array helper, the saved timestamp, meshes, clips,
+// controllers, WAV sounds and images.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "FuzzTargets.h"
+#include "game/Game.h"
+#include "platform/animation/AnimationClip.h"
+#include "platform/animation/AnimationController.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/JsonParseInternal.h"
+#include "platform/content/JsonTreeInternal.h"
+#include "platform/content/SceneFile.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Texture.h"
+#include "progression/LocalTimeStamp.h"
+#include "progression/UpgradeConfigScriptableObject.h"
+#include "progression/UpgradeData.h"
+#include "screens/JsonUtilityArrays.h"
+
+namespace fs = std::filesystem;
+
+namespace skytoss::fuzz {
+
+namespace {
+
+std::string text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
+
+/// A copy of the shipped content in a temporary folder, made once: references in fuzzed files find
+/// real templates and assets, and the fuzzed file itself is written into it.
+const fs::path& contentCopy() {
+  static const fs::path dir = [] {
+    std::string pattern = (fs::temp_directory_path() / "skytoss-fuzz-XXXXXX").string();
+    fs::path d = ::mkdtemp(pattern.data());
+    fs::copy(SKYTOSS_SOURCE_CONTENT, d / "content", fs::copy_options::recursive);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(contentCopy(), ec);
+    });
+    return d;
+  }();
+  return dir;
+}
+
+std::string contentDir() { return (contentCopy() / "content").string(); }
+
+void writeContentFile(const std::string& rel, const uint8_t* data, size_t size) {
+  std::ofstream(contentCopy() / "content" / rel, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+/// Runs `f`; a content error (or another error of our own types, which the host catches) is the
+/// reader doing its job.
+template <class F>
+void expectingContentErrors(F&& f) {
+  sky::Log::clear();
+  try {
+    f();
+  } catch (const sky::Error&) {
+  }
+}
+
+void scene(const uint8_t* data, size_t size) {
+  registerAllTypes();
+  static sky::Runtime rt;
+  static sky::ContentLibrary lib(rt, contentDir());
+  expectingContentErrors([&] { sky::validateDocument(rt, sky::SceneDocument::parse(text(data, size), "fuzz.json"), lib); });
+}
+
+void templateFile(const uint8_t* data, size_t size) {
+  registerAllTypes();
+  writeContentFile("templates/fuzz.json", data, size);
+  sky::Runtime rt;
+  sky::ContentLibrary lib(rt, contentDir());
+  expectingContentErrors([&] { lib.loadTemplate("templates/fuzz.json"); });
+}
+
+void typedAsset(const uint8_t* data, size_t size) {
+  registerAllTypes();
+  writeContentFile("fuzz.json", data, size);
+  sky::content::JsonTree tree;
+  const sky::RecordType* rec = nullptr;
+  if (tree.parse(text(data, size)) && tree.root().isObject())
+    if (auto t = tree.root().find("type"); t.valid() && t.isString()) rec = sky::types().findRecord(t.string());
+  sky::Runtime rt;
+  sky::ContentLibrary lib(rt, contentDir());
+  // Read as the type it names, or as the upgrade catalogue when it names none.
+  const std::type_index type = rec && rec->isAsset ? rec->type : std::type_index(typeid(UpgradeConfigScriptableObject));
+  expectingContentErrors([&] { lib.assets().load("fuzz.json", type); });
+}
+
+// ---- the JSON reader against nlohmann's ----
+
+[[noreturn]] void mismatch(const char* what) {
+  std::fprintf(stderr, "JSON readers disagree: %s\n", what);
+  std::abort();
+}
+
+bool hasInfinity(sky::content::JsonRef r) {
+  if (r.kind() == sky::content::NodeKind::Float && !std::isfinite(r.number())) return true;
+  for (sky::content::JsonRef c : r)
+    if (hasInfinity(c)) return true;
+  return false;
+}
+
+void same(sky::content::JsonRef ours, const nlohmann::json& theirs) {
+  using sky::content::NodeKind;
+  switch (ours.kind()) {
+    case NodeKind::Null:
+      if (!theirs.is_null()) mismatch("null");
+      return;
+    case NodeKind::Bool:
+      if (!theirs.is_boolean() || theirs.get<bool>() != ours.boolean()) mismatch("boolean");
+      return;
+    case NodeKind::Integer:
+      if (!theirs.is_number_integer() || theirs.get<int64_t>() != ours.integer()) mismatch("integer");
+      return;
+    case NodeKind::Unsigned:
+      if (!theirs.is_number_unsigned() || theirs.get<uint64_t>() != ours.unsignedValue()) mismatch("unsigned");
+      return;
+    case NodeKind::Float:
+      if (!theirs.is_number_float() || theirs.get<double>() != ours.number()) mismatch("number");
+      return;
+    case NodeKind::String:
+      if (!theirs.is_string() || theirs.get_ref<const std::string&>() != ours.string()) mismatch("string");
+      return;
+    case NodeKind::Array: {
+      if (!theirs.is_array() || theirs.size() != ours.size()) mismatch("array size");
+      size_t i = 0;
+      for (sky::content::JsonRef e : ours) same(e, theirs[i++]);
+      return;
+    }
+    case NodeKind::Object: {
+      if (!theirs.is_object() || theirs.size() != ours.size()) mismatch("object size");
+      for (sky::content::JsonRef m : ours) {
+        auto it = theirs.find(std::string(m.key()));
+        if (it == theirs.end()) mismatch("member");
+        same(m, *it);
+      }
+      return;
+    }
+  }
+}
+
+void jsonReader(const uint8_t* data, size_t size) {
+  const std::string t = text(data, size);
+  sky::content::JsonTree ours;
+  const bool oursOk = ours.parse(t);
+  const nlohmann::json theirs = sky::content::tooDeep(t).empty() ? nlohmann::json::parse(t, nullptr, false)
+                                                                  : nlohmann::json(nlohmann::json::value_t::discarded);
+  const bool theirsOk = !theirs.is_discarded();
+  if (oursOk && !theirsOk) {
+    // Ours reads a number past the range of a double as infinity; nlohmann refuses it.
+    if (!hasInfinity(ours.root())) mismatch("only ours accepts");
+    return;
+  }
+  if (!oursOk && theirsOk) {
+    // nlohmann skips a leading byte order mark; content files have none.
+    if (t.rfind("\xEF\xBB\xBF", 0) == 0) return;
+    mismatch("only nlohmann accepts");
+  }
+  if (oursOk) same(ours.root(), theirs);
+}
+
+// ---- the rest ----
+
+void jsonArrays(const uint8_t* data, size_t size) {
+  const std::string t = text(data, size);
+  registerAllTypes();
+  expectingContentErrors([&] { JsonUtilityArrays::FromJson<int>(t); });
+  expectingContentErrors([&] { JsonUtilityArrays::FromJson<float>(t); });
+  expectingContentErrors([&] { JsonUtilityArrays::FromJson<std::string>(t); });
+  expectingContentErrors([&] { JsonUtilityArrays::FromJson<sky::Vector3>(t); });
+  expectingContentErrors([&] { JsonUtilityArrays::FromJson<UpgradeData>(t); });
+}
+
+void timestamp(const uint8_t* data, size_t size) {
+  expectingContentErrors([&] {
+    const int64_t stamp = LocalTimeStamp::parse(text(data, size), "LAST_ACTIVE_TIME");
+    (void)LocalTimeStamp::decodeToLocalTicks(stamp);
+  });
+}
+
+void mesh(const uint8_t* data, size_t size) {
+  expectingContentErrors([&] { sky::parseMeshFile(text(data, size), "fuzz.mesh"); });
+}
+
+void clip(const uint8_t* data, size_t size) {
+  expectingContentErrors([&] { sky::AnimationClip::fromJson(text(data, size), "fuzz.clip"); });
+}
+
+void controller(const uint8_t* data, size_t size) {
+  static const auto known = std::make_shared<sky::AnimationClip>();
+  const auto resolve = [](const std::string& path) -> std::shared_ptr<sky::AnimationClip> {
+    if (path.find("missing") != std::string::npos) return nullptr;
+    if (path.find("bad") != std::string::npos) throw sky::ContentError(path + ": not a clip.");
+    return known;
+  };
+  expectingContentErrors([&] { sky::AnimationController::fromJson(text(data, size), "fuzz.json", resolve); });
+}
+
+void wav(const uint8_t* data, size_t size) {
+  expectingContentErrors([&] { sky::AudioClip::fromWav("fuzz.wav", std::vector<uint8_t>(data, data + size)); });
+}
+
+void image(const uint8_t* data, size_t size) {
+  expectingContentErrors([&] { sky::Texture::decode(data, size, "fuzz.png"); });
+}
+
+}  // namespace
+
+const std::vector<Target>& targets() {
+  static const std::vector<Target> all = {
+      {"scene", scene},         {"template", templateFile}, {"asset", typedAsset}, {"json", jsonReader},
+      {"json_array", jsonArrays}, {"timestamp", timestamp}, {"mesh", mesh},        {"clip", clip},
+      {"controller", controller}, {"wav", wav},             {"image", image},
+  };
+  return all;
+}
+
+const Target* findTarget(const std::string& name) {
+  for (const Target& t : targets())
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+}  // namespace skytoss::fuzz
