@@ -167,9 +167,15 @@ void jsonReader(const uint8_t* data, size_t size) {
     return;
   }
   if (!oursOk && theirsOk) {
-    // nlohmann skips a leading byte order mark; content files have none.
+    // nlohmann skips a leading byte order mark (content files have none) and takes a NUL byte for the
+    // end of the text: ours must then read the text before the NUL alike.
     if (t.rfind("\xEF\xBB\xBF", 0) == 0) return;
-    mismatch("only nlohmann accepts");
+    const size_t nul = t.find('\0');
+    if (nul == std::string::npos) mismatch("only nlohmann accepts");
+    sky::content::JsonTree before;
+    if (!before.parse(t.substr(0, nul))) mismatch("only nlohmann accepts the text before a NUL");
+    same(before.root(), theirs);
+    return;
   }
   if (oursOk) same(ours.root(), theirs);
 }

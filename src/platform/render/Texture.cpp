@@ -1,13 +1,39 @@
 #include "platform/render/Texture.h"
 
-#include <stb/stb_image.h>
-
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "platform/core/Errors.h"
+
+namespace sky {
+namespace {
+
+// The image decoder is compiled here, held to what the content needs: PNG and JPEG only, and no single
+// allocation past what the largest allowed image takes, so a compressed stream that inflates for ever
+// is refused rather than followed.
+constexpr size_t kMaxDecodeBytes = size_t(Texture::maxPixels) * 8 + (size_t(1) << 20);
+
+void* boundedMalloc(size_t n) { return n > kMaxDecodeBytes ? nullptr : std::malloc(n); }
+void* boundedRealloc(void* p, size_t n) { return n > kMaxDecodeBytes ? nullptr : std::realloc(p, n); }
+
+}  // namespace
+}  // namespace sky
+
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_MAX_DIMENSIONS 65536  // past our own limit, so the header is read and refused with its size
+#define STBI_MALLOC(n) sky::boundedMalloc(n)
+#define STBI_REALLOC(p, n) sky::boundedRealloc(p, n)
+#define STBI_FREE(p) std::free(p)
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 namespace sky {
 
