@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace sky {
@@ -333,14 +335,27 @@ Replay Replay::read(const std::string& path) {
 
 std::string hashContentFolder(const std::string& dir) {
   namespace fs = std::filesystem;
+  // Content does not change under a running game; a program that records many replays hashes once.
+  static std::mutex mutex;
+  static std::map<std::string, std::string> cache;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = cache.find(dir); it != cache.end()) return it->second;
   std::vector<std::string> files;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), dir, ec).generic_string());
   std::sort(files.begin(), files.end());
   uint64_t h = 0xcbf29ce484222325ull;
+  // Eight bytes a step: the content folder is megabytes.
   auto mix = [&h](const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001b3ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001b3ull;
   };
   std::vector<char> buffer(1 << 16);
   for (const std::string& f : files) {
@@ -348,12 +363,14 @@ std::string hashContentFolder(const std::string& dir) {
     std::ifstream in(fs::path(dir) / f, std::ios::binary);
     while (in) {
       in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      mix(buffer.data(), static_cast<size_t>(in.gcount()));
+      const size_t got = static_cast<size_t>(in.gcount());
+      mix(buffer.data(), got);
+      h = (h ^ got) * 0x100000001b3ull;  // where a file's pieces end is part of it
     }
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-  return hex;
+  return cache[dir] = hex;
 }
 
 void checkReplayMatches(const Replay& replay, const std::string& buildVersion, const std::string& contentHash) {

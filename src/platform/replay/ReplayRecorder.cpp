@@ -46,7 +46,7 @@ void restoreSettings(SettingsStore& store, const std::vector<StoredSetting>& set
 ReplayRecorder::ReplayRecorder(Host& host, RecordingInfo info) : host_(host) {
   Runtime& rt = host.runtime();
   replay_.buildVersion = std::move(info.buildVersion);
-  replay_.contentHash = hashContentFolder(info.contentDir);
+  contentDir_ = std::move(info.contentDir);
   replay_.label = std::move(info.label);
   replay_.seed = host.options().seed;
   replay_.startScene = info.startScene;
@@ -104,6 +104,7 @@ void ReplayRecorder::frameFinished() {
 }
 
 Replay ReplayRecorder::finish() {
+  if (replay_.contentHash.empty()) replay_.contentHash = hashContentFolder(contentDir_);
   if (attached_ && !replay_.frames.empty() && !replay_.frames.back().checkpoint)
     replay_.frames.back().checkpoint = digest_->checkpoint();
   detach();

@@ -15,7 +15,7 @@ namespace sky {
 /// What a recording is made of, besides what the host gives.
 struct RecordingInfo {
   std::string buildVersion;
-  std::string contentDir;  ///< hashed into the replay
+  std::string contentDir;  ///< hashed into the replay when it is finished
   std::string label;
   int startScene = 0;
 };
@@ -42,6 +42,7 @@ class ReplayRecorder : public FrameObserver {
   void detach();
   Host& host_;
   Replay replay_;
+  std::string contentDir_;
   std::unique_ptr<StateDigest> digest_;
   std::vector<InputEvent> events_;
   std::vector<WallClock::Universal> readings_;

@@ -6,7 +6,6 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/host/Host.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/store/SettingsStore.h"
 
 namespace sky {
@@ -42,12 +41,6 @@ uint16_t fold16(uint64_t h) {
   return static_cast<uint16_t>(h ^ (h >> 16) ^ (h >> 32) ^ (h >> 48));
 }
 
-uint64_t textHash(const std::string& s) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-  return h;
-}
-
 std::string pathOf(const SceneObject& o) {
   std::string path = o.name();
   for (const Transform* t = o.transform().parent(); t; t = t->parent()) path = t->object().name() + "/" + path;
@@ -73,12 +66,14 @@ uint64_t StateDigest::relativeSerial(const SceneObject& o) const {
 }
 
 void StateDigest::transformWritten(const Transform& t) {
-  const SceneObject& o = t.object();
-  uint64_t h = mix(transforms_, relativeSerial(o));
-  h = mix(h, t.localPosition());
-  h = mix(h, t.localRotation());
-  h = mix(h, t.localScale());
-  transforms_ = mix(h, t.parent() ? relativeSerial(t.parent()->object()) : 0);
+  // Pairs of floats per step: this runs for every write while recording.
+  const Vector3 p = t.localPosition(), s = t.localScale();
+  const Quaternion q = t.localRotation();
+  auto pair = [](float a, float b) { return bits(a) | bits(b) << 32; };
+  uint64_t h = mix(transforms_, relativeSerial(t.object()) << 32 | (t.parent() ? relativeSerial(t.parent()->object()) : 0));
+  h = mix(mix(h, pair(p.x, p.y)), pair(p.z, q.x));
+  h = mix(mix(h, pair(q.y, q.z)), pair(q.w, s.x));
+  transforms_ = mix(h, pair(s.y, s.z));
 }
 
 uint64_t StateDigest::frameDigest() const {
@@ -106,10 +101,10 @@ ReplayCheckpoint StateDigest::checkpoint() const {
   const std::vector<SceneObject*> objects = watchedObjects();
   c.objectHashes.reserve(objects.size());
   for (const SceneObject* o : objects) {
+    // Bodies' motion shows in their placement a step later; names and components follow serials.
     const Transform& t = o->transform();
-    uint64_t h = mix(mix(textHash(o->name()), relativeSerial(*o)), o->activeSelf() ? 1 : 2);
+    uint64_t h = mix(relativeSerial(*o), o->activeSelf() ? 1 : 2);
     h = mix(mix(mix(h, t.localPosition()), t.localRotation()), t.localScale());
-    if (const RigidBody* body = o->component<RigidBody>()) h = mix(mix(h, body->velocity()), body->angularVelocity());
     c.objectHashes.push_back(fold16(h));
   }
   return c;
