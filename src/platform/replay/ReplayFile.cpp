@@ -335,15 +335,19 @@ Replay Replay::read(const std::string& path) {
 
 std::string hashContentFolder(const std::string& dir) {
   namespace fs = std::filesystem;
-  // Content does not change under a running game; a program that records many replays hashes once.
-  static std::mutex mutex;
-  static std::map<std::string, std::string> cache;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (auto it = cache.find(dir); it != cache.end()) return it->second;
   std::vector<std::string> files;
+  std::string listing;  // names, sizes and times: the bytes are read again only when it changes
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), dir, ec).generic_string());
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    files.push_back(fs::relative(it->path(), dir, ec).generic_string());
+    listing += files.back() + '\0' + std::to_string(it->file_size(ec)) + '\0' +
+               std::to_string(it->last_write_time(ec).time_since_epoch().count()) + '\0';
+  }
+  static std::mutex mutex;
+  static std::map<std::string, std::pair<std::string, std::string>> cache;  // dir: listing, hash
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = cache.find(dir); it != cache.end() && it->second.first == listing) return it->second.second;
   std::sort(files.begin(), files.end());
   uint64_t h = 0xcbf29ce484222325ull;
   // Eight bytes a step: the content folder is megabytes.
@@ -370,7 +374,8 @@ std::string hashContentFolder(const std::string& dir) {
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-  return cache[dir] = hex;
+  cache[dir] = {listing, hex};
+  return hex;
 }
 
 void checkReplayMatches(const Replay& replay, const std::string& buildVersion, const std::string& contentHash) {
