@@ -1,8 +1,11 @@
 // Replays of whole level plays on the shipped content: recorded from the bot, played back exactly.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <SDL2/SDL.h>
 #include <sys/wait.h>
+
+#include <cstdio>
+#include <random>
 
 #include "app/Bot.h"
 #include "e2e/GameFixture.h"
@@ -119,6 +122,84 @@ TEST_F(ReplayTest, ADifferentInputOrSeedIsFoundAtTheFrameItChangesAndTracedToObj
   const Playback q = play(reseeded);
   ASSERT_TRUE(q.difference);
   EXPECT_NE(q.difference->lanes.find("random numbers"), std::string::npos) << q.difference->describe();
+}
+
+TEST_F(ReplayTest, IrregularFramesQuickTapsAndFocusChangesPlayBackExactly) {
+  // Frames from 1 ms to past the largest step, taps that begin and end inside one frame, a lost focus.
+  openGame(3);
+  sky::SettingsStore::current().setInt("start", 1);
+  sky::ReplayRecorder recorder(*host, {SKYTOSS_VERSION, SKYTOSS_SOURCE_CONTENT, "irregular", 0});
+  startAtLoader();
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> frame(0.001f, 0.4f);
+  const sky::Vector2 centre = host->input().screenSize() * 0.5f;
+  for (int i = 0; i < 600; ++i) {
+    if (i % 97 == 50) {
+      host->script().press(centre);
+      host->script().release();
+    }
+    if (i == 300) host->notifyFocus(false);
+    if (i == 305) host->notifyFocus(true);
+    host->frame(frame(rng));
+  }
+  const sky::Replay replay = recorder.finish();
+  host.reset();
+  const Playback p = play(replay);
+  EXPECT_FALSE(p.difference) << p.difference->describe();
+  EXPECT_EQ(p.digests, recordedDigests(replay));
+}
+
+TEST_F(ReplayTest, ASessionInAWindowPlaysBackOnAHeadlessHost) {
+  sky::HostOptions o;
+  o.dataDir = data.str();
+  o.contentDir = SKYTOSS_SOURCE_CONTENT;
+  o.frameTime = 1.0f / 30.0f;
+  sky::WindowOptions w;
+  w.offscreen = true;
+  auto window = makeWindowGameHost(o, w);
+  window->runtime().makeCurrent();
+  sky::ReplayRecorder recorder(*window, {SKYTOSS_VERSION, SKYTOSS_SOURCE_CONTENT, "window", 0});
+  sky::SceneManager::current().loadSceneNow(0);
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  auto finger = [&](Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 4;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    push(e);
+  };
+  auto windowEvent = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    push(e);
+  };
+  for (int i = 0; i < 400; ++i) {
+    if (i == 120) finger(SDL_FINGERDOWN, 0.5f, 0.7f);
+    if (i == 121) finger(SDL_FINGERUP, 0.5f, 0.7f);
+    if (i == 200) windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    if (i == 210) windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    if (i == 230) windowEvent(SDL_WINDOWEVENT_RESTORED);
+    if (i == 231) windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    if (i >= 260 && i < 300) finger(i == 260 ? SDL_FINGERDOWN : i == 299 ? SDL_FINGERUP : SDL_FINGERMOTION, 0.3f + 0.01f * (i - 260), 0.6f);
+    window->step();
+  }
+  const sky::Replay replay = recorder.finish();
+  window.reset();
+  auto count = [&](sky::InputEvent::Kind k) {
+    int n = 0;
+    for (const sky::ReplayFrame& f : replay.frames)
+      for (const sky::InputEvent& e : f.events) n += e.kind == k;
+    return n;
+  };
+  EXPECT_EQ(count(sky::InputEvent::Kind::TouchBegin), 2);
+  EXPECT_EQ(count(sky::InputEvent::Kind::Paused), 2);
+  EXPECT_GE(count(sky::InputEvent::Kind::Focus), 2);
+  const Playback p = play(replay);
+  EXPECT_FALSE(p.difference) << p.difference->describe();
+  EXPECT_EQ(p.digests, recordedDigests(replay));
 }
 
 TEST_F(ReplayTest, TwoProcessesVerifyTheSameReplayToTheSameDigest) {
