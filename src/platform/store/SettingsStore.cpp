@@ -100,7 +100,25 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
   return fallback;
 }
 
+char SettingsStore::typeOf(const std::string& key) const {
+  auto it = impl_->rows.find(key);
+  if (it == impl_->rows.end()) return 0;
+  const store::Value& v = it->second;
+  return std::holds_alternative<int64_t>(v) ? 'i' : std::holds_alternative<double>(v) ? 'f'
+                                             : std::holds_alternative<std::string>(v) ? 's' : '?';
+}
+
 bool SettingsStore::has(const std::string& key) const { return impl_->rows.count(key) != 0; }
+
+void SettingsStore::noteWrite(const std::string& key, char type, const void* value, size_t size) {
+  uint64_t h = writeHistory_ ^ static_cast<uint64_t>(type);
+  auto mix = [&h](const unsigned char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  };
+  mix(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  mix(static_cast<const unsigned char*>(value), size);
+  writeHistory_ = h;
+}
 
 bool SettingsStore::write(const std::string& key, store::Value value) {
   // Written through: the row in memory changes only once the disk has it.
@@ -113,13 +131,23 @@ bool SettingsStore::write(const std::string& key, store::Value value) {
   return true;
 }
 
-bool SettingsStore::setInt(const std::string& key, int value) { return write(key, int64_t{value}); }
+bool SettingsStore::setInt(const std::string& key, int value) {
+  noteWrite(key, 'i', &value, sizeof value);
+  return write(key, int64_t{value});
+}
 
-bool SettingsStore::setFloat(const std::string& key, float value) { return write(key, static_cast<double>(value)); }
+bool SettingsStore::setFloat(const std::string& key, float value) {
+  noteWrite(key, 'f', &value, sizeof value);
+  return write(key, static_cast<double>(value));
+}
 
-bool SettingsStore::setString(const std::string& key, const std::string& value) { return write(key, value); }
+bool SettingsStore::setString(const std::string& key, const std::string& value) {
+  noteWrite(key, 's', value.data(), value.size());
+  return write(key, value);
+}
 
 bool SettingsStore::remove(const std::string& key) {
+  noteWrite(key, 'r', nullptr, 0);
   std::string error;
   if (impl_->backend && !impl_->backend->erase(key, error)) {
     Log::error("SettingsStore '" + path_ + "': removal of key '" + key + "' failed: " + error);
