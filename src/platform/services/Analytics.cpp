@@ -1,5 +1,6 @@
 #include "platform/services/Analytics.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -117,7 +118,9 @@ std::vector<AnalyticsEvent> Analytics::readBack() const {
   while (std::getline(in, line)) {
     ++number;
     if (line.empty()) continue;
-    json j = json::parse(line, nullptr, false);
+    // A report is one flat object: a line that opens many containers is not one, and is not parsed.
+    const auto opens = std::count(line.begin(), line.end(), '{') + std::count(line.begin(), line.end(), '[');
+    json j = opens > 16 ? json(json::value_t::discarded) : json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("event") || !j["event"].is_string()) {
       Log::warning("Analytics '" + path_ + "': line " + std::to_string(number) + " is not a report; skipped");
       continue;

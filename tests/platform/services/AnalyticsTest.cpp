@@ -138,3 +138,23 @@ TEST(AnalyticsTest, MemoryKeepsOnlyTheRecentReportsAndTheFileKeepsAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnalyticsTest, ADeeplyNestedLineIsSkippedAndTheReportsAroundItRead) {
+  TempDir dir;
+  {
+    Analytics a(dir.path.string());
+    a.levelStarted("Level1");
+  }
+  std::ofstream(dir.path / Analytics::fileName, std::ios::app | std::ios::binary)
+      << std::string(100000, '[') << std::string(100000, ']') << "\n";
+  Analytics b(dir.path.string());
+  b.levelStarted("Level2");
+  const auto back = b.readBack();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].label, "Level1");
+  EXPECT_EQ(back[1].label, "Level2");
+}
+
+}  // namespace
