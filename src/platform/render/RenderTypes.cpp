@@ -216,7 +216,6 @@ void registerRenderTypes(TypeRegistry& r) {
 
   auto image = [](const std::string& file) { return Texture::load(file); };
   AssetStore::addLoader(".png", image);
-  AssetStore::addLoader(".jpg", image);
   AssetStore::addLoader(".mesh", [](const std::string& file) {
     std::ifstream in(file);
     if (!in) throw ContentError("Mesh file '" + file + "' cannot be opened.");

@@ -11,7 +11,7 @@ namespace sky {
 class TypeRegistry;
 
 /// Camera, Light, MeshView, SkinnedMeshView, ParticleEmitter, WorldText, SceneAtmosphere and Material with
-/// their authored fields; ".png"/".jpg" files load as Texture and ".mesh" files as MeshData.
+/// their authored fields; ".png" files load as Texture and ".mesh" files as MeshData.
 void registerRenderTypes(TypeRegistry& r);
 
 /// A mesh from the text of a ".mesh" file: {"shape": "box", "size": [1, 2, 1]} (box, sphere, capsule,

@@ -11,7 +11,8 @@
 namespace sky {
 namespace {
 
-// The image decoder is compiled here, held to what the content needs: PNG and JPEG only, and no single
+// The image decoder is compiled here, held to what the content needs: PNG only (the JPEG reader of this
+// decoder version overruns a table on crafted files), and no single
 // allocation past what the largest allowed image takes, so a compressed stream that inflates for ever
 // is refused rather than followed.
 constexpr size_t kMaxDecodeBytes = size_t(Texture::maxPixels) * 8 + (size_t(1) << 20);
@@ -23,7 +24,6 @@ void* boundedRealloc(void* p, size_t n) { return n > kMaxDecodeBytes ? nullptr :
 }  // namespace sky
 
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
@@ -61,12 +61,10 @@ std::shared_ptr<Texture> Texture::solid(Color c, int width, int height) {
 }
 
 std::shared_ptr<Texture> Texture::decode(const uint8_t* bytes, size_t size, const std::string& name) {
-  // Only the formats the content ships, and only after the header's size has been read and bounded:
+  // Only the format the content ships, and only after the header's size has been read and bounded:
   // the decoder would otherwise allocate whatever a header claims.
   static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const bool isPng = size >= 8 && std::memcmp(bytes, png, 8) == 0;
-  const bool isJpeg = size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-  if (!isPng && !isJpeg) throw ContentError("Texture '" + name + "' is neither a PNG nor a JPEG image.");
+  if (size < 8 || std::memcmp(bytes, png, 8) != 0) throw ContentError("Texture '" + name + "' is not a PNG image.");
   if (size > maxFileBytes)
     throw ContentError("Texture '" + name + "' is " + std::to_string(size) + " bytes, more than " +
                        std::to_string(maxFileBytes) + ".");

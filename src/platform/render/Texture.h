@@ -20,9 +20,9 @@ class Texture {
   Texture(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
   /// A texture of one colour.
   static std::shared_ptr<Texture> solid(Color c, int width = 1, int height = 1);
-  /// Decodes a PNG or JPEG file; ContentError naming the path when it cannot.
+  /// Decodes a PNG file; ContentError naming the path when it cannot.
   static std::shared_ptr<Texture> load(const std::string& path);
-  /// Decodes a PNG or JPEG held in memory, within the limits above; ContentError naming `name` when it cannot.
+  /// Decodes a PNG held in memory, within the limits above; ContentError naming `name` when it cannot.
   static std::shared_ptr<Texture> decode(const uint8_t* bytes, size_t size, const std::string& name);
 
   int width() const { return width_; }

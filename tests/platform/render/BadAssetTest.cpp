@@ -77,9 +77,10 @@ TEST(ImageFile, HeadersThatClaimTooMuchAndOtherFormatsAreRefusedBeforeDecoding) 
     const char* says;
   };
   const Case cases[] = {
-      {"a GIF named .png", bytes(std::string("GIF89a\xff\x7f\xff\x7f", 10)), "neither a PNG nor a JPEG"},
-      {"a text file", bytes("just words"), "neither a PNG nor a JPEG"},
-      {"an empty file", {}, "neither a PNG nor a JPEG"},
+      {"a GIF named .png", bytes(std::string("GIF89a\xff\x7f\xff\x7f", 10)), "not a PNG image"},
+      {"a text file", bytes("just words"), "not a PNG image"},
+      {"an empty file", {}, "not a PNG image"},
+      {"a JPEG", bytes(std::string("\xff\xd8\xff\xe0\x00\x10JFIF", 10)), "not a PNG image"},
       {"a huge PNG header", pngHeader(9000, 9000), "past the limit"},
       {"a PNG header past what the decoder takes", pngHeader(60000, 60000), "cannot be decoded"},
       {"a PNG header of 5000 x 5000", pngHeader(5000, 5000), "past the limit"},
