@@ -19,12 +19,14 @@ using namespace sky;
 
 namespace {
 
-// Set SKYTOSS_STORE_SOAK=N to run N trials instead.
-int trialCount() {
-  const char* soak = std::getenv("SKYTOSS_STORE_SOAK");
-  int n = soak ? std::atoi(soak) : 0;
-  return n > 0 ? n : 200;
+// Set SKYTOSS_STORE_SOAK=N to run N trials instead, and SKYTOSS_STORE_SOAK_SETS=M to let most kills
+// wait for up to M reports (default 10).
+int envCount(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : fallback;
 }
+int trialCount() { return envCount("SKYTOSS_STORE_SOAK", 200); }
 
 /// What the child writes for set number i: one key per set of each type, plus a counter overwritten
 /// every time, so both new rows and updates are covered.
@@ -71,7 +73,7 @@ TEST(SettingsStoreDurability, EveryReportedSetSurvivesAKill) {
     std::vector<int> reported;
     int i;
     if (rng() % 5 != 0) {
-      int wanted = static_cast<int>(rng() % 10);
+      int wanted = static_cast<int>(rng() % static_cast<unsigned>(envCount("SKYTOSS_STORE_SOAK_SETS", 10)));
       while (static_cast<int>(reported.size()) < wanted && read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i))
         reported.push_back(i);
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) / 6));
