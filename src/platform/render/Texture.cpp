@@ -19,6 +19,9 @@ constexpr size_t kMaxDecodeBytes = size_t(Texture::maxPixels) * 8 + (size_t(1) <
 
 void* boundedMalloc(size_t n) { return n > kMaxDecodeBytes ? nullptr : std::malloc(n); }
 void* boundedRealloc(void* p, size_t n) { return n > kMaxDecodeBytes ? nullptr : std::realloc(p, n); }
+// The decoder copies zero bytes from or to a buffer it has not allocated yet (an empty data chunk):
+// harmless, but undefined for memcpy itself.
+void* copyBytes(void* to, const void* from, size_t n) { return n ? std::memcpy(to, from, n) : to; }
 
 }  // namespace
 }  // namespace sky
@@ -33,7 +36,9 @@ void* boundedRealloc(void* p, size_t n) { return n > kMaxDecodeBytes ? nullptr :
 #define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+#define memcpy sky::copyBytes
 #include <stb/stb_image.h>
+#undef memcpy
 
 namespace sky {
 
