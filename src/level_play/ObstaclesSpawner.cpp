@@ -11,10 +11,6 @@ namespace skytoss {
 
 using namespace sky;
 
-void ObstaclesSpawner::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void ObstaclesSpawner::onFirstFrame() { startSequence(startSpawning()); }
 
 void ObstaclesSpawner::disableAllObstcales() { obstcaleParent->object().setActive(false); }
