@@ -47,7 +47,7 @@ void keepGlLoaded() {
 
 struct WindowHost::Impl {
   WindowOptions options;
-  WindowSurface* surface = nullptr;  // owned by the host, so it outlives the renderer installed after it
+  WindowSurface* surface = nullptr;  // installed in the runtime, so it outlives the renderer installed after it
   SdlInput input;
   std::chrono::steady_clock::time_point last, nextDue;
   bool started = false;
@@ -78,7 +78,8 @@ WindowHost::WindowHost(HostOptions options, WindowOptions window)
                 " window: " + SDL_GetError());
   surface->context = SDL_GL_CreateContext(surface->window);
   if (!surface->context) throw Error(std::string("Window: no GL 3.3 core context: ") + SDL_GetError());
-  m.surface = &own(std::move(surface));
+  m.surface = surface.get();
+  runtime().install<RenderSurface>(std::move(surface));  // installed first, so it goes after the renderer
   // Adaptive vsync where the driver has it, else plain vsync.
   if (window.vsync && !window.offscreen && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!window.vsync || window.offscreen) SDL_GL_SetSwapInterval(0);
@@ -88,7 +89,6 @@ WindowHost::WindowHost(HostOptions options, WindowOptions window)
   input().setScreenSize(drawableSize());
   input().setPlatform(RuntimePlatform::DesktopTestHost);
   addInputSource(&m.input);
-  runtime().setService<RenderSurface>(m.surface);
 }
 
 // The window itself goes with the host's services, after the renderer that was installed later.

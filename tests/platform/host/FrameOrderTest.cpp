@@ -97,12 +97,12 @@ class FrameOrderTest : public ::testing::TestWithParam<float> {
   void SetUp() override {
     registerProbeTypes();
     test::Keeper::instance = nullptr;  // the loader scene's keeper of an earlier host is gone
-    Tweens::install(host);
-    AnimationSystem::install(host);
-    PhysicsWorld::install(host);
-    host.runtime().addSystem(&systemProbe);
+    host.runtime().install<Tweens>();
+    host.runtime().install<AnimationSystem>();
+    host.runtime().install<PhysicsWorld>();
+    host.runtime().install<SystemProbe>();
     host.addInputSource(&inputProbe);
-    SceneManager::install(host, host.options().contentDir).loadSceneNow(0);
+    host.runtime().install<SceneManager>(host.options().contentDir).loadSceneNow(0);
 
     // Everything survives the scene load at the end of the frame, except what the load replaces.
     Runtime& rt = host.runtime();
@@ -160,9 +160,7 @@ class FrameOrderTest : public ::testing::TestWithParam<float> {
     return order;
   }
 
-  // The probes outlive the host that calls them.
-  SystemProbe systemProbe;
-  InputProbe inputProbe;
+  InputProbe inputProbe;  // outlives the host that pumps it
   float value = 0;
   HeadlessHost host{options()};
 };
