@@ -31,7 +31,7 @@ class Host {
   InputState& input() { return input_; }
   const HostOptions& options() const { return options_; }
 
-  /// One frame of `realSeconds`, in the platform's order (see DESIGN.md, the frame).
+  /// One frame of `realSeconds`, in the platform's order (docs/architecture.md, the frame).
   void frame(float realSeconds);
   /// Number of physics steps run so far.
   int64_t physicsSteps() const { return physicsSteps_; }
