@@ -19,6 +19,16 @@ struct HostOptions {
   bool authoring = false;
 };
 
+/// Watches a host's frames from outside the game (replay recording).
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  /// Before anything of the frame runs, with the real time the host was given.
+  virtual void frameStarting(float realSeconds) = 0;
+  /// After the end-of-frame phase.
+  virtual void frameFinished() = 0;
+};
+
 /// Runs frames. Subclasses provide input, rendering and the clock's source.
 class Host {
  public:
@@ -37,11 +47,14 @@ class Host {
   int64_t physicsSteps() const { return physicsSteps_; }
   /// Adds an input source pumped at the start of each frame, before the input's observers.
   void addInputSource(InputSource* s) { sources_.push_back(s); }
+  void removeInputSource(InputSource* s) { std::erase(sources_, s); }
 
   // Application notifications.
-  void notifyPaused(bool paused) { runtime_->deliverPaused(paused); }
+  void notifyPaused(bool paused);
   void notifyFocus(bool focused);
-  void notifyQuitting() { runtime_->deliverQuitting(); }
+  void notifyQuitting();
+  /// One observer at a time; nullptr removes it.
+  void setFrameObserver(FrameObserver* o) { observer_ = o; }
 
  protected:
   virtual void renderFrame();
@@ -51,6 +64,7 @@ class Host {
   std::unique_ptr<Runtime> runtime_;
   InputState input_;
   std::vector<InputSource*> sources_;
+  FrameObserver* observer_ = nullptr;
   double physicsAccumulator_ = 0;
   int64_t physicsSteps_ = 0;
 };
