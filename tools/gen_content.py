@@ -833,6 +833,9 @@ def top_hud(sc):
     sc.ui("diamondIcon", "diamondPill", amin=(0, 0.5), size=(80, 80), pos=(45, 0), comps=[image((1, 1, 1), "diamond")])
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
           comps=[text("0", 54, (1, 1, 1), "mc")])
+    # What time away paid, shown for a moment when the game comes back.
+    sc.ui("returnLine", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(1000, 70), pos=(0, -210), active=False,
+          comps=[text("", 48, (1.0, 0.85, 0.25))])
 
 
 def shop_ui(sc):
@@ -904,7 +907,9 @@ def level_scene(lv):
     sc.add("haptics", "HapticManager", comps=[comp("HapticManager")])
     sc.add("economy", "EconomyManager", comps=[comp("EconomyManager")])
     sc.add("upgrades", "UpgradeManager", comps=[comp("UpgradeManager", upgradeConfig=asset("catalogue/upgrades.json"))])
-    sc.add("offline", "OfflineEarningsManager", comps=[comp("OfflineEarningsManager", minRequiredSecondsToGiveReward=300)])
+    sc.add("offline", "OfflineEarningsManager", comps=[comp(
+        "OfflineEarningsManager", minRequiredSecondsToGiveReward=300, returnText=ref("returnLine", "Text"),
+        flyingMoney=ref("flyingCoin"), coinMin=-160, coinMax=160)])
     launcher(sc, lv)
     cameras(sc, lv)
     sky_and_hazards(sc, lv)
