@@ -516,7 +516,9 @@ def catalogue():
                 (9.2, 6800), (10.5, 8400), (12.0, 10000)]
     offline = [(0.5, 80), (1.0, 120), (1.5, 220), (2.0, 380), (3.0, 600), (4.0, 900), (5.0, 1300), (6.5, 1800),
                (8.0, 2500), (10.0, 3500)]
-    suit = [(0.0, 100), (1.0, 150), (2.0, 300), (3.0, 600), (4.0, 1200), (5.0, 2400)]
+    # The suit's value scales the flyer's steering (1 = the level's own drag speed).
+    suit = [(1.0, 100), (1.0, 150), (1.12, 300), (1.25, 600), (1.4, 1200), (1.55, 2400), (1.7, 4000), (1.85, 6000),
+            (2.0, 9000)]
 
     def ladder(rows):
         return [{"value": v, "price": p} for v, p in rows]
@@ -525,7 +527,7 @@ def catalogue():
         {"name": "Strength", "description": "Throw higher, earn more", "currentLevel": 1, "levels": ladder(strength)},
         {"name": "Offline Earnings", "description": "Coins while you are away", "currentLevel": 1,
          "levels": ladder(offline)},
-        {"name": "Flight Suit", "description": "A sharper suit for the sky", "currentLevel": 1, "levels": ladder(suit)},
+        {"name": "Flight Suit", "description": "Steer sharper through the rocks", "currentLevel": 1, "levels": ladder(suit)},
     ]}})
 
 
