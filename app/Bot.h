@@ -17,7 +17,7 @@ struct BotOptions {
   /// Buys one affordable upgrade in the shop before each tap.
   bool buyUpgrades = true;
   /// Game seconds one level play may take before the bot gives up.
-  float timeLimit = 120.0f;
+  float timeLimit = 300.0f;
 };
 
 /// One upgrade level bought, with the category's value before and after.

@@ -514,6 +514,11 @@ def catalogue():
     strength = [(0.8, 60), (1.0, 90), (1.25, 150), (1.5, 240), (1.8, 360), (2.1, 520), (2.5, 720), (2.9, 980),
                 (3.4, 1300), (3.9, 1700), (4.5, 2200), (5.2, 2800), (6.0, 3500), (6.9, 4400), (8.0, 5500),
                 (9.2, 6800), (10.5, 8400), (12.0, 10000)]
+    # Past the hand-set rungs strength keeps rising slowly, so a long career never stalls, while a
+    # flight at the top stays well under two minutes.
+    for _ in range(16):
+        v, p = strength[-1]
+        strength.append((round(v * 1.0325, 2), int(round(p * 1.08, -1))))
     offline = [(0.5, 80), (1.0, 120), (1.5, 220), (2.0, 380), (3.0, 600), (4.0, 900), (5.0, 1300), (6.5, 1800),
                (8.0, 2500), (10.0, 3500)]
     # The suit's value scales the flyer's steering (1 = the level's own drag speed).
