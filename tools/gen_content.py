@@ -549,7 +549,7 @@ def loader_scene(total_levels):
     sc.add("audio", "AudioManager", comps=[comp("AudioSource", playOnEnable=False, volume=0.9),
                                            comp("AudioManager", fxSource=ref("audio", "AudioSource"))])
     sc.add("common", "Common", comps=[
-        comp("LevelLoader", loadingScreen=ref("loading"), levelIndex=1, totalLevels=total_levels, isDebug=False),
+        comp("LevelLoader", loadingScreen=ref("loading"), loadingText=ref("loadingText", "Text"), levelIndex=1, totalLevels=total_levels, isDebug=False),
         comp("LevelingSystem", CurrentLevelText=ref("curLevelText", "Text"), nextLevelText=ref("nextLevelText", "Text"),
              totalLevel=total_levels - 1),
         comp("CoreLoopUi", startingPanel=ref("loading"), commonLevel=ref("common"), WinPanel=ref("winPanel"),
