@@ -633,7 +633,10 @@ def strong_character(sc):
 
 def flyer(sc, lv):
     rest = plank_point(-1.95, 0.1)
-    sc.add("flyer", "Flyer", pos=(FLYER_X, rest[1] + 0.02, 0), comps=[
+    # The flyer's box stays level on the tilted plank: its uphill corner must clear the plank too, or
+    # the physics pushes the two apart at the start and the plank swings loose.
+    seat = rest[1] + 0.35 * math.tan(math.radians(TILT)) + 0.02
+    sc.add("flyer", "Flyer", pos=(FLYER_X, seat, 0), comps=[
         comp("RigidBody", mass=1, useGravity=True, locks=1 | 4 | 8 | 16 | 32, angularDamping=0.5),
         comp("BoxCollider", centre=[0, 0.55, 0], size=[0.7, 1.1, 0.7]),
         comp("SwerveInputSystem"),

@@ -9,11 +9,20 @@ namespace skytoss {
 
 using namespace sky;
 
+void TheSeesaw::onFirstFrame() {
+  RigidBody* body = component<RigidBody>();
+  if (!body) return;
+  plank_ = body;
+  authoredLocks_ = body->locks;
+  body->setLocks(MotionLocks::All);
+}
+
 void TheSeesaw::onCollisionEnter(const Contact& other) {
   // Only the touching object itself: a prop carried by the character must not count.
   StrongCharacter* strong = other.object ? other.object->component<StrongCharacter>() : nullptr;
   if (!strong || didStrongCharacterJump) return;
   didStrongCharacterJump = true;
+  if (RigidBody* body = plank_.tryGet()) body->setLocks(authoredLocks_);
   strong->rb->setLocks(MotionLocks::PositionX | MotionLocks::PositionZ | MotionLocks::Rotation);
   HapticManager::instance->playTheSoftHaptics();
   playSoundEffectTemplate(*jumpSfx);

@@ -1,6 +1,7 @@
 // TheSeesaw: pins the strong character to vertical motion when it first lands on the seesaw.
 #pragma once
 #include "platform/core/Component.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/core/SceneObject.h"
 
 namespace sky {
@@ -17,10 +18,18 @@ class TheSeesaw : public sky::Component {
   bool didStrongCharacterJump = false;
   sky::Ref<sky::SceneObject> jumpSfx;
 
+  /// Holds the plank's rigid body where it was authored until the strong character lands on it.
+  void onFirstFrame() override;
   void onCollisionEnter(const sky::Contact& other) override;
 
   /// Registers the type with its authored fields and callable methods.
   static void registerType(sky::TypeRegistry& r);
+
+ private:
+  // The plank, held still before the landing: nothing else keeps it from swinging loose at the start
+  // (the flyer settling on it), and the toss needs it at rest where it was set.
+  sky::Ref<sky::RigidBody> plank_;
+  sky::MotionLocks authoredLocks_ = sky::MotionLocks::None;
 };
 
 }  // namespace skytoss
