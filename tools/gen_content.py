@@ -705,7 +705,8 @@ def launcher(sc, lv):
     sound_template(sc, "boingSfx", "bounce", 0.8)
     strong_character(sc)
     # Seesaw: a plank hinged over a fulcrum, its flyer end resting on the ground; the strong character
-    # lands on the raised end and the plank throws the flyer up.
+    # lands on the raised end and the plank throws the flyer up. The plank is held until that landing:
+    # on its own it swings loose through the ground at the start.
     sc.part("fulcrum", None, "pyramid", "fulcrum", (PIVOT[0], PIVOT[1] / 2 - 0.02, 0), rot=(0, 45, 0),
             scale=(1.1, PIVOT[1] + 0.05, 1.1))
     sc.part("hingePin", None, "cylinder", "needle_hub", PIVOT, rot=(90, 0, 0), scale=(0.22, 1.5, 0.22))
@@ -713,7 +714,7 @@ def launcher(sc, lv):
         comp("RigidBody", mass=1.5, angularDamping=0.05, locks=1 | 2 | 4 | 8 | 16),
         comp("BoxCollider", centre=[0, 0.05, 0], size=[PLANK_LEN, 0.2, 1.3]),
         comp("HingeJoint", anchor=[0, 0, 0], axis=[0, 0, 1]),
-        comp("TheSeesaw", jumpSfx=ref("seesawSfx"))])
+        comp("TheSeesaw", jumpSfx=ref("seesawSfx"), holdUntilLanding=True)])
     sc.part("plankMesh", "seesaw", "box", "plank", (0, 0.05, 0), scale=(PLANK_LEN, 0.2, 1.3))
     for k, x in enumerate((-1.6, 0, 1.6)):
         sc.part("plankStripe%d" % k, "seesaw", "box", "plank_stripe", (x, 0.06, 0), scale=(0.25, 0.21, 1.31))

@@ -10,7 +10,7 @@ namespace skytoss {
 using namespace sky;
 
 void TheSeesaw::onFirstFrame() {
-  RigidBody* body = component<RigidBody>();
+  RigidBody* body = holdUntilLanding ? component<RigidBody>() : nullptr;
   if (!body) return;
   plank_ = body;
   authoredLocks_ = body->locks;
@@ -23,13 +23,14 @@ void TheSeesaw::onCollisionEnter(const Contact& other) {
   if (!strong || didStrongCharacterJump) return;
   didStrongCharacterJump = true;
   if (RigidBody* body = plank_.tryGet()) body->setLocks(authoredLocks_);
+  plank_.reset();
   strong->rb->setLocks(MotionLocks::PositionX | MotionLocks::PositionZ | MotionLocks::Rotation);
   HapticManager::instance->playTheSoftHaptics();
   playSoundEffectTemplate(*jumpSfx);
 }
 
 void TheSeesaw::registerType(TypeRegistry& r) {
-  r.component<TheSeesaw>().field("jumpSfx", &TheSeesaw::jumpSfx);
+  r.component<TheSeesaw>().field("jumpSfx", &TheSeesaw::jumpSfx).field("holdUntilLanding", &TheSeesaw::holdUntilLanding);
 }
 
 }  // namespace skytoss

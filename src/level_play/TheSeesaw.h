@@ -17,8 +17,11 @@ class TheSeesaw : public sky::Component {
  public:
   bool didStrongCharacterJump = false;
   sky::Ref<sky::SceneObject> jumpSfx;
+  /// Holds the plank's rigid body (on this object) where it was set until the strong character lands,
+  /// for a set-up whose plank would not stay at rest on its own.
+  bool holdUntilLanding = false;
 
-  /// Holds the plank's rigid body where it was authored until the strong character lands on it.
+  /// Takes hold of the plank when `holdUntilLanding` asks for it.
   void onFirstFrame() override;
   void onCollisionEnter(const sky::Contact& other) override;
 
@@ -26,8 +29,7 @@ class TheSeesaw : public sky::Component {
   static void registerType(sky::TypeRegistry& r);
 
  private:
-  // The plank, held still before the landing: nothing else keeps it from swinging loose at the start
-  // (the flyer settling on it), and the toss needs it at rest where it was set.
+  // The plank while it is held, and the locks it was set up with, given back at the landing.
   sky::Ref<sky::RigidBody> plank_;
   sky::MotionLocks authoredLocks_ = sky::MotionLocks::None;
 };
