@@ -845,8 +845,9 @@ def top_hud(sc):
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
           comps=[text("0", 54, (1, 1, 1), "mc")])
     # What time away paid, shown for a moment when the game comes back.
-    sc.ui("returnLine", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(1000, 70), pos=(0, -210), active=False,
-          comps=[text("", 48, (1.0, 0.85, 0.25))])
+    sc.ui("returnPanel", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(820, 90), pos=(0, -200), active=False,
+          comps=[image((0, 0, 0, 0.45), "rounded")])
+    sc.ui("returnLine", "returnPanel", amin=(0, 0), amax=(1, 1), size=(-30, 0), comps=[text("", 46, (1.0, 0.87, 0.3))])
 
 
 def shop_ui(sc):
@@ -920,6 +921,7 @@ def level_scene(lv):
     sc.add("upgrades", "UpgradeManager", comps=[comp("UpgradeManager", upgradeConfig=asset("catalogue/upgrades.json"))])
     sc.add("offline", "OfflineEarningsManager", comps=[comp(
         "OfflineEarningsManager", minRequiredSecondsToGiveReward=300, returnText=ref("returnLine", "Text"),
+        returnPanel=ref("returnPanel"),
         flyingMoney=ref("flyingCoin"), coinMin=-160, coinMax=160)])
     launcher(sc, lv)
     cameras(sc, lv)
