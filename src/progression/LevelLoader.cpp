@@ -29,8 +29,10 @@ void LevelLoader::onCreated() {
 Sequence LevelLoader::LoadLevel() {
   co_await wait(0.1f);
   int index = isDebug ? levelIndex : Settings::getInt(PersistedKeys::sceneIndex, 0);
-  // Level scenes are 1 .. count - 1; anything else would load the loader itself or nothing at all.
-  const int count = scenes().sceneCount();
+  // Level scenes are 1 .. totalLevels - 1 (the list may go on with scenes outside the rotation);
+  // anything else would load the loader itself, a showcase, or nothing at all.
+  const int listed = scenes().sceneCount();
+  const int count = totalLevels >= 2 && totalLevels <= listed ? totalLevels : listed;
   if (count >= 2 && (index < 1 || index >= count)) {
     const int fixed = index < 1 ? 1 : count - 1;
     Log::warning(describe() + ": scene index " + toText(index) + " is outside the level scenes 1.." +

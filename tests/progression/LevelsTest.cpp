@@ -183,12 +183,13 @@ std::map<std::string, std::string> contentWithLoadingLine() {
 }
 
 TEST_F(LevelsTest, AStoredSceneIndexOutsideTheLevelScenesIsBroughtInsideAndLogged) {
+  // With totalLevels 4 the list's last scene is outside the rotation, as the shipped showcases are.
   struct Case {
-    int stored, loaded;
+    int stored, loaded, totalLevels;
   };
-  for (const Case c : {Case{9, 4}, Case{5, 4}, Case{0, 1}, Case{-3, 1}}) {
-    SCOPED_TRACE("SCENEX " + std::to_string(c.stored));
-    useContent(gameContent());
+  for (const Case c : {Case{9, 4, 5}, Case{5, 4, 5}, Case{0, 1, 5}, Case{-3, 1, 5}, Case{4, 3, 4}, Case{7, 3, 4}}) {
+    SCOPED_TRACE("SCENEX " + std::to_string(c.stored) + ", totalLevels " + std::to_string(c.totalLevels));
+    useContent(gameContent(c.totalLevels));
     Log::clear();
     store().setInt("start", 1);
     store().setInt("SCENEX", c.stored);
@@ -227,6 +228,19 @@ TEST_F(LevelsTest, ALevelSceneThatFailsToLoadIsSaidOnScreenAndTheNextOneIsPlayed
   EXPECT_EQ(said.front(), "Loading...");
   EXPECT_NE(said[1].find("could not be loaded"), std::string::npos) << said[1];
   EXPECT_EQ(Log::errors().size(), 2u) << "one line for each scene that failed";
+}
+
+TEST_F(LevelsTest, TheFallbackStaysInsideTheRotationAndWrapsToTheFirstLevel) {
+  // totalLevels 4: scenes 1..3 rotate, scene 4 of the list is outside, as the shipped showcases are.
+  auto files = gameContent(4);
+  files["scenes/Level3.json"] = "{ broken";
+  useContent(files);
+  store().setInt("start", 1);
+  store().setInt("SCENEX", 3);
+  scenes().loadSceneNow(0);
+  ASSERT_TRUE(runUntilLoaded([&] { return levelShown(); }));
+  EXPECT_EQ(scenes().activeSceneIndex(), 1);
+  EXPECT_EQ(stored("SCENEX"), 1);
 }
 
 TEST_F(LevelsTest, WhenNoLevelSceneLoadsTheLoadingScreenSaysSoInsteadOfLoadingForever) {
