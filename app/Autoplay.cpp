@@ -184,8 +184,8 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
       }
     }
     if (play == 1) firstCoins = r.coinsBefore;
-    reports.push_back(r);
     if (!r.finished) break;
+    reports.push_back(r);
     ++finished;
     (r.reachedTop ? tops : rocks)++;
     upgrades += static_cast<int>(r.upgradesBought.size());
