@@ -9,8 +9,6 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/core/Runtime.h"
-#include "platform/host/Host.h"
 #include "platform/store/StoreBackendInternal.h"
 
 namespace fs = std::filesystem;
@@ -46,24 +44,7 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
                "); settings are kept in memory for this run and progress will not be saved");
 }
 
-SettingsStore::~SettingsStore() {
-  if (installedIn_ && installedIn_->service<SettingsStore>() == this) installedIn_->setService<SettingsStore>(nullptr);
-}
-
-SettingsStore& SettingsStore::install(Host& host, const std::string& dataDir) {
-  SettingsStore& store = host.own(std::make_unique<SettingsStore>(dataDir));
-  store.installedIn_ = &host.runtime();
-  host.runtime().setService<SettingsStore>(&store);
-  return store;
-}
-
-SettingsStore& SettingsStore::current() {
-  SettingsStore* s = Runtime::hasCurrent() ? Runtime::current().service<SettingsStore>() : nullptr;
-  if (!s) throw MissingObjectError("SettingsStore: the running host has no settings store installed.");
-  return *s;
-}
-
-bool SettingsStore::hasCurrent() { return Runtime::hasCurrent() && Runtime::current().service<SettingsStore>(); }
+SettingsStore::~SettingsStore() = default;
 
 bool SettingsStore::persistent() const { return impl_->backend != nullptr; }
 
