@@ -128,12 +128,13 @@ TEST_F(OutcomeTest, RestartWithoutDiamondsOrFromAnotherButtonReloadsAfterOneAndA
 
 TEST_F(OutcomeTest, TheLoopClosesByReloadingSceneZeroWhichLoadsTheNextLevel) {
   LevelingSystem::instance->UpdatePlayerPRefs();
+  Ref<CoreLoopUi> oldUi(ui);
   ui->restartTheLevel(false);
   ASSERT_TRUE(runUntilLoaded([&] { return levelStarts() == 2; }));
   EXPECT_NE(alive("Level 2"), nullptr);
   EXPECT_FALSE(common) << "the old common object went";
   ASSERT_TRUE(CoreLoopUi::instance);
-  EXPECT_NE(CoreLoopUi::instance.tryGet(), ui);
+  EXPECT_FALSE(oldUi) << "the new level has its own outcome screen";
   EXPECT_EQ(Analytics::current().sent().back().label, "Level2");
   // A loss restarts the same level.
   common = Ref<SceneObject>(CoreLoopUi::instance->commonLevel.get());

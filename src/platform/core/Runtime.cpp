@@ -77,6 +77,10 @@ SceneObject& Runtime::createObject(std::string name, Transform* parent) {
 void Runtime::componentAdded(Component& c) {
   c.dispatchIndex_ = static_cast<long>(dispatch_.size());
   dispatch_.push_back(&c);
+  for (int h = 0; h < 3; ++h) {
+    c.hookSlot_[h] = static_cast<long>(hooks_[h].items.size());
+    hooks_[h].items.push_back(&c);
+  }
   if (batchDepth_ > 0) {
     pendingCreated_.push_back(&c);
     return;
@@ -96,6 +100,10 @@ void Runtime::create(Component& c) {
 void Runtime::enable(Component& c) {
   if (c.enabledDelivered_ || c.destroyed_ || !c.created_) return;
   c.enabledDelivered_ = true;
+  if (!c.started_ && !c.awaitingStart_) {
+    c.awaitingStart_ = true;
+    toStart_.push_back(&c);
+  }
   guarded(&c, "onEnabled", [&] { c.onEnabled(); });
 }
 
@@ -167,6 +175,7 @@ void Runtime::destroyComponentInternal(Component& c) {
   if (c.created_) guarded(&c, "onDestroyed", [&] { c.onDestroyed(); });
   c.destroyed_ = true;
   c.life_->alive = false;
+  for (int h = 0; h < 3; ++h) leaveHookList(static_cast<Hook>(h), c);
   if (c.dispatchIndex_ >= 0 && static_cast<size_t>(c.dispatchIndex_) < dispatch_.size() &&
       dispatch_[static_cast<size_t>(c.dispatchIndex_)] == &c) {
     dispatch_[static_cast<size_t>(c.dispatchIndex_)] = nullptr;
@@ -298,43 +307,70 @@ void Runtime::runRepeats() {
 
 // ---- frame phases ----------------------------------------------------------------------------
 
+void Runtime::leaveHookList(Hook h, Component& c) {
+  long& slot = c.hookSlot_[h];
+  if (slot < 0) return;
+  hooks_[h].items[static_cast<size_t>(slot)] = nullptr;
+  ++hooks_[h].holes;
+  slot = -1;
+}
+
+template <class Call>
+void Runtime::runHook(Hook h, unsigned char unusedBit, const char* name, Call call) {
+  // Components added while it runs wait for the next pass.
+  std::vector<Component*>& items = hooks_[h].items;
+  size_t n = items.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = items[i];
+    if (!c || !c->started_ || !c->activeAndEnabled() || !hooksAllowed(*c)) continue;
+    guarded(c, name, [c, &call] { call(*c); });
+    // The base hook marks itself unused: this type does not override it.
+    if ((c->unusedHooks_ & unusedBit) && items[i] == c) leaveHookList(h, *c);
+  }
+}
+
 void Runtime::runPhysicsStepHooks() {
   clock_.inFixedStep = true;
-  size_t n = dispatch_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && !(c->unusedHooks_ & Component::kPhysicsStepHook) && c->started_ && c->activeAndEnabled() &&
-        hooksAllowed(*c))
-      guarded(c, "onPhysicsStep", [c] { c->onPhysicsStep(); });
-  }
+  runHook(PhysicsStepHook, Component::kPhysicsStepHook, "onPhysicsStep", [](Component& c) { c.onPhysicsStep(); });
   clock_.inFixedStep = false;
 }
 
-void Runtime::runFrameHooks() {
-  size_t n = dispatch_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && !c->started_ && c->created_ && c->activeAndEnabled() && hooksAllowed(*c)) {
+// onFirstFrame for the components enabled since the last frame, in creation order.
+void Runtime::startPending() {
+  const long before = static_cast<long>(dispatch_.size());
+  for (int round = 0; round < 8 && !toStart_.empty(); ++round) {
+    std::vector<Component*> batch;
+    batch.swap(toStart_);
+    std::sort(batch.begin(), batch.end(),
+              [](const Component* a, const Component* b) { return a->dispatchIndex_ < b->dispatchIndex_; });
+    for (Component* c : batch) {
+      c->awaitingStart_ = false;
+      if (c->started_ || c->destroyed_ || !c->created_ || !c->activeAndEnabled()) continue;
+      if (!hooksAllowed(*c)) {
+        c->awaitingStart_ = true;
+        toStart_.push_back(c);
+        continue;
+      }
       c->started_ = true;
       guarded(c, "onFirstFrame", [c] { c->onFirstFrame(); });
     }
+    // Components enabled by those calls start in this frame too when they were created before it
+    // began; newer ones start in the next frame.
+    bool more = false;
+    for (Component* c : toStart_)
+      if (c->dispatchIndex_ < before && hooksAllowed(*c) && !c->started_) more = true;
+    if (!more) break;
   }
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && !(c->unusedHooks_ & Component::kFrameHook) && c->started_ && c->activeAndEnabled() && hooksAllowed(*c))
-      guarded(c, "onFrame", [c] { c->onFrame(); });
-  }
+}
+
+void Runtime::runFrameHooks() {
+  startPending();
+  runHook(FrameHook, Component::kFrameHook, "onFrame", [](Component& c) { c.onFrame(); });
   runRepeats();
 }
 
 void Runtime::runLateFrameHooks() {
-  size_t n = dispatch_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && !(c->unusedHooks_ & Component::kLateFrameHook) && c->started_ && c->activeAndEnabled() &&
-        hooksAllowed(*c))
-      guarded(c, "onLateFrame", [c] { c->onLateFrame(); });
-  }
+  runHook(LateFrameHook, Component::kLateFrameHook, "onLateFrame", [](Component& c) { c.onLateFrame(); });
 }
 
 void Runtime::runEndOfFrame() {
@@ -354,6 +390,18 @@ void Runtime::runEndOfFrame() {
 }
 
 void Runtime::compact() {
+  std::erase_if(toStart_, [](Component* c) {
+    if (!c->destroyed_) return false;
+    c->awaitingStart_ = false;
+    return true;
+  });
+  for (HookList& list : hooks_) {
+    if (list.holes <= 64 || list.holes * 4 <= list.items.size()) continue;
+    std::erase(list.items, nullptr);
+    for (size_t i = 0; i < list.items.size(); ++i)
+      list.items[i]->hookSlot_[&list - hooks_] = static_cast<long>(i);
+    list.holes = 0;
+  }
   deadObjects_.clear();
   deadComponents_.clear();
   if (deadInDispatch_ > 64 && deadInDispatch_ * 4 > dispatch_.size()) {

@@ -122,6 +122,18 @@ class Runtime {
   void runRepeats();
   void compact();
 
+  // Components that may override a per-frame, late or physics-step hook, in creation order. One
+  // found not to override it leaves the list, so a phase visits only those that do.
+  struct HookList {
+    std::vector<Component*> items;
+    size_t holes = 0;
+  };
+  enum Hook { FrameHook, LateFrameHook, PhysicsStepHook };
+  template <class Call>
+  void runHook(Hook h, unsigned char unusedBit, const char* name, Call call);
+  void leaveHookList(Hook h, Component& c);
+  void startPending();
+
   struct Repeat {
     Component* owner;
     std::shared_ptr<LifeState> life;
@@ -143,6 +155,8 @@ class Runtime {
   std::vector<std::unique_ptr<Component>> deadComponents_;
   std::vector<Component*> dispatch_;
   size_t deadInDispatch_ = 0;
+  HookList hooks_[3];
+  std::vector<Component*> toStart_;  // enabled since the last frame, not yet given onFirstFrame
   std::vector<Ref<SceneObject>> endOfFrameObjects_;
   std::vector<Ref<Component>> endOfFrameComponents_;
   std::vector<TimedDestroy> timedDestroys_;

@@ -50,62 +50,117 @@ struct SequenceScheduler::Entry {
   Sequence::Handle root;
   bool stopped = false;
   bool running = false;
+  uint64_t ticket = 0;  // of its current filing; 0 when filed nowhere
+  bool timed = false;   // its current filing is in a time queue
 };
 
-SequenceScheduler::SequenceScheduler() : entries_(new std::vector<std::unique_ptr<Entry>>()) {}
+SequenceScheduler::SequenceScheduler() = default;
 
 SequenceScheduler::~SequenceScheduler() {
-  for (auto& e : *entries_)
-    if (e->root) e->root.destroy();
-  delete entries_;
+  // In start order, so what the sequences' locals do as they unwind does not depend on hashing.
+  std::vector<SequenceId> ids;
+  ids.reserve(entries_.size());
+  for (auto& [id, e] : entries_) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  for (SequenceId id : ids)
+    if (auto& e = entries_[id]; e->root) e->root.destroy();
+}
+
+namespace {
+Sequence::promise_type& leafOf(Sequence::Handle root) {
+  Sequence::Handle leaf = root;
+  while (leaf.promise().child) leaf = leaf.promise().child;
+  return leaf.promise();
+}
+}  // namespace
+
+bool SequenceScheduler::later(const Timed& a, const Timed& b) {
+  return a.until != b.until ? a.until > b.until : a.id > b.id;
+}
+
+SequenceScheduler::Entry* SequenceScheduler::live(SequenceId id, uint64_t ticket) const {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return nullptr;
+  Entry* e = it->second.get();
+  return e->stopped || e->ticket != ticket ? nullptr : e;
+}
+
+void SequenceScheduler::enqueue(Entry& e) {
+  if (e.timed) ++staleTimed_;
+  e.timed = false;
+  e.ticket = nextTicket_++;
+  const Sequence::promise_type& p = leafOf(e.root);
+  switch (p.kind) {
+    case WaitKind::Seconds:
+    case WaitKind::UnscaledSeconds: {
+      auto& heap = p.kind == WaitKind::Seconds ? scaled_ : unscaled_;
+      heap.push_back({p.until, e.id, e.ticket});
+      std::push_heap(heap.begin(), heap.end(), later);
+      e.timed = true;
+      break;
+    }
+    case WaitKind::NextFrame: nextFrame_.push_back({e.id, e.ticket}); break;
+    case WaitKind::EndOfFrame: endOfFrame_.push_back({e.id, e.ticket}); break;
+    default: polled_.push_back({e.id, e.ticket}); break;  // conditions, and anything else we cannot file
+  }
+}
+
+void SequenceScheduler::markStopped(Entry& e) {
+  if (e.stopped) return;
+  e.stopped = true;
+  if (e.timed) ++staleTimed_;
+  e.timed = false;
+  e.ticket = 0;
+  --running_;
+  stopped_.push_back(e.id);
 }
 
 SequenceId SequenceScheduler::start(const void* owner, Sequence seq) {
   Sequence::Handle h = seq.release();
   if (!h) return 0;
-  auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, h});
+  SequenceId id = nextId_++;
+  auto entry = std::make_unique<Entry>(Entry{id, owner, h});
   Entry* e = entry.get();
-  entries_->push_back(std::move(entry));
+  entries_.emplace(id, std::move(entry));
+  byOwner_[owner].push_back(id);
+  ++running_;
   ++depth_;
   e->running = true;
   h.resume();
   e->running = false;
   --depth_;
-  SequenceId id = e->id;
   if (h.promise().error) {
     auto err = h.promise().error;
-    e->stopped = sweepNeeded_ = true;
+    markStopped(*e);
     if (onError_) onError_(owner, err);
   }
-  if (h.done()) e->stopped = sweepNeeded_ = true;
+  if (h.done()) markStopped(*e);
   bool finished = e->stopped;
+  if (!finished) enqueue(*e);
   if (depth_ == 0) sweep();
   return finished ? 0 : id;
 }
 
 void SequenceScheduler::stop(SequenceId id) {
-  for (auto& e : *entries_)
-    if (e->id == id) e->stopped = sweepNeeded_ = true;
+  auto it = entries_.find(id);
+  if (it != entries_.end()) markStopped(*it->second);
   if (depth_ == 0) sweep();
 }
 
 void SequenceScheduler::stopOwnedBy(const void* owner) {
-  for (auto& e : *entries_)
-    if (e->owner == owner) e->stopped = sweepNeeded_ = true;
+  auto it = byOwner_.find(owner);
+  if (it == byOwner_.end()) return;
+  for (SequenceId id : it->second)
+    if (auto e = entries_.find(id); e != entries_.end()) markStopped(*e->second);
   if (depth_ == 0) sweep();
 }
 
 bool SequenceScheduler::running(SequenceId id) const {
-  for (auto& e : *entries_)
-    if (e->id == id) return !e->stopped;
-  return false;
+  auto it = entries_.find(id);
+  return it != entries_.end() && !it->second->stopped;
 }
 
-size_t SequenceScheduler::count() const {
-  size_t n = 0;
-  for (auto& e : *entries_) n += e->stopped ? 0 : 1;
-  return n;
-}
+size_t SequenceScheduler::count() const { return running_; }
 
 bool SequenceScheduler::step(Entry& e) {
   Sequence::Handle leaf = e.root;
@@ -128,8 +183,7 @@ bool SequenceScheduler::step(Entry& e) {
 }
 
 namespace {
-bool ready(const Sequence::promise_type& p, const Clock& c, bool endOfFrame) {
-  if (endOfFrame) return p.kind == WaitKind::EndOfFrame;
+bool ready(const Sequence::promise_type& p, const Clock& c) {
   switch (p.kind) {
     case WaitKind::Seconds: return c.frameCount > p.fromFrame && c.time + 1e-6 >= p.until;
     case WaitKind::UnscaledSeconds: return c.frameCount > p.fromFrame && c.unscaledTime + 1e-6 >= p.until;
@@ -145,38 +199,110 @@ void SequenceScheduler::resumeFrame() { resumeWaiting(false); }
 
 void SequenceScheduler::resumeEndOfFrame() { resumeWaiting(true); }
 
+// Moves the filings due by `now` from a time queue to `due`; one filed in this very frame waits on.
+void SequenceScheduler::popDue(std::vector<Timed>& heap, double now, int64_t frame, std::vector<Entry*>& due) {
+  std::vector<Timed> notYet;
+  while (!heap.empty() && heap.front().until <= now + 1e-6) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Timed t = heap.back();
+    heap.pop_back();
+    Entry* e = live(t.id, t.ticket);
+    if (!e) {
+      if (staleTimed_) --staleTimed_;
+      continue;
+    }
+    if (leafOf(e->root).fromFrame >= frame) {
+      notYet.push_back(t);
+      continue;
+    }
+    e->timed = false;
+    e->ticket = 0;
+    due.push_back(e);
+  }
+  for (const Timed& t : notYet) {
+    heap.push_back(t);
+    std::push_heap(heap.begin(), heap.end(), later);
+  }
+}
+
+void SequenceScheduler::pruneHeaps() {
+  // Filings of stopped or refiled entries sink to the bottom of a heap unseen; rebuild once they dominate.
+  size_t filed = scaled_.size() + unscaled_.size();
+  if (staleTimed_ < 64 || staleTimed_ * 2 < filed) return;
+  for (auto* heap : {&scaled_, &unscaled_}) {
+    std::erase_if(*heap, [this](const Timed& t) { return !live(t.id, t.ticket); });
+    std::make_heap(heap->begin(), heap->end(), later);
+  }
+  staleTimed_ = 0;
+}
+
 void SequenceScheduler::resumeWaiting(bool endOfFrame) {
   ++depth_;
   const Clock& c = Time::clock();
-  // Sequences started while this runs wait for the next pass.
-  size_t n = entries_->size();
-  for (size_t i = 0; i < n; ++i) {
-    Entry* e = (*entries_)[i].get();
-    if (e->stopped) continue;
-    Sequence::Handle leaf = e->root;
-    while (leaf.promise().child) leaf = leaf.promise().child;
-    if (!ready(leaf.promise(), c, endOfFrame)) continue;
-    if (step(*e)) e->stopped = sweepNeeded_ = true;
+  // Only what is due this pass is visited; sequences filed while it runs wait for the next pass.
+  std::vector<Entry*> due;
+  due.swap(due_);
+  due.clear();
+  auto take = [&](std::vector<Waiting>& list, bool keepNotYetDue) {
+    std::vector<Waiting> kept;
+    for (const Waiting& w : list) {
+      Entry* e = live(w.id, w.ticket);
+      if (!e) continue;
+      if (keepNotYetDue && leafOf(e->root).fromFrame >= c.frameCount) {
+        kept.push_back(w);
+        continue;
+      }
+      due.push_back(e);
+    }
+    list.swap(kept);
+  };
+  if (endOfFrame) {
+    take(endOfFrame_, false);
+  } else {
+    popDue(scaled_, c.time, c.frameCount, due);
+    popDue(unscaled_, c.unscaledTime, c.frameCount, due);
+    take(nextFrame_, true);
+    take(polled_, false);
+    pruneHeaps();
   }
+  // In the order they were started, as if every sequence were visited in turn; a condition is
+  // tested when its turn comes, so it sees what the sequences before it did.
+  std::sort(due.begin(), due.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
+  for (Entry* e : due) {
+    if (e->stopped) continue;
+    const Sequence::promise_type& p = leafOf(e->root);
+    if (!endOfFrame && !ready(p, c)) {
+      enqueue(*e);
+      continue;
+    }
+    if (step(*e)) markStopped(*e);
+    else if (!e->stopped) enqueue(*e);
+  }
+  due.clear();
+  if (due_.capacity() < due.capacity()) due_.swap(due);
   --depth_;
   if (depth_ == 0) sweep();
 }
 
 void SequenceScheduler::sweep() {
-  if (!sweepNeeded_) return;
-  auto& v = *entries_;
-  bool kept = false;  // a stopped sequence still on the stack is freed by a later sweep
-  auto it = std::remove_if(v.begin(), v.end(), [&kept](const std::unique_ptr<Entry>& e) {
-    if (!e->stopped) return false;
-    if (e->running) {
-      kept = true;
-      return false;
+  if (stopped_.empty()) return;
+  std::vector<SequenceId> keep;  // a stopped sequence still on the stack is freed by a later sweep
+  for (SequenceId id : stopped_) {
+    auto it = entries_.find(id);
+    if (it == entries_.end()) continue;
+    Entry& e = *it->second;
+    if (e.running) {
+      keep.push_back(id);
+      continue;
     }
-    e->root.destroy();
-    return true;
-  });
-  v.erase(it, v.end());
-  sweepNeeded_ = kept;
+    if (auto o = byOwner_.find(e.owner); o != byOwner_.end()) {
+      std::erase(o->second, id);
+      if (o->second.empty()) byOwner_.erase(o);
+    }
+    e.root.destroy();
+    entries_.erase(it);
+  }
+  stopped_.swap(keep);
 }
 
 }  // namespace sky

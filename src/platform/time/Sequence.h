@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,14 +123,39 @@ class SequenceScheduler {
 
  private:
   struct Entry;
+  struct Timed {
+    double until;
+    SequenceId id;
+    uint64_t ticket;
+  };
+  struct Waiting {
+    SequenceId id;
+    uint64_t ticket;
+  };
   bool step(Entry& e);  // resume the innermost waiting step; true when the whole sequence ended
   void resumeWaiting(bool endOfFrame);
+  void enqueue(Entry& e);  // files the entry under what its innermost step waits for
+  void markStopped(Entry& e);
   void sweep();
-  std::vector<std::unique_ptr<Entry>>* entries_;
+  Entry* live(SequenceId id, uint64_t ticket) const;
+  static bool later(const Timed& a, const Timed& b);
+  void popDue(std::vector<Timed>& heap, double now, int64_t frame, std::vector<Entry*>& due);
+  void pruneHeaps();
+
+  std::unordered_map<SequenceId, std::unique_ptr<Entry>> entries_;
+  std::unordered_map<const void*, std::vector<SequenceId>> byOwner_;
+  // What each waits for: time queues ordered by due time, and the frame, end-of-frame and
+  // condition lists. An entry filed again gets a new ticket, so an old filing is skipped.
+  std::vector<Timed> scaled_, unscaled_;  // heaps, soonest first
+  std::vector<Waiting> nextFrame_, endOfFrame_, polled_;
+  std::vector<SequenceId> stopped_;  // to free at the next sweep
+  std::vector<Entry*> due_;          // scratch of resumeWaiting
+  size_t staleTimed_ = 0;            // heap filings of entries no longer waiting on them
+  size_t running_ = 0;               // entries not stopped
+  uint64_t nextTicket_ = 1;
   SequenceId nextId_ = 1;
   ErrorHandler onError_;
   int depth_ = 0;
-  bool sweepNeeded_ = false;  // some entry was stopped since the last sweep
 };
 
 }  // namespace sky

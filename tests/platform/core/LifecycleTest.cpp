@@ -228,3 +228,49 @@ TEST(Tags, FindActiveByTag) {
   EXPECT_EQ(parent.componentInChildren<Recorder>(), c.component<Recorder>());
   EXPECT_EQ(parent.component<Recorder>(), nullptr);
 }
+
+namespace {
+// Writes its label on every hook a frame gives, so the journal shows the order of a frame's phases.
+struct Ticker : Recorder {
+  SKY_COMPONENT(Ticker)
+  using Recorder::Recorder;
+  void onFrame() override { note("frame"); }
+  void onLateFrame() override { note("late"); }
+  void onPhysicsStep() override { note("step"); }
+};
+}  // namespace
+
+// Components enabled in one frame, in whatever order, start in creation order; every phase visits its
+// components in creation order, whether they override one hook or several, and skips the rest.
+TEST_F(LifecycleTest, PhasesVisitTheirComponentsInCreationOrder) {
+  SceneObject& late = rt.createObject("late");
+  late.setActive(false);
+  Ticker& a = late.addComponent<Ticker>("a");
+  rt.createObject("plain").addComponent<Recorder>("plain");
+  SceneObject& early = rt.createObject("early");
+  early.setActive(false);
+  early.addComponent<Ticker>("b");
+  rt.createObject("c").addComponent<Ticker>("c");
+  host.step();
+  journal.clear();
+  early.setActive(true);  // b is enabled before a, but was created after it
+  late.setActive(true);
+  host.frame(0.02f);  // one physics step
+  std::vector<std::string> firsts, steps, frames, lates;
+  for (const std::string& j : journal) {
+    std::string what = j.substr(j.find(':') + 1), who = j.substr(0, j.find(':'));
+    if (what == "first") firsts.push_back(who);
+    if (what == "step") steps.push_back(who);
+    if (what == "frame") frames.push_back(who);
+    if (what == "late") lates.push_back(who);
+  }
+  using V = std::vector<std::string>;
+  EXPECT_EQ(firsts, (V{"a", "b"}));
+  EXPECT_EQ(steps, (V{"c"}));  // a and b had not started when the step ran
+  EXPECT_EQ(frames, (V{"a", "b", "c"}));
+  EXPECT_EQ(lates, (V{"a", "b", "c"}));
+  journal.clear();
+  a.setEnabled(false);
+  host.frame(0.02f);
+  EXPECT_EQ(journal, (V{"a:disabled", "b:step", "c:step", "b:frame", "c:frame", "b:late", "c:late"}));
+}
