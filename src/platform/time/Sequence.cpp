@@ -52,18 +52,19 @@ struct SequenceScheduler::Entry {
   bool running = false;
   uint64_t ticket = 0;  // of its current filing; 0 when filed nowhere
   bool timed = false;   // its current filing is in a time queue
+  bool inUse = true;    // false while its slot is free
+  uint32_t slot = 0;
 };
 
 SequenceScheduler::SequenceScheduler() = default;
 
 SequenceScheduler::~SequenceScheduler() {
-  // In start order, so what the sequences' locals do as they unwind does not depend on hashing.
-  std::vector<SequenceId> ids;
-  ids.reserve(entries_.size());
-  for (auto& [id, e] : entries_) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());
-  for (SequenceId id : ids)
-    if (auto& e = entries_[id]; e->root) e->root.destroy();
+  // In start order, so what the sequences' locals do as they unwind does not depend on slot reuse.
+  std::vector<Entry*> live;
+  for (auto& e : slots_)
+    if (e->inUse && e->root) live.push_back(e.get());
+  std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
+  for (Entry* e : live) e->root.destroy();
 }
 
 namespace {
@@ -74,15 +75,14 @@ Sequence::promise_type& leafOf(Sequence::Handle root) {
 }
 }  // namespace
 
-bool SequenceScheduler::later(const Timed& a, const Timed& b) {
-  return a.until != b.until ? a.until > b.until : a.id > b.id;
+SequenceScheduler::Entry* SequenceScheduler::live(uint32_t slot, uint64_t ticket) const {
+  Entry* e = slots_[slot].get();
+  return e->inUse && !e->stopped && e->ticket == ticket ? e : nullptr;
 }
 
-SequenceScheduler::Entry* SequenceScheduler::live(SequenceId id, uint64_t ticket) const {
-  auto it = entries_.find(id);
-  if (it == entries_.end()) return nullptr;
-  Entry* e = it->second.get();
-  return e->stopped || e->ticket != ticket ? nullptr : e;
+SequenceScheduler::Entry* SequenceScheduler::find(SequenceId id) const {
+  auto it = slotOf_.find(id);
+  return it == slotOf_.end() ? nullptr : slots_[it->second].get();
 }
 
 void SequenceScheduler::enqueue(Entry& e) {
@@ -94,14 +94,14 @@ void SequenceScheduler::enqueue(Entry& e) {
     case WaitKind::Seconds:
     case WaitKind::UnscaledSeconds: {
       auto& heap = p.kind == WaitKind::Seconds ? scaled_ : unscaled_;
-      heap.push_back({p.until, e.id, e.ticket});
-      std::push_heap(heap.begin(), heap.end(), later);
+      heap.push_back({p.until, e.id, e.ticket, e.slot});
+      std::push_heap(heap.begin(), heap.end(), Later{});
       e.timed = true;
       break;
     }
-    case WaitKind::NextFrame: nextFrame_.push_back({e.id, e.ticket}); break;
-    case WaitKind::EndOfFrame: endOfFrame_.push_back({e.id, e.ticket}); break;
-    default: polled_.push_back({e.id, e.ticket}); break;  // conditions, and anything else we cannot file
+    case WaitKind::NextFrame: nextFrame_.push_back({e.ticket, e.slot}); break;
+    case WaitKind::EndOfFrame: endOfFrame_.push_back({e.ticket, e.slot}); break;
+    default: polled_.push_back({e.ticket, e.slot}); break;  // conditions, and anything else we cannot file
   }
 }
 
@@ -112,16 +112,25 @@ void SequenceScheduler::markStopped(Entry& e) {
   e.timed = false;
   e.ticket = 0;
   --running_;
-  stopped_.push_back(e.id);
+  stopped_.push_back(e.slot);
 }
 
 SequenceId SequenceScheduler::start(const void* owner, Sequence seq) {
   Sequence::Handle h = seq.release();
   if (!h) return 0;
   SequenceId id = nextId_++;
-  auto entry = std::make_unique<Entry>(Entry{id, owner, h});
-  Entry* e = entry.get();
-  entries_.emplace(id, std::move(entry));
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.push_back(std::make_unique<Entry>());
+  }
+  Entry* e = slots_[slot].get();
+  *e = Entry{id, owner, h};
+  e->slot = slot;
+  slotOf_.emplace(id, slot);
   byOwner_[owner].push_back(id);
   ++running_;
   ++depth_;
@@ -142,8 +151,7 @@ SequenceId SequenceScheduler::start(const void* owner, Sequence seq) {
 }
 
 void SequenceScheduler::stop(SequenceId id) {
-  auto it = entries_.find(id);
-  if (it != entries_.end()) markStopped(*it->second);
+  if (Entry* e = find(id)) markStopped(*e);
   if (depth_ == 0) sweep();
 }
 
@@ -151,13 +159,13 @@ void SequenceScheduler::stopOwnedBy(const void* owner) {
   auto it = byOwner_.find(owner);
   if (it == byOwner_.end()) return;
   for (SequenceId id : it->second)
-    if (auto e = entries_.find(id); e != entries_.end()) markStopped(*e->second);
+    if (Entry* e = find(id)) markStopped(*e);
   if (depth_ == 0) sweep();
 }
 
 bool SequenceScheduler::running(SequenceId id) const {
-  auto it = entries_.find(id);
-  return it != entries_.end() && !it->second->stopped;
+  Entry* e = find(id);
+  return e && !e->stopped;
 }
 
 size_t SequenceScheduler::count() const { return running_; }
@@ -203,10 +211,10 @@ void SequenceScheduler::resumeEndOfFrame() { resumeWaiting(true); }
 void SequenceScheduler::popDue(std::vector<Timed>& heap, double now, int64_t frame, std::vector<Entry*>& due) {
   std::vector<Timed> notYet;
   while (!heap.empty() && heap.front().until <= now + 1e-6) {
-    std::pop_heap(heap.begin(), heap.end(), later);
+    std::pop_heap(heap.begin(), heap.end(), Later{});
     Timed t = heap.back();
     heap.pop_back();
-    Entry* e = live(t.id, t.ticket);
+    Entry* e = live(t.slot, t.ticket);
     if (!e) {
       if (staleTimed_) --staleTimed_;
       continue;
@@ -221,7 +229,7 @@ void SequenceScheduler::popDue(std::vector<Timed>& heap, double now, int64_t fra
   }
   for (const Timed& t : notYet) {
     heap.push_back(t);
-    std::push_heap(heap.begin(), heap.end(), later);
+    std::push_heap(heap.begin(), heap.end(), Later{});
   }
 }
 
@@ -230,8 +238,8 @@ void SequenceScheduler::pruneHeaps() {
   size_t filed = scaled_.size() + unscaled_.size();
   if (staleTimed_ < 64 || staleTimed_ * 2 < filed) return;
   for (auto* heap : {&scaled_, &unscaled_}) {
-    std::erase_if(*heap, [this](const Timed& t) { return !live(t.id, t.ticket); });
-    std::make_heap(heap->begin(), heap->end(), later);
+    std::erase_if(*heap, [this](const Timed& t) { return !live(t.slot, t.ticket); });
+    std::make_heap(heap->begin(), heap->end(), Later{});
   }
   staleTimed_ = 0;
 }
@@ -246,7 +254,7 @@ void SequenceScheduler::resumeWaiting(bool endOfFrame) {
   auto take = [&](std::vector<Waiting>& list, bool keepNotYetDue) {
     std::vector<Waiting> kept;
     for (const Waiting& w : list) {
-      Entry* e = live(w.id, w.ticket);
+      Entry* e = live(w.slot, w.ticket);
       if (!e) continue;
       if (keepNotYetDue && leafOf(e->root).fromFrame >= c.frameCount) {
         kept.push_back(w);
@@ -286,21 +294,24 @@ void SequenceScheduler::resumeWaiting(bool endOfFrame) {
 
 void SequenceScheduler::sweep() {
   if (stopped_.empty()) return;
-  std::vector<SequenceId> keep;  // a stopped sequence still on the stack is freed by a later sweep
-  for (SequenceId id : stopped_) {
-    auto it = entries_.find(id);
-    if (it == entries_.end()) continue;
-    Entry& e = *it->second;
+  std::vector<uint32_t> keep;  // a stopped sequence still on the stack is freed by a later sweep
+  for (uint32_t slot : stopped_) {
+    Entry& e = *slots_[slot];
+    if (!e.inUse) continue;
     if (e.running) {
-      keep.push_back(id);
+      keep.push_back(slot);
       continue;
     }
     if (auto o = byOwner_.find(e.owner); o != byOwner_.end()) {
-      std::erase(o->second, id);
+      std::erase(o->second, e.id);
       if (o->second.empty()) byOwner_.erase(o);
     }
     e.root.destroy();
-    entries_.erase(it);
+    e.root = {};
+    e.inUse = false;
+    e.ticket = 0;
+    slotOf_.erase(e.id);
+    freeSlots_.push_back(slot);
   }
   stopped_.swap(keep);
 }

@@ -125,30 +125,38 @@ class SequenceScheduler {
   struct Entry;
   struct Timed {
     double until;
-    SequenceId id;
+    SequenceId id;  // breaks ties: the earlier started first
     uint64_t ticket;
+    uint32_t slot;
   };
   struct Waiting {
-    SequenceId id;
     uint64_t ticket;
+    uint32_t slot;
+  };
+  struct Later {
+    bool operator()(const Timed& a, const Timed& b) const { return a.until != b.until ? a.until > b.until : a.id > b.id; }
   };
   bool step(Entry& e);  // resume the innermost waiting step; true when the whole sequence ended
   void resumeWaiting(bool endOfFrame);
   void enqueue(Entry& e);  // files the entry under what its innermost step waits for
   void markStopped(Entry& e);
   void sweep();
-  Entry* live(SequenceId id, uint64_t ticket) const;
-  static bool later(const Timed& a, const Timed& b);
+  Entry* live(uint32_t slot, uint64_t ticket) const;
+  Entry* find(SequenceId id) const;
   void popDue(std::vector<Timed>& heap, double now, int64_t frame, std::vector<Entry*>& due);
   void pruneHeaps();
 
-  std::unordered_map<SequenceId, std::unique_ptr<Entry>> entries_;
+  // Entries live in slots that are reused, never freed while the scheduler lives, so a filing can
+  // name its slot and be checked by its ticket.
+  std::vector<std::unique_ptr<Entry>> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::unordered_map<SequenceId, uint32_t> slotOf_;
   std::unordered_map<const void*, std::vector<SequenceId>> byOwner_;
   // What each waits for: time queues ordered by due time, and the frame, end-of-frame and
   // condition lists. An entry filed again gets a new ticket, so an old filing is skipped.
   std::vector<Timed> scaled_, unscaled_;  // heaps, soonest first
   std::vector<Waiting> nextFrame_, endOfFrame_, polled_;
-  std::vector<SequenceId> stopped_;  // to free at the next sweep
+  std::vector<uint32_t> stopped_;    // slots to free at the next sweep
   std::vector<Entry*> due_;          // scratch of resumeWaiting
   size_t staleTimed_ = 0;            // heap filings of entries no longer waiting on them
   size_t running_ = 0;               // entries not stopped
