@@ -29,6 +29,7 @@ Runtime::Runtime() {
 Runtime::~Runtime() {
   // Tear down without hooks: the game is gone.
   for (auto& o : objects_) {
+    if (!o) continue;
     o->destroyed_ = true;
     for (auto& c : o->components_) c->destroyed_ = true;
   }
@@ -64,6 +65,7 @@ SceneObject& Runtime::createObject(std::string name, Transform* parent) {
   auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
   SceneObject& ref = *obj;
   ref.sceneId_ = creationScene_;
+  ref.slot_ = objects_.size();
   objects_.push_back(std::move(obj));
   if (parent) {
     ref.transform_->parent_ = parent;
@@ -186,6 +188,7 @@ void Runtime::destroyComponentInternal(Component& c) {
 void Runtime::destroyObjectInternal(SceneObject& obj) {
   if (obj.destroyed_) return;
   obj.destroyed_ = true;
+  dying_.push_back(&obj);
   // Children first see their parent going; copy, since hooks may re-parent.
   std::vector<Transform*> kids = obj.transform_->children_;
   for (Transform* k : kids) destroyObjectInternal(k->object());
@@ -199,17 +202,25 @@ void Runtime::destroyObjectInternal(SceneObject& obj) {
 
 void Runtime::destroyNow(SceneObject& obj) {
   if (obj.destroyed_) return;
+  ++destroyDepth_;
   destroyObjectInternal(obj);
   obj.transform_->detachFromParent();
-  // Move the dead subtree's storage to the graveyard; it is freed at the end of the frame.
-  auto it = std::stable_partition(objects_.begin(), objects_.end(),
-                                  [](const std::unique_ptr<SceneObject>& o) { return !o->destroyed_; });
-  for (auto i = it; i != objects_.end(); ++i) {
-    (*i)->transform_->children_.clear();
-    (*i)->transform_->parent_ = nullptr;
-    deadObjects_.push_back(std::move(*i));
+  if (--destroyDepth_ > 0) return;  // the outermost destruction moves everything its hooks destroyed
+  // Move the dead objects' storage to the graveyard; it is freed at the end of the frame.
+  for (SceneObject* o : dying_) {
+    o->transform_->children_.clear();
+    o->transform_->parent_ = nullptr;
+    deadObjects_.push_back(std::move(objects_[o->slot_]));
+    ++objectHoles_;
   }
-  objects_.erase(it, objects_.end());
+  dying_.clear();
+  if (objectHoles_ > 64 && objectHoles_ * 2 > objects_.size()) closeObjectHoles();
+}
+
+void Runtime::closeObjectHoles() {
+  std::erase(objects_, nullptr);
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+  objectHoles_ = 0;
 }
 
 void Runtime::destroyNow(Component& c) {
@@ -247,31 +258,31 @@ void Runtime::keepAcrossSceneLoads(SceneObject& obj) {
 
 SceneObject* Runtime::findActiveByTag(const std::string& tag) const {
   for (auto& o : objects_)
-    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> Runtime::findAllActiveByTag(const std::string& tag) const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
   return out;
 }
 
 SceneObject* Runtime::findByName(const std::string& name) const {
   for (auto& o : objects_)
-    if (!o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> Runtime::rootObjects() const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (!o->destroyed_ && !o->transform_->parent_) out.push_back(o.get());
+    if (o && !o->destroyed_ && !o->transform_->parent_) out.push_back(o.get());
   return out;
 }
 
-size_t Runtime::objectCount() const { return objects_.size(); }
+size_t Runtime::objectCount() const { return objects_.size() - objectHoles_; }
 
 std::vector<Component*> Runtime::liveComponents() const {
   std::vector<Component*> out;
@@ -283,10 +294,12 @@ std::vector<Component*> Runtime::liveComponents() const {
 // ---- repeating calls -------------------------------------------------------------------------
 
 void Runtime::repeatEvery(Component& owner, float delay, float interval, std::function<void()> fn) {
+  owner.repeating_ = true;
   repeats_.push_back({&owner, owner.lifeState(), clock_.time + delay, interval, std::move(fn)});
 }
 
 void Runtime::cancelRepeating(const Component& owner) {
+  if (!owner.repeating_) return;
   for (auto& r : repeats_)
     if (r.owner == &owner) r.cancelled = true;
 }

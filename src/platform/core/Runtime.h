@@ -150,7 +150,13 @@ class Runtime {
   Clock clock_;
   SequenceScheduler sequences_;
   RandomGenerator random_;
+  // Live objects in creation order; a destroyed one leaves a hole, closed in bulk, so destroying
+  // a whole scene costs its size, not its size times the number of roots.
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  size_t objectHoles_ = 0;
+  std::vector<SceneObject*> dying_;  // marked by the destruction in progress
+  int destroyDepth_ = 0;
+  void closeObjectHoles();
   std::vector<std::unique_ptr<SceneObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
   std::vector<Component*> dispatch_;

@@ -274,3 +274,46 @@ TEST_F(LifecycleTest, PhasesVisitTheirComponentsInCreationOrder) {
   host.frame(0.02f);
   EXPECT_EQ(journal, (V{"a:disabled", "b:step", "c:step", "b:frame", "c:frame", "b:late", "c:late"}));
 }
+
+namespace {
+// Destroys another object while it is itself being destroyed.
+struct TakesAlong : Component {
+  SKY_COMPONENT(TakesAlong)
+  Ref<SceneObject> other;
+  void onDestroyed() override {
+    if (other) destroyNow(*other);
+  }
+};
+}  // namespace
+
+// Destroying many roots, some taking others along from their hooks, leaves the survivors in creation
+// order, counted and found, with no dead child left under a live parent.
+TEST_F(LifecycleTest, DestroyingManyRootsKeepsTheSurvivorsInOrder) {
+  std::vector<SceneObject*> roots;
+  for (int i = 0; i < 300; ++i) {
+    SceneObject& r = rt.createObject("root" + std::to_string(i));
+    for (int k = 0; k < 3; ++k) rt.createObject("child" + std::to_string(i) + "." + std::to_string(k), &r.transform());
+    roots.push_back(&r);
+  }
+  // Root 3n takes root 3n+1's middle child along; roots 3n and 3n+2 go.
+  for (int i = 0; i + 1 < 300; i += 3)
+    roots[static_cast<size_t>(i)]->addComponent<TakesAlong>().other =
+        &roots[static_cast<size_t>(i + 1)]->transform().child(1).object();
+  for (int i = 0; i < 300; ++i)
+    if (i % 3 != 1) destroyNow(*roots[static_cast<size_t>(i)]);
+  EXPECT_EQ(rt.objectCount(), 100u * 3);  // each survivor with two of its three children
+  std::vector<SceneObject*> left = rt.rootObjects();
+  ASSERT_EQ(left.size(), 100u);
+  for (size_t n = 0; n < left.size(); ++n) {
+    EXPECT_EQ(left[n]->name(), "root" + std::to_string(3 * n + 1));
+    ASSERT_EQ(left[n]->transform().childCount(), 2);
+    EXPECT_EQ(left[n]->transform().child(1).object().name(), "child" + std::to_string(3 * n + 1) + ".2");
+  }
+  EXPECT_EQ(rt.findByName("root0"), nullptr);
+  EXPECT_EQ(rt.findByName("child4.1"), nullptr);
+  EXPECT_NE(rt.findByName("child4.2"), nullptr);
+  host.step();  // frees the dead
+  EXPECT_EQ(rt.objectCount(), 300u);
+  SceneObject& late = rt.createObject("late");
+  EXPECT_EQ(rt.rootObjects().back(), &late);
+}
