@@ -23,6 +23,9 @@ class MeshDataHolder : public sky::Component {
   Path& GetPath() { return path; }
   /// Rebuilds the spline points from the path with the turning-samples builder; on failure the old ones stay.
   void UpdateSplinePoints(float spacing, float minDeltaAngle, int precision);
+
+ private:
+  std::vector<SplinePoint> spare_;  // the build before last's storage, reused by the next build
 };
 
 }  // namespace skytoss
