@@ -24,7 +24,7 @@ Path windingRoad(int segments) {
   float heading = 0;
   for (int i = 0; p.NumberOfSegs() < segments; ++i) {
     heading += (i % 4 < 2 ? 35.0f : -35.0f) * 0.0174533f;
-    Vector3 dir(std::sin(heading), 0, std::cos(heading));
+    sky::Vector3 dir(std::sin(heading), 0, std::cos(heading));
     p.AppendSegmentTowards(dir, 8, 2, 0.5f);
   }
   return p;

@@ -1,12 +1,23 @@
 #include "spline/MeshDataHolder.h"
 
+#include "platform/content/TypeRegistry.h"
+
 namespace skytoss {
+
+using namespace sky;
 
 void MeshDataHolder::UpdateSplinePoints(float spacing, float minDeltaAngle, int precision) {
   float meshLength = 0.0f;
   // Built aside, so a failed build leaves the old points; then the two buffers trade places.
   path.PathToVertexSplineOpti(spacing, minDeltaAngle, meshLength, precision, spare_);
   splinePoints.swap(spare_);
+}
+
+void MeshDataHolder::registerType(TypeRegistry& r) {
+  r.component<MeshDataHolder>()
+      .field("path", &MeshDataHolder::path)
+      .field("splinePoints", &MeshDataHolder::splinePoints)
+      .field("meshWidth", &MeshDataHolder::meshWidth);
 }
 
 }  // namespace skytoss
