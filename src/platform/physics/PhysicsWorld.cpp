@@ -314,6 +314,9 @@ struct PhysicsWorld::Impl {
   InOrder<JointRec> jointOrder;
   uint64_t nextId = 1;
   bool structureDirty = false;
+  // Bodies asleep after the last step, or more: only the step puts bodies to sleep. While none
+  // sleeps, nothing needs waking.
+  size_t asleep = 0;
 
   struct Touch {
     PairKey key;
@@ -359,7 +362,7 @@ struct PhysicsWorld::Impl {
   // Wakes the bodies whose bounds touch `o`'s: something they may rest on or sit in has changed.
   void wakeAround(const btCollisionObject& o) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
-    if (!p) return;
+    if (!p || asleep == 0) return;
     WakeCallback cb;
     broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, cb);
   }
@@ -630,10 +633,12 @@ struct PhysicsWorld::Impl {
   }
 
   void writeBack() {
+    asleep = 0;
     for (BodyRec* b : bodyOrder) {
       if (b->comp->kinematic) continue;
       // A body asleep since before this step has not moved.
       bool active = b->body->isActive();
+      if (!active) ++asleep;
       if (!active && !b->awake) continue;
       b->awake = active;
       const btTransform& p = b->body->getWorldTransform();
