@@ -1,5 +1,6 @@
-// Physics: 200 boxes dropped onto the ground among 50 trigger boxes, stepped at 1/60 s from the drop
-// until they have landed and rested (4 s), in our world against a bare Bullet world.
+// Physics: 200 boxes dropped onto the ground among 50 trigger boxes, stepped at 1/60 s from the drop,
+// for 1 s (the fall and the landing) and for 4 s (until they rest), in our world against a bare
+// Bullet world.
 //
 // Yardstick: the bare world is written as a Bullet user would write it: plain box shapes, a static
 // ground body, default sleeping, one step per call with no substeps, and after each step a walk over
@@ -25,14 +26,15 @@ namespace {
 constexpr int kBodies = 200;
 constexpr int kTriggers = 50;
 constexpr float kStep = 1.0f / 60.0f;
-constexpr int kSteps = 240;
+// 60 steps: the fall and the landing, every body awake; 240: on until they rest and sleep.
+constexpr int kStepCounts[] = {60, 240};
 
 // Body i starts above a 20 x 10 grid at one of three heights; trigger j covers a patch of the grid.
 Vector3 bodyAt(int i) { return {float(i % 20) * 1.5f - 15, 1.5f + float(i % 3) * 0.5f, float(i / 20) * 1.5f - 7.5f}; }
 Vector3 triggerAt(int j) { return {float(j % 10) * 3.0f - 15, 0.5f, float(j / 10) * 3.0f - 7.5f}; }
 
 void setCounters(benchmark::State& state, double meanHeight, int inTriggers, int asleep) {
-  state.counters["us_per_step"] = benchmark::Counter(double(kSteps) * 1e-6,
+  state.counters["us_per_step"] = benchmark::Counter(double(state.range(0)) * 1e-6,
                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["mean_height"] = meanHeight;
   state.counters["in_triggers"] = inTriggers;
@@ -72,7 +74,7 @@ void OurWorld(benchmark::State& state) {
     }
     world.sync();
     state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) world.physicsStep(kStep);
+    for (int64_t i = 0; i < state.range(0); ++i) world.physicsStep(kStep);
     state.PauseTiming();
     height = 0;
     inTriggers = asleep = 0;
@@ -86,7 +88,7 @@ void OurWorld(benchmark::State& state) {
   }
   setCounters(state, height, inTriggers, asleep);
 }
-BENCHMARK(OurWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(OurWorld)->Arg(kStepCounts[0])->Arg(kStepCounts[1])->Unit(benchmark::kMillisecond);
 
 // Boxes inside triggers now: pairs of a trigger and a box with a point in touch, as a game counts them.
 int countInTriggers(btCollisionDispatcher& dispatcher) {
@@ -144,7 +146,7 @@ void BareBullet(benchmark::State& state) {
       }
       state.ResumeTiming();
       int counted = 0;
-      for (int i = 0; i < kSteps; ++i) {
+      for (int64_t i = 0; i < state.range(0); ++i) {
         world.stepSimulation(kStep, 0);
         counted = countInTriggers(dispatcher);
         benchmark::DoNotOptimize(counted);
@@ -165,6 +167,6 @@ void BareBullet(benchmark::State& state) {
   }
   setCounters(state, height, inTriggers, asleep);
 }
-BENCHMARK(BareBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareBullet)->Arg(kStepCounts[0])->Arg(kStepCounts[1])->Unit(benchmark::kMillisecond);
 
 }  // namespace
