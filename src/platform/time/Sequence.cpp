@@ -75,6 +75,50 @@ Sequence::promise_type& leafOf(Sequence::Handle root) {
 }
 }  // namespace
 
+void SequenceScheduler::TimeQueue::push(const Timed& t) {
+  if (head == run.size()) {
+    run.clear();
+    head = 0;
+  }
+  if (run.empty() || t.until >= run.back().until) {
+    run.push_back(t);
+    return;
+  }
+  heap.push_back(t);
+  std::push_heap(heap.begin(), heap.end(), Later{});
+}
+
+const SequenceScheduler::Timed& SequenceScheduler::TimeQueue::soonest() const {
+  if (head == run.size()) return heap.front();
+  if (heap.empty() || run[head].until <= heap.front().until) return run[head];
+  return heap.front();
+}
+
+SequenceScheduler::Timed SequenceScheduler::TimeQueue::pop() {
+  if (head < run.size() && (heap.empty() || run[head].until <= heap.front().until)) {
+    Timed t = run[head++];
+    // Drop the read part once it is most of the run, so the run does not grow without end.
+    if (head > 64 && head * 2 > run.size()) {
+      run.erase(run.begin(), run.begin() + static_cast<long>(head));
+      head = 0;
+    }
+    return t;
+  }
+  std::pop_heap(heap.begin(), heap.end(), Later{});
+  Timed t = heap.back();
+  heap.pop_back();
+  return t;
+}
+
+template <class Keep>
+void SequenceScheduler::TimeQueue::prune(Keep keep) {
+  run.erase(run.begin(), run.begin() + static_cast<long>(head));
+  head = 0;
+  std::erase_if(run, [&](const Timed& t) { return !keep(t); });
+  std::erase_if(heap, [&](const Timed& t) { return !keep(t); });
+  std::make_heap(heap.begin(), heap.end(), Later{});
+}
+
 SequenceScheduler::Entry* SequenceScheduler::live(uint32_t slot, uint64_t ticket) const {
   Entry* e = slots_[slot].get();
   return e->inUse && !e->stopped && e->ticket == ticket ? e : nullptr;
@@ -93,9 +137,7 @@ void SequenceScheduler::enqueue(Entry& e) {
   switch (p.kind) {
     case WaitKind::Seconds:
     case WaitKind::UnscaledSeconds: {
-      auto& heap = p.kind == WaitKind::Seconds ? scaled_ : unscaled_;
-      heap.push_back({p.until, e.id, e.ticket, e.slot});
-      std::push_heap(heap.begin(), heap.end(), Later{});
+      (p.kind == WaitKind::Seconds ? scaled_ : unscaled_).push({p.until, e.id, e.ticket, e.slot});
       e.timed = true;
       break;
     }
@@ -208,12 +250,10 @@ void SequenceScheduler::resumeFrame() { resumeWaiting(false); }
 void SequenceScheduler::resumeEndOfFrame() { resumeWaiting(true); }
 
 // Moves the filings due by `now` from a time queue to `due`; one filed in this very frame waits on.
-void SequenceScheduler::popDue(std::vector<Timed>& heap, double now, int64_t frame, std::vector<Entry*>& due) {
+void SequenceScheduler::popDue(TimeQueue& queue, double now, int64_t frame, std::vector<Entry*>& due) {
   std::vector<Timed> notYet;
-  while (!heap.empty() && heap.front().until <= now + 1e-6) {
-    std::pop_heap(heap.begin(), heap.end(), Later{});
-    Timed t = heap.back();
-    heap.pop_back();
+  while (!queue.empty() && queue.soonest().until <= now + 1e-6) {
+    Timed t = queue.pop();
     Entry* e = live(t.slot, t.ticket);
     if (!e) {
       if (staleTimed_) --staleTimed_;
@@ -227,20 +267,14 @@ void SequenceScheduler::popDue(std::vector<Timed>& heap, double now, int64_t fra
     e->ticket = 0;
     due.push_back(e);
   }
-  for (const Timed& t : notYet) {
-    heap.push_back(t);
-    std::push_heap(heap.begin(), heap.end(), Later{});
-  }
+  for (const Timed& t : notYet) queue.push(t);
 }
 
 void SequenceScheduler::pruneHeaps() {
   // Filings of stopped or refiled entries sink to the bottom of a heap unseen; rebuild once they dominate.
   size_t filed = scaled_.size() + unscaled_.size();
   if (staleTimed_ < 64 || staleTimed_ * 2 < filed) return;
-  for (auto* heap : {&scaled_, &unscaled_}) {
-    std::erase_if(*heap, [this](const Timed& t) { return !live(t.slot, t.ticket); });
-    std::make_heap(heap->begin(), heap->end(), Later{});
-  }
+  for (TimeQueue* q : {&scaled_, &unscaled_}) q->prune([this](const Timed& t) { return live(t.slot, t.ticket) != nullptr; });
   staleTimed_ = 0;
 }
 
