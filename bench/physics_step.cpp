@@ -53,7 +53,7 @@ void OurWorld(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto host = std::make_unique<HeadlessHost>();
-    PhysicsWorld& world = PhysicsWorld::install(*host);
+    PhysicsWorld& world = host->runtime().install<PhysicsWorld>();
     Runtime& rt = host->runtime();
     SceneObject& ground = rt.createObject("Ground");
     ground.transform().setPosition({0, -0.5f, 0});

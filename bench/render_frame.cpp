@@ -81,7 +81,7 @@ void counters(benchmark::State& state, const Renderer& r) {
 
 void LevelDraw(benchmark::State& state) {
   Level level;
-  Renderer& r = *Renderer::current();
+  Renderer& r = Renderer::current();
   if (SceneManager::current().activeSceneIndex() < 1) state.SkipWithError("the level scene never loaded");
   for (auto _ : state) {
     r.render();
@@ -93,7 +93,7 @@ BENCHMARK(LevelDraw)->Unit(benchmark::kMillisecond);
 
 void LevelFrame(benchmark::State& state) {
   Level level;
-  Renderer& r = *Renderer::current();
+  Renderer& r = Renderer::current();
   if (SceneManager::current().activeSceneIndex() < 1) state.SkipWithError("the level scene never loaded");
   for (auto _ : state) {
     level.host->step();

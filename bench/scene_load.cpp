@@ -98,8 +98,8 @@ void setCounters(benchmark::State& state, HeadlessHost& host) {
 void LoadScene(benchmark::State& state) {
   Fixture f(static_cast<int>(state.range(0)));
   HeadlessHost host;
-  PhysicsWorld::install(host);
-  SceneManager& scenes = SceneManager::install(host, f.dir.string());
+  host.runtime().install<PhysicsWorld>();
+  SceneManager& scenes = host.runtime().install<SceneManager>(f.dir.string());
   for (auto _ : state) {
     state.PauseTiming();
     clear(host);
@@ -115,8 +115,8 @@ BENCHMARK(LoadScene)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillise
 void ReplaceScene(benchmark::State& state) {
   Fixture f(static_cast<int>(state.range(0)));
   HeadlessHost host;
-  PhysicsWorld::install(host);
-  SceneManager& scenes = SceneManager::install(host, f.dir.string());
+  host.runtime().install<PhysicsWorld>();
+  SceneManager& scenes = host.runtime().install<SceneManager>(f.dir.string());
   scenes.loadSceneNow(0);
   host.step();
   for (auto _ : state) {

@@ -43,7 +43,6 @@ class SlimCharacter : public sky::Component {
   bool checkIfisControlling() const { return canControl; }
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
 

@@ -35,7 +35,6 @@ class TheTrampoline : public sky::Component {
   sky::Sequence addJumpCoolDown();
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onTriggerEnter(const sky::Contact& other) override;
 
   /// Registers the type with its authored fields and callable methods.
