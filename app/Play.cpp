@@ -1,11 +1,11 @@
 // `skytoss play`: the game in a window.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "app/Commands.h"
+#include "app/ProcessClock.h"
 #include "game/Game.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -19,13 +19,8 @@
 namespace skytoss {
 
 namespace {
-// Taken while the program's statics are set up, just before main: the start the first frame is timed from.
-const auto programStart = std::chrono::steady_clock::now();
 
-int msSinceStart() {
-  return static_cast<int>(
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count());
-}
+int msSinceStart() { return static_cast<int>(msSinceProcessStart()); }
 
 int startScene(sky::SceneManager& scenes, const std::string& name) {
   if (name.empty()) return 0;
@@ -116,7 +111,9 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   while (host->running() && (options.frames <= 0 || frames < options.frames)) {
     host->step();
     ++frames;
-    if (frames == 1) sky::Log::info("First frame drawn " + std::to_string(msSinceStart()) + " ms after start.");
+    if (frames == 1)
+      sky::Log::info("First frame drawn " + std::to_string(msSinceStart()) + " ms after process start (" +
+                     std::to_string(static_cast<int>(msBeforeMain())) + " ms of them before main).");
     if (host->input().keyPressed(sky::Key::Escape)) break;
   }
   // A closed window has already told the game; ESC and --frames tell it here.

@@ -1,17 +1,24 @@
-// An offscreen 1080x1920 frame of 300 lit meshes against a bare clear-and-swap frame of the same size.
+// Drawing a shipped level scene with its UI on an offscreen phone-sized (1080 x 1920) surface.
+//
+// Yardstick: a bare clear-and-swap frame of the same size on the same surface, the least any frame
+// costs on this GL; LevelDraw minus ClearAndSwap is what drawing the level costs. LevelFrame is the
+// whole host frame of the level (game, physics, UI and drawing), the figure a player feels. Both wait
+// for the GL to finish, so software and hardware drivers compare work done, not work queued. The
+// counters say how many draw calls and meshes the frame took.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <thread>
 
-#include "platform/core/SceneObject.h"
+#include "game/Game.h"
 #include "platform/host/Host.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Light.h"
-#include "platform/render/MeshBuilders.h"
-#include "platform/render/MeshView.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/SceneManager.h"
 
 using namespace sky;
 
@@ -24,7 +31,7 @@ RenderSurface& surface() {
   return *s;
 }
 
-void BM_ClearAndSwap(benchmark::State& state) {
+void ClearAndSwap(benchmark::State& state) {
   RenderSurface& s = surface();
   s.makeCurrent();
   for (auto _ : state) {
@@ -33,42 +40,67 @@ void BM_ClearAndSwap(benchmark::State& state) {
     glClearColor(0.2f, 0.3f, 0.5f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     s.present();
-    glFinish();  // both frames wait for the GPU, so the times compare work done
-  }
-}
-BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond);
-
-void BM_Frame300Meshes(benchmark::State& state) {
-  HeadlessHost host;
-  Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &surface());
-  r.settings().sky = Material::skyGradient(Color(0.3f, 0.5f, 0.9f), Color(0.8f, 0.9f, 1.0f), Color(0.9f, 0.9f, 0.9f));
-  r.settings().fog = true;
-  r.settings().fogEnd = 120;
-  Runtime& rt = host.runtime();
-  SceneObject& cam = rt.createObject("camera");
-  cam.transform().setPosition({0, 8, -30});
-  cam.transform().lookAt({0, 0, 10});
-  cam.addComponent<Camera>().fieldOfView = 70;
-  rt.createObject("sun").addComponent<Light>().transform().setEulerAngles({50, -30, 0});
-  std::shared_ptr<MeshData> shapes[] = {meshes::box(), meshes::sphere(0.5f, 16, 10), meshes::cylinder(0.5f, 1.0f, 16),
-                                        meshes::capsule(0.4f, 1.5f, 12, 4)};
-  std::shared_ptr<Material> looks[6];
-  for (int i = 0; i < 6; ++i) looks[i] = Material::make(Color(0.2f + 0.13f * i, 0.9f - 0.12f * i, 0.4f));
-  for (int i = 0; i < 300; ++i) {
-    SceneObject& o = rt.createObject("prop");
-    o.transform().setPosition({static_cast<float>(i % 20) * 2.0f - 19, static_cast<float>((i / 20) % 3),
-                               static_cast<float>(i / 60) * 6.0f + static_cast<float>(i % 7)});
-    o.transform().setEulerAngles({0, static_cast<float>(i * 37 % 360), 0});
-    o.addComponent<MeshView>(shapes[i % 4], looks[i % 6]);
-  }
-  host.step();
-  for (auto _ : state) {
-    host.step();
     glFinish();
   }
-  state.counters["drawCalls"] = r.stats().drawCalls;
+}
+BENCHMARK(ClearAndSwap)->Unit(benchmark::kMillisecond);
+
+// The game from a fresh install, started at the loader as the program is, run until the first level
+// scene is in and drawn.
+struct Level {
+  Level() {
+    dataDir = std::filesystem::temp_directory_path() / ("skytoss_bench_render_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir);
+    HostOptions o;
+    o.dataDir = dataDir.string();
+    o.contentDir = SKYTOSS_SOURCE_CONTENT;
+    host = skytoss::makeHeadlessGameHost(o, &surface());
+    host->runtime().makeCurrent();
+    SceneManager& scenes = SceneManager::current();
+    scenes.loadSceneNow(0);
+    // Scenes are read on a worker thread: frames paced in real time until the level is active.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (scenes.activeSceneIndex() < 1 && std::chrono::steady_clock::now() < until) {
+      host->step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    host->step(10);
+  }
+  ~Level() {
+    host.reset();
+    std::filesystem::remove_all(dataDir);
+  }
+  std::filesystem::path dataDir;
+  std::unique_ptr<HeadlessHost> host;
+};
+
+void counters(benchmark::State& state, const Renderer& r) {
+  state.counters["draw_calls"] = r.stats().drawCalls;
   state.counters["meshes"] = r.stats().meshesDrawn;
 }
-BENCHMARK(BM_Frame300Meshes)->Unit(benchmark::kMillisecond);
+
+void LevelDraw(benchmark::State& state) {
+  Level level;
+  Renderer& r = Renderer::current();
+  if (SceneManager::current().activeSceneIndex() < 1) state.SkipWithError("the level scene never loaded");
+  for (auto _ : state) {
+    r.render();
+    glFinish();
+  }
+  counters(state, r);
+}
+BENCHMARK(LevelDraw)->Unit(benchmark::kMillisecond);
+
+void LevelFrame(benchmark::State& state) {
+  Level level;
+  Renderer& r = Renderer::current();
+  if (SceneManager::current().activeSceneIndex() < 1) state.SkipWithError("the level scene never loaded");
+  for (auto _ : state) {
+    level.host->step();
+    glFinish();
+  }
+  counters(state, r);
+}
+BENCHMARK(LevelFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

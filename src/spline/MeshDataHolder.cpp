@@ -8,7 +8,9 @@ using namespace sky;
 
 void MeshDataHolder::UpdateSplinePoints(float spacing, float minDeltaAngle, int precision) {
   float meshLength = 0.0f;
-  splinePoints = path.PathToVertexSplineOpti(spacing, minDeltaAngle, meshLength, precision);
+  // Built aside, so a failed build leaves the old points; then the two buffers trade places.
+  path.PathToVertexSplineOpti(spacing, minDeltaAngle, meshLength, precision, spare_);
+  splinePoints.swap(spare_);
 }
 
 void MeshDataHolder::registerType(TypeRegistry& r) {

@@ -30,6 +30,9 @@ class MeshDataHolder : public sky::Component {
 
   /// Registers the type with its authored fields and callable methods.
   static void registerType(sky::TypeRegistry& r);
+
+ private:
+  std::vector<SplinePoint> spare_;  // the build before last's storage, reused by the next build
 };
 
 }  // namespace skytoss

@@ -60,6 +60,10 @@ class Path {
   /// Only the samples where the curve turns by more than minDeltaAngle degrees.
   std::vector<SplinePoint> PathToVertexSplineOpti(float spacing, float minDeltaAngle, float& meshLength,
                                                   int precision) const;
+  /// The same two builders into `out`, whose storage is reused from build to build.
+  void PathToVertexSpline(float spacing, float& meshLength, std::vector<SplinePoint>& out) const;
+  void PathToVertexSplineOpti(float spacing, float minDeltaAngle, float& meshLength, int precision,
+                              std::vector<SplinePoint>& out) const;
 
   // Editing.
   /// A segment from the last point to SegEnd, leaving the last point the way the path arrives.

@@ -25,8 +25,8 @@ float estimatedLength(const std::array<Vector3, 4>& p) {
 
 // The skeleton both builders share; `accept` pulls an over-far sample back and decides whether to keep it.
 template <class Accept>
-std::vector<SplinePoint> build(const Path& path, float spacing, float& meshLength, Accept&& accept) {
-  std::vector<SplinePoint> out;
+void build(const Path& path, float spacing, float& meshLength, std::vector<SplinePoint>& out, Accept&& accept) {
+  out.clear();
   SplinePoint previous = SplinePoint::GetSplinePointAt(path, 0, 0.0f);
   meshLength = 0.0f;
   out.push_back(previous);
@@ -53,14 +53,26 @@ std::vector<SplinePoint> build(const Path& path, float spacing, float& meshLengt
       meshLength += Vector3::distance(previous.position, E.position);
     }
   }
-  return out;
 }
 
 }  // namespace
 
 std::vector<SplinePoint> Path::PathToVertexSpline(float spacing, float& meshLength) const {
+  std::vector<SplinePoint> out;
+  PathToVertexSpline(spacing, meshLength, out);
+  return out;
+}
+
+std::vector<SplinePoint> Path::PathToVertexSplineOpti(float spacing, float minDeltaAngle, float& meshLength,
+                                                      int precision) const {
+  std::vector<SplinePoint> out;
+  PathToVertexSplineOpti(spacing, minDeltaAngle, meshLength, precision, out);
+  return out;
+}
+
+void Path::PathToVertexSpline(float spacing, float& meshLength, std::vector<SplinePoint>& out) const {
   requirePositiveSpacing(spacing, "PathToVertexSpline");
-  return build(*this, spacing, meshLength,
+  build(*this, spacing, meshLength, out,
                [&](int s, float step, float& t, const SplinePoint& previous, SplinePoint& S,
                    std::vector<SplinePoint>& out) {
                  float back = step * 0.01f;
@@ -76,10 +88,10 @@ std::vector<SplinePoint> Path::PathToVertexSpline(float spacing, float& meshLeng
                });
 }
 
-std::vector<SplinePoint> Path::PathToVertexSplineOpti(float spacing, float minDeltaAngle, float& meshLength,
-                                                      int precision) const {
+void Path::PathToVertexSplineOpti(float spacing, float minDeltaAngle, float& meshLength, int precision,
+                                  std::vector<SplinePoint>& out) const {
   requirePositiveSpacing(spacing, "PathToVertexSplineOpti");
-  return build(*this, spacing, meshLength,
+  build(*this, spacing, meshLength, out,
                [&](int s, float step, float& t, const SplinePoint& previous, SplinePoint& S,
                    std::vector<SplinePoint>& out) {
                  float back = precision > 0 ? (1.0f / static_cast<float>(precision)) * step : 0.0f;

@@ -11,25 +11,39 @@ using namespace sky;
 std::shared_ptr<sky::MeshData> RoadStrip::BuildStrip(const MeshDataHolder& holder, const sky::Transform& space,
                                                      float uvPerUnit) {
   auto mesh = std::make_shared<sky::MeshData>();
-  mesh->name = "road strip";
+  BuildStrip(holder, space, uvPerUnit, *mesh);
+  return mesh;
+}
+
+void RoadStrip::BuildStrip(const MeshDataHolder& holder, const sky::Transform& space, float uvPerUnit,
+                           sky::MeshData& mesh) {
+  mesh.name = "road strip";
   const auto& pts = holder.SplinePoints();
+  const size_t vertices = 2 * pts.size(), legs = pts.empty() ? 0 : pts.size() - 1;
+  mesh.positions.clear();
+  mesh.normals.clear();
+  mesh.uvs.clear();
+  mesh.indices.clear();
+  mesh.positions.reserve(vertices);
+  mesh.normals.reserve(vertices);
+  mesh.uvs.reserve(vertices);
+  mesh.indices.reserve(6 * legs);
   float along = 0;
   for (size_t i = 0; i < pts.size(); ++i) {
     if (i > 0) along += Vector3::distance(pts[i - 1].position, pts[i].position);
     auto sides = SplinePoint::GetSideVerts(pts[i], holder.MeshWidth() * 0.5f);
     Vector3 up = space.inverseTransformDirection(pts[i].rotation * Vector3::up());
     for (int s = 0; s < 2; ++s) {
-      mesh->positions.push_back(space.inverseTransformPoint(sides[static_cast<size_t>(s)]));
-      mesh->normals.push_back(up);
-      mesh->uvs.push_back({static_cast<float>(s), along * uvPerUnit});
+      mesh.positions.push_back(space.inverseTransformPoint(sides[static_cast<size_t>(s)]));
+      mesh.normals.push_back(up);
+      mesh.uvs.push_back({static_cast<float>(s), along * uvPerUnit});
     }
   }
   // Two triangles per leg, wound clockwise seen from above (left-handed space).
   for (uint32_t i = 0; i + 1 < pts.size(); ++i) {
     uint32_t l0 = 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
-    mesh->indices.insert(mesh->indices.end(), {l0, l1, r0, r0, l1, r1});
+    mesh.indices.insert(mesh.indices.end(), {l0, l1, r0, r0, l1, r1});
   }
-  return mesh;
 }
 
 void RoadStrip::Rebuild() {
@@ -37,7 +51,17 @@ void RoadStrip::Rebuild() {
   if (!holder) throw sky::MissingObjectError(describe() + ": no MeshDataHolder for the road.");
   auto* view = object().component<sky::MeshView>();
   if (!view) view = &object().addComponent<sky::MeshView>();
-  view->mesh = BuildStrip(*holder, transform(), uvPerUnit);
+  // A new mesh object each time (the renderer knows meshes by identity), but with the old one's
+  // arrays when nothing else holds it, so rebuilding a long road does not allocate it afresh.
+  auto mesh = std::make_shared<sky::MeshData>();
+  if (view->mesh && view->mesh.use_count() == 1) {
+    mesh->positions.swap(view->mesh->positions);
+    mesh->normals.swap(view->mesh->normals);
+    mesh->uvs.swap(view->mesh->uvs);
+    mesh->indices.swap(view->mesh->indices);
+  }
+  BuildStrip(*holder, transform(), uvPerUnit, *mesh);
+  view->mesh = std::move(mesh);
 }
 
 void RoadStrip::onCreated() { Rebuild(); }

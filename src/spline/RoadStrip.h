@@ -26,6 +26,9 @@ class RoadStrip : public sky::Component {
   /// Side vertices MeshWidth/2 to each side of every spline point, in this object's local space.
   static std::shared_ptr<sky::MeshData> BuildStrip(const MeshDataHolder& holder, const sky::Transform& space,
                                                    float uvPerUnit);
+  /// The same into `mesh`, whose arrays are reused.
+  static void BuildStrip(const MeshDataHolder& holder, const sky::Transform& space, float uvPerUnit,
+                         sky::MeshData& mesh);
   /// Rebuilds the mesh from the road's current spline points.
   void Rebuild();
 

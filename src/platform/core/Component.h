@@ -91,7 +91,10 @@ class Component : public Tracked {
   bool destroyed_ = false;
   static constexpr unsigned char kFrameHook = 1, kLateFrameHook = 2, kPhysicsStepHook = 4;
   unsigned char unusedHooks_ = 0;
+  bool awaitingStart_ = false;
+  bool repeating_ = false;  // has had a repeating call  // in the runtime's list of components to give onFirstFrame
   long dispatchIndex_ = -1;
+  long hookSlot_[3] = {-1, -1, -1};  // places in the runtime's per-hook lists
 };
 
 }  // namespace sky

@@ -42,6 +42,7 @@ Runtime::~Runtime() {
   uninstallServices();
   // Tear down without hooks: the game is gone.
   for (auto& o : objects_) {
+    if (!o) continue;
     o->destroyed_ = true;
     for (auto& c : o->components_) c->destroyed_ = true;
   }
@@ -78,6 +79,7 @@ SceneObject& Runtime::createObject(std::string name, Transform* parent) {
   SceneObject& ref = *obj;
   ref.serial_ = ++nextSerial_;
   ref.sceneId_ = creationScene_;
+  ref.slot_ = objects_.size();
   objects_.push_back(std::move(obj));
   if (parent) {
     ref.transform_->parent_ = parent;
@@ -91,6 +93,10 @@ SceneObject& Runtime::createObject(std::string name, Transform* parent) {
 void Runtime::componentAdded(Component& c) {
   c.dispatchIndex_ = static_cast<long>(dispatch_.size());
   dispatch_.push_back(&c);
+  for (int h = 0; h < 3; ++h) {
+    c.hookSlot_[h] = static_cast<long>(hooks_[h].items.size());
+    hooks_[h].items.push_back(&c);
+  }
   if (batchDepth_ > 0) {
     pendingCreated_.push_back(&c);
     return;
@@ -110,6 +116,10 @@ void Runtime::create(Component& c) {
 void Runtime::enable(Component& c) {
   if (c.enabledDelivered_ || c.destroyed_ || !c.created_) return;
   c.enabledDelivered_ = true;
+  if (!c.started_ && !c.awaitingStart_) {
+    c.awaitingStart_ = true;
+    toStart_.push_back(&c);
+  }
   guarded(&c, "onEnabled", [&] { c.onEnabled(); });
 }
 
@@ -181,6 +191,7 @@ void Runtime::destroyComponentInternal(Component& c) {
   if (c.created_) guarded(&c, "onDestroyed", [&] { c.onDestroyed(); });
   c.destroyed_ = true;
   c.life_->alive = false;
+  for (int h = 0; h < 3; ++h) leaveHookList(static_cast<Hook>(h), c);
   if (c.dispatchIndex_ >= 0 && static_cast<size_t>(c.dispatchIndex_) < dispatch_.size() &&
       dispatch_[static_cast<size_t>(c.dispatchIndex_)] == &c) {
     dispatch_[static_cast<size_t>(c.dispatchIndex_)] = nullptr;
@@ -191,6 +202,7 @@ void Runtime::destroyComponentInternal(Component& c) {
 void Runtime::destroyObjectInternal(SceneObject& obj) {
   if (obj.destroyed_) return;
   obj.destroyed_ = true;
+  dying_.push_back(&obj);
   // Children first see their parent going; copy, since hooks may re-parent.
   std::vector<Transform*> kids = obj.transform_->children_;
   for (Transform* k : kids) destroyObjectInternal(k->object());
@@ -204,17 +216,25 @@ void Runtime::destroyObjectInternal(SceneObject& obj) {
 
 void Runtime::destroyNow(SceneObject& obj) {
   if (obj.destroyed_) return;
+  ++destroyDepth_;
   destroyObjectInternal(obj);
   obj.transform_->detachFromParent();
-  // Move the dead subtree's storage to the graveyard; it is freed at the end of the frame.
-  auto it = std::stable_partition(objects_.begin(), objects_.end(),
-                                  [](const std::unique_ptr<SceneObject>& o) { return !o->destroyed_; });
-  for (auto i = it; i != objects_.end(); ++i) {
-    (*i)->transform_->children_.clear();
-    (*i)->transform_->parent_ = nullptr;
-    deadObjects_.push_back(std::move(*i));
+  if (--destroyDepth_ > 0) return;  // the outermost destruction moves everything its hooks destroyed
+  // Move the dead objects' storage to the graveyard; it is freed at the end of the frame.
+  for (SceneObject* o : dying_) {
+    o->transform_->children_.clear();
+    o->transform_->parent_ = nullptr;
+    deadObjects_.push_back(std::move(objects_[o->slot_]));
+    ++objectHoles_;
   }
-  objects_.erase(it, objects_.end());
+  dying_.clear();
+  if (objectHoles_ > 64 && objectHoles_ * 2 > objects_.size()) closeObjectHoles();
+}
+
+void Runtime::closeObjectHoles() {
+  std::erase(objects_, nullptr);
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+  objectHoles_ = 0;
 }
 
 void Runtime::destroyNow(Component& c) {
@@ -252,37 +272,37 @@ void Runtime::keepAcrossSceneLoads(SceneObject& obj) {
 
 SceneObject* Runtime::findActiveByTag(const std::string& tag) const {
   for (auto& o : objects_)
-    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> Runtime::findAllActiveByTag(const std::string& tag) const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
   return out;
 }
 
 SceneObject* Runtime::findByName(const std::string& name) const {
   for (auto& o : objects_)
-    if (!o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> Runtime::rootObjects() const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (!o->destroyed_ && !o->transform_->parent_) out.push_back(o.get());
+    if (o && !o->destroyed_ && !o->transform_->parent_) out.push_back(o.get());
   return out;
 }
 
-size_t Runtime::objectCount() const { return objects_.size(); }
+size_t Runtime::objectCount() const { return objects_.size() - objectHoles_; }
 
 std::vector<SceneObject*> Runtime::liveObjects() const {
   std::vector<SceneObject*> out;
   out.reserve(objects_.size());
   for (auto& o : objects_)
-    if (!o->destroyed_) out.push_back(o.get());
+    if (o && !o->destroyed_) out.push_back(o.get());
   return out;
 }
 
@@ -296,10 +316,12 @@ std::vector<Component*> Runtime::liveComponents() const {
 // ---- repeating calls -------------------------------------------------------------------------
 
 void Runtime::repeatEvery(Component& owner, float delay, float interval, std::function<void()> fn) {
+  owner.repeating_ = true;
   repeats_.push_back({&owner, owner.lifeState(), clock_.time + delay, interval, std::move(fn)});
 }
 
 void Runtime::cancelRepeating(const Component& owner) {
+  if (!owner.repeating_) return;
   for (auto& r : repeats_)
     if (r.owner == &owner) r.cancelled = true;
 }
@@ -320,43 +342,70 @@ void Runtime::runRepeats() {
 
 // ---- frame phases ----------------------------------------------------------------------------
 
+void Runtime::leaveHookList(Hook h, Component& c) {
+  long& slot = c.hookSlot_[h];
+  if (slot < 0) return;
+  hooks_[h].items[static_cast<size_t>(slot)] = nullptr;
+  ++hooks_[h].holes;
+  slot = -1;
+}
+
+template <class Call>
+void Runtime::runHook(Hook h, unsigned char unusedBit, const char* name, Call call) {
+  // Components added while it runs wait for the next pass.
+  std::vector<Component*>& items = hooks_[h].items;
+  size_t n = items.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = items[i];
+    if (!c || !c->started_ || !c->activeAndEnabled() || !hooksAllowed(*c)) continue;
+    guarded(c, name, [c, &call] { call(*c); });
+    // The base hook marks itself unused: this type does not override it.
+    if ((c->unusedHooks_ & unusedBit) && items[i] == c) leaveHookList(h, *c);
+  }
+}
+
 void Runtime::runPhysicsStepHooks() {
   clock_.inFixedStep = true;
-  size_t n = dispatch_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && !(c->unusedHooks_ & Component::kPhysicsStepHook) && c->started_ && c->activeAndEnabled() &&
-        hooksAllowed(*c))
-      guarded(c, "onPhysicsStep", [c] { c->onPhysicsStep(); });
-  }
+  runHook(PhysicsStepHook, Component::kPhysicsStepHook, "onPhysicsStep", [](Component& c) { c.onPhysicsStep(); });
   clock_.inFixedStep = false;
 }
 
-void Runtime::runFrameHooks() {
-  size_t n = dispatch_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && !c->started_ && c->created_ && c->activeAndEnabled() && hooksAllowed(*c)) {
+// onFirstFrame for the components enabled since the last frame, in creation order.
+void Runtime::startPending() {
+  const long before = static_cast<long>(dispatch_.size());
+  for (int round = 0; round < 8 && !toStart_.empty(); ++round) {
+    std::vector<Component*> batch;
+    batch.swap(toStart_);
+    std::sort(batch.begin(), batch.end(),
+              [](const Component* a, const Component* b) { return a->dispatchIndex_ < b->dispatchIndex_; });
+    for (Component* c : batch) {
+      c->awaitingStart_ = false;
+      if (c->started_ || c->destroyed_ || !c->created_ || !c->activeAndEnabled()) continue;
+      if (!hooksAllowed(*c)) {
+        c->awaitingStart_ = true;
+        toStart_.push_back(c);
+        continue;
+      }
       c->started_ = true;
       guarded(c, "onFirstFrame", [c] { c->onFirstFrame(); });
     }
+    // Components enabled by those calls start in this frame too when they were created before it
+    // began; newer ones start in the next frame.
+    bool more = false;
+    for (Component* c : toStart_)
+      if (c->dispatchIndex_ < before && hooksAllowed(*c) && !c->started_) more = true;
+    if (!more) break;
   }
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && !(c->unusedHooks_ & Component::kFrameHook) && c->started_ && c->activeAndEnabled() && hooksAllowed(*c))
-      guarded(c, "onFrame", [c] { c->onFrame(); });
-  }
+}
+
+void Runtime::runFrameHooks() {
+  startPending();
+  runHook(FrameHook, Component::kFrameHook, "onFrame", [](Component& c) { c.onFrame(); });
   runRepeats();
 }
 
 void Runtime::runLateFrameHooks() {
-  size_t n = dispatch_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && !(c->unusedHooks_ & Component::kLateFrameHook) && c->started_ && c->activeAndEnabled() &&
-        hooksAllowed(*c))
-      guarded(c, "onLateFrame", [c] { c->onLateFrame(); });
-  }
+  runHook(LateFrameHook, Component::kLateFrameHook, "onLateFrame", [](Component& c) { c.onLateFrame(); });
 }
 
 void Runtime::runEndOfFrame() {
@@ -376,6 +425,18 @@ void Runtime::runEndOfFrame() {
 }
 
 void Runtime::compact() {
+  std::erase_if(toStart_, [](Component* c) {
+    if (!c->destroyed_) return false;
+    c->awaitingStart_ = false;
+    return true;
+  });
+  for (HookList& list : hooks_) {
+    if (list.holes <= 64 || list.holes * 4 <= list.items.size()) continue;
+    std::erase(list.items, nullptr);
+    for (size_t i = 0; i < list.items.size(); ++i)
+      list.items[i]->hookSlot_[&list - hooks_] = static_cast<long>(i);
+    list.holes = 0;
+  }
   deadObjects_.clear();
   deadComponents_.clear();
   if (deadInDispatch_ > 64 && deadInDispatch_ * 4 > dispatch_.size()) {

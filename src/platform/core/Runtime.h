@@ -168,6 +168,18 @@ class Runtime {
   void runRepeats();
   void compact();
 
+  // Components that may override a per-frame, late or physics-step hook, in creation order. One
+  // found not to override it leaves the list, so a phase visits only those that do.
+  struct HookList {
+    std::vector<Component*> items;
+    size_t holes = 0;
+  };
+  enum Hook { FrameHook, LateFrameHook, PhysicsStepHook };
+  template <class Call>
+  void runHook(Hook h, unsigned char unusedBit, const char* name, Call call);
+  void leaveHookList(Hook h, Component& c);
+  void startPending();
+
   struct Repeat {
     Component* owner;
     std::shared_ptr<LifeState> life;
@@ -184,11 +196,19 @@ class Runtime {
   Clock clock_;
   SequenceScheduler sequences_;
   RandomGenerator random_;
+  // Live objects in creation order; a destroyed one leaves a hole, closed in bulk, so destroying
+  // a whole scene costs its size, not its size times the number of roots.
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  size_t objectHoles_ = 0;
+  std::vector<SceneObject*> dying_;  // marked by the destruction in progress
+  int destroyDepth_ = 0;
+  void closeObjectHoles();
   std::vector<std::unique_ptr<SceneObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
   std::vector<Component*> dispatch_;
   size_t deadInDispatch_ = 0;
+  HookList hooks_[3];
+  std::vector<Component*> toStart_;  // enabled since the last frame, not yet given onFirstFrame
   std::vector<Ref<SceneObject>> endOfFrameObjects_;
   std::vector<Ref<Component>> endOfFrameComponents_;
   std::vector<TimedDestroy> timedDestroys_;

@@ -98,6 +98,7 @@ class SceneObject final : public Tracked {
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   int sceneId_ = 0;
+  size_t slot_ = 0;  // place in the runtime's object list
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -64,6 +64,117 @@ struct Geometry {
   std::unique_ptr<btCollisionShape> shape;
 };
 
+// Records in creation order, removable in constant time: a removal leaves a hole that compact()
+// closes later, so the order (and so every run) never depends on pointer values.
+template <class R>
+struct InOrder {
+  std::vector<R*> items;
+  size_t holes = 0;
+  void add(R* r) {
+    r->slot = items.size();
+    items.push_back(r);
+  }
+  void remove(R* r) {
+    items[r->slot] = nullptr;
+    ++holes;
+  }
+  void compact() {
+    if (holes * 2 <= items.size()) return;
+    size_t k = 0;
+    for (R* r : items)
+      if (r) {
+        r->slot = k;
+        items[k++] = r;
+      }
+    items.resize(k);
+    holes = 0;
+  }
+  struct iterator {
+    R* const* p;
+    R* const* end;
+    void skip() {
+      while (p != end && !*p) ++p;
+    }
+    R* operator*() const { return *p; }
+    iterator& operator++() {
+      ++p;
+      skip();
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return p != o.p; }
+  };
+  iterator begin() const {
+    iterator i{items.data(), items.data() + items.size()};
+    i.skip();
+    return i;
+  }
+  iterator end() const { return {items.data() + items.size(), items.data() + items.size()}; }
+};
+
+// Collider id pairs touching in one step: open addressing, its storage reused from step to step.
+struct PairKey {
+  uint64_t a = 0, b = 0;
+  bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+  bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+};
+class PairSet {
+ public:
+  void clear() {
+    if (used_) std::fill(slots_.begin(), slots_.end(), PairKey{});
+    used_ = 0;
+  }
+  bool contains(const PairKey& k) const {
+    if (slots_.empty()) return false;
+    for (size_t i = hash(k) & mask();; i = (i + 1) & mask()) {
+      if (slots_[i] == k) return true;
+      if (slots_[i].a == 0) return false;
+    }
+  }
+  /// True when `k` was not there yet.
+  bool insert(const PairKey& k) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    for (size_t i = hash(k) & mask();; i = (i + 1) & mask()) {
+      if (slots_[i] == k) return false;
+      if (slots_[i].a == 0) {
+        slots_[i] = k;
+        ++used_;
+        return true;
+      }
+    }
+  }
+  void swap(PairSet& o) noexcept {
+    slots_.swap(o.slots_);
+    std::swap(used_, o.used_);
+  }
+
+ private:
+  static size_t hash(const PairKey& k) {
+    uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x7F4A7C15ull) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+  size_t mask() const { return slots_.size() - 1; }
+  void grow() {
+    std::vector<PairKey> old;
+    old.swap(slots_);
+    slots_.assign(std::max<size_t>(64, old.size() * 2), PairKey{});
+    used_ = 0;
+    for (const PairKey& k : old)
+      if (k.a != 0) insert(k);
+  }
+  std::vector<PairKey> slots_;  // size a power of two; ids start at 1, so a == 0 is empty
+  size_t used_ = 0;
+};
+
+// The inertia a compound of the shape would give (that of its bounding box), so a body's motion does
+// not depend on whether its one collider is used directly or inside a compound.
+btVector3 boxInertia(const btCollisionShape& shape, btScalar mass) {
+  btVector3 lo, hi;
+  shape.getAabb(btTransform::getIdentity(), lo, hi);
+  btVector3 l = hi - lo;
+  return btVector3(l.y() * l.y() + l.z() * l.z(), l.x() * l.x() + l.z() * l.z(), l.x() * l.x() + l.y() * l.y()) *
+         (mass / btScalar(12));
+}
+
 float maxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 // Builds the Bullet shape of a collider with the object's scale baked in; `offset` gets the centre.
@@ -136,22 +247,25 @@ struct ColliderRec {
   btTransform offset = btTransform::getIdentity();  // centre, in the object's frame
   btTransform local = btTransform::getIdentity();   // in the owner's frame
   uint64_t stamp = 0;
+  size_t slot = 0;
 };
 
 struct BodyRec {
   RigidBody* comp;
   uint64_t id;
   std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCompoundShape> compound;  // only for several solids, or one away from the body's origin
   btEmptyShape empty;
   std::vector<ColliderRec*> solids, triggers;  // members, from the last resolve
-  std::vector<ColliderRec*> children;          // compound child i
+  std::vector<ColliderRec*> children;          // compound child i, or the one shape used directly
   std::vector<ColliderRec*> offObject;         // members on other objects (children of the body's object)
   std::vector<std::shared_ptr<Geometry>> keep;  // shapes the compound points at
   bool dirty = true;
   bool builtKinematic = false;
   bool moved = false;  // teleported this sync
+  bool awake = true;   // was simulated in the last step, so its transform may have changed
   uint64_t stamp = 0;
+  size_t slot = 0;
   int group() const {
     if (children.empty()) return 0;
     return comp->kinematic ? KinematicSolid : DynamicSolid;
@@ -164,12 +278,15 @@ struct JointRec {
   BodyRec* a = nullptr;
   BodyRec* b = nullptr;
   bool dirty = true;
+  size_t slot = 0;
 };
 
 struct PhysicsWorld::Impl {
   explicit Impl(Runtime& rt) : runtime(rt) {
     world.setGravity(bt(defaultGravity));
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Only moving objects' bounds are refreshed by the step; everything moved by hand refreshes its own.
+    world.setForceUpdateAllAabbs(false);
   }
   ~Impl() {
     for (auto& [k, j] : joints)
@@ -191,25 +308,23 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
   std::unordered_map<const HingeJoint*, std::unique_ptr<JointRec>> joints;
   // Creation order, so a run does not depend on pointer values.
-  std::vector<BodyRec*> bodyOrder;
-  std::vector<ColliderRec*> colliderOrder;
-  std::vector<JointRec*> jointOrder;
+  InOrder<BodyRec> bodyOrder;
+  InOrder<ColliderRec> colliderOrder;
+  InOrder<JointRec> jointOrder;
   uint64_t nextId = 1;
   bool structureDirty = false;
+  // Bodies asleep after the last step, or more: only the step puts bodies to sleep. While none
+  // sleeps, nothing needs waking.
+  size_t asleep = 0;
 
-  struct Pair {
-    uint64_t a, b;
-    bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
-    bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
-  };
   struct Touch {
-    Pair key;
+    PairKey key;
     ColliderRec* a;
     ColliderRec* b;
     btVector3 point, normal;  // normal from b towards a
   };
-  std::vector<Touch> touches;
-  std::vector<Pair> lastPairs, pairs;
+  std::vector<Touch> touches;  // pairs that began touching this step, by key
+  PairSet lastPairs, pairs;
 
   BodyRec* body(const RigidBody& b) const {
     auto it = bodies.find(&b);
@@ -229,8 +344,31 @@ struct PhysicsWorld::Impl {
 
   void removeObject(ColliderRec& c) {
     if (!c.object) return;
+    wakeAround(*c.object);
     world.removeCollisionObject(c.object.get());
     c.object.reset();
+  }
+
+  // ---- sleeping ----------------------------------------------------------------------------
+
+  struct WakeCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (o->getUserIndex() == BodyObject && !o->isActive()) o->activate(true);
+      return true;
+    }
+  };
+  // Wakes the bodies whose bounds touch `o`'s: something they may rest on or sit in has changed.
+  void wakeAround(const btCollisionObject& o) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    if (!p || asleep == 0) return;
+    WakeCallback cb;
+    broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, cb);
+  }
+  // Also restarts its count towards sleep: a body the game keeps moving stays awake.
+  void wake(BodyRec& b) {
+    b.body->activate(true);
+    b.awake = true;
   }
 
   // ---- structure ---------------------------------------------------------------------------
@@ -279,7 +417,9 @@ struct PhysicsWorld::Impl {
     obj->setUserPointer(&c);
     obj->setUserIndex(ColliderObject);
     obj->setUserIndex2(c.owner ? static_cast<int>(c.owner->id) : 0);
-    obj->forceActivationState(DISABLE_DEACTIVATION);
+    // A body's triggers move with it; static ones rest like any static object, so resting bodies
+    // near them are not tested every step.
+    obj->forceActivationState(c.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     if (c.owner) {
       btTransform bodyPose = c.owner->body->getWorldTransform();
       c.local = bodyPose.inverse() * poseOf(t) * c.offset;
@@ -290,6 +430,7 @@ struct PhysicsWorld::Impl {
     int group = c.isTrigger ? (c.owner ? BodyTrigger : StaticTrigger) : StaticSolid;
     c.object = std::move(obj);
     world.addCollisionObject(c.object.get(), group, maskOf(group));
+    wakeAround(*c.object);
   }
 
   // Mass, flags, damping, gravity and locks; the body must be out of the world.
@@ -300,7 +441,7 @@ struct PhysicsWorld::Impl {
     btScalar m = kin ? 0 : std::max(rb.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (!kin) {
-      if (!b.children.empty()) b.compound->calculateLocalInertia(m, inertia);
+      if (!b.children.empty()) inertia = boxInertia(*body.getCollisionShape(), m);
       else inertia = btVector3(1, 1, 1) * (m * 0.1f);
     }
     body.setMassProps(m, inertia);
@@ -308,7 +449,12 @@ struct PhysicsWorld::Impl {
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
-    body.forceActivationState(DISABLE_DEACTIVATION);
+    // Bodies moved by their transform never sleep; dynamic ones sleep once they rest, as the
+    // simulation intends, and wake on contact or when the game changes them.
+    if (kin) body.forceActivationState(DISABLE_DEACTIVATION);
+    else if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);
+    b.awake = true;
     body.setDamping(std::clamp(rb.linearDamping, 0.0f, 1.0f), std::clamp(rb.angularDamping, 0.0f, 1.0f));
     if (rb.useGravity && !kin) {
       body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -341,21 +487,34 @@ struct PhysicsWorld::Impl {
 
   void rebuildBody(BodyRec& b) {
     b.dirty = false;
+    wakeAround(*b.body);
     world.removeRigidBody(b.body.get());
     btTransform bodyPose = b.body->getWorldTransform();
     btTransform inv = bodyPose.inverse();
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
     b.children.clear();
     std::vector<std::shared_ptr<Geometry>> keep;
     for (ColliderRec* c : b.solids) {
       if (!c->geometry) continue;
       c->local = inv * poseOf(c->comp->transform()) * c->offset;
-      compound->addChildShape(c->local, c->geometry->shape.get());
       b.children.push_back(c);
       keep.push_back(c->geometry);
     }
+    // One collider on the body's own object, centred: its shape is the body's shape. Anything else
+    // needs a compound to place the shapes.
+    ColliderRec* only = b.children.size() == 1 ? b.children[0] : nullptr;
+    bool direct = only && &only->comp->object() == &b.comp->object() && only->offset.getOrigin().isZero();
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = &b.empty;
+    if (direct) {
+      only->local.setIdentity();
+      shape = only->geometry->shape.get();
+    } else if (!b.children.empty()) {
+      compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+      for (ColliderRec* c : b.children) compound->addChildShape(c->local, c->geometry->shape.get());
+      shape = compound.get();
+    }
     for (ColliderRec* c : b.triggers) placeTrigger(b, *c, bodyPose, true);
-    b.body->setCollisionShape(b.children.empty() ? static_cast<btCollisionShape*>(&b.empty) : compound.get());
+    b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
     b.keep = std::move(keep);
     applySettings(b);
@@ -397,6 +556,8 @@ struct PhysicsWorld::Impl {
       j.constraint->setLimit(h.minAngle * Mathf::Deg2Rad, h.maxAngle * Mathf::Deg2Rad);
     j.a = a;
     j.b = b;
+    wake(*a);
+    if (b) wake(*b);
     world.addConstraint(j.constraint.get(), true);
   }
 
@@ -419,8 +580,11 @@ struct PhysicsWorld::Impl {
       if (t.changeStamp() == b->stamp) continue;
       b->stamp = t.changeStamp();
       btTransform p = poseOf(t);
+      // What rested on or against it where it was may now fall.
+      wakeAround(*b->body);
       if (b->comp->kinematic) b->body->setWorldTransform(p);  // the step derives its velocity from the move
       else b->body->setCenterOfMassTransform(p);
+      wake(*b);
       b->moved = true;
     }
   }
@@ -436,7 +600,7 @@ struct PhysicsWorld::Impl {
         c->stamp = s;
         btTransform local = b->body->getWorldTransform().inverse() * poseOf(c->comp->transform()) * c->offset;
         c->local = local;
-        if (!c->isTrigger) {
+        if (!c->isTrigger && b->compound) {
           auto it = std::find(b->children.begin(), b->children.end(), c);
           if (it != b->children.end()) {
             b->compound->updateChildTransform(static_cast<int>(it - b->children.begin()), local, false);
@@ -445,7 +609,11 @@ struct PhysicsWorld::Impl {
         }
         moved = true;
       }
-      if (reshaped) b->compound->recalculateLocalAabb();
+      if (reshaped) {
+        wakeAround(*b->body);
+        b->compound->recalculateLocalAabb();
+        wake(*b);
+      }
       if (!moved) continue;
       world.updateSingleAabb(b->body.get());
       const btTransform& bp = b->body->getWorldTransform();
@@ -456,14 +624,22 @@ struct PhysicsWorld::Impl {
       uint64_t s = c->comp->transform().changeStamp();
       if (s == c->stamp) continue;
       c->stamp = s;
+      wakeAround(*c->object);
       c->object->setWorldTransform(poseOf(c->comp->transform()) * c->offset);
       world.updateSingleAabb(c->object.get());
+      wakeAround(*c->object);
     }
   }
 
   void writeBack() {
+    asleep = 0;
     for (BodyRec* b : bodyOrder) {
       if (b->comp->kinematic) continue;
+      // A body asleep since before this step has not moved.
+      bool active = b->body->isActive();
+      if (!active) ++asleep;
+      if (!active && !b->awake) continue;
+      b->awake = active;
       const btTransform& p = b->body->getWorldTransform();
       Transform& t = b->comp->transform();
       t.setPositionAndRotation(sk(p.getOrigin()), sk(p.getRotation()));
@@ -475,6 +651,9 @@ struct PhysicsWorld::Impl {
   }
 
   void sync() {
+    bodyOrder.compact();
+    colliderOrder.compact();
+    jointOrder.compact();
     if (structureDirty) resolve();
     teleportBodies();
     for (ColliderRec* c : colliderOrder)
@@ -493,32 +672,37 @@ struct PhysicsWorld::Impl {
     if (o->getUserIndex() != BodyObject) return nullptr;
     auto* b = static_cast<BodyRec*>(o->getUserPointer());
     if (b->children.empty()) return nullptr;
+    if (!b->compound) return b->children[0];  // its one shape, whatever part of it was touched
     if (index < 0 || index >= static_cast<int>(b->children.size())) index = 0;
     return b->children[static_cast<size_t>(index)];
   }
 
+  // This step's touching pairs go to `pairs`; those that did not touch in the last step, each with its
+  // first touching point in manifold order, go to `touches`, ordered by pair so delivery is deterministic.
   void collectTouches() {
     touches.clear();
+    pairs.clear();
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      PairKey previous;
       for (int k = 0; k < m->getNumContacts(); ++k) {
         const btManifoldPoint& pt = m->getContactPoint(k);
         if (pt.getDistance() >= kTouching) continue;
         ColliderRec* a = colliderOf(m->getBody0(), pt.m_index0);
         ColliderRec* b = colliderOf(m->getBody1(), pt.m_index1);
         if (!a || !b || a == b) continue;
-        btVector3 normal = pt.m_normalWorldOnB;
-        if (a->id > b->id) {
-          std::swap(a, b);
-          normal = -normal;
-        }
-        touches.push_back({{a->id, b->id}, a, b, pt.getPositionWorldOnB(), normal});
+        bool swapped = a->id > b->id;
+        if (swapped) std::swap(a, b);
+        PairKey key{a->id, b->id};
+        if (key == previous) continue;  // the points of one manifold are mostly of one pair
+        previous = key;
+        if (!pairs.insert(key) || lastPairs.contains(key)) continue;
+        btVector3 normal = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+        touches.push_back({key, a, b, pt.getPositionWorldOnB(), normal});
       }
     }
-    std::stable_sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
-    touches.erase(std::unique(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key == y.key; }),
-                  touches.end());
+    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
   }
 
   Vector3 velocityOf(const ColliderRec& c) const {
@@ -566,15 +750,14 @@ struct PhysicsWorld::Impl {
 
   void react() {
     collectTouches();
-    pairs.clear();
+    lastPairs.swap(pairs);
+    if (touches.empty()) return;
     std::vector<Event> events;
+    events.reserve(touches.size());
     for (const Touch& t : touches) {
-      pairs.push_back(t.key);
-      if (std::binary_search(lastPairs.begin(), lastPairs.end(), t.key)) continue;
       events.push_back({Ref<Collider>(t.a->comp), Ref<Collider>(t.b->comp), t.a->isTrigger || t.b->isTrigger,
                         sk(t.point), sk(t.normal), velocityOf(*t.a) - velocityOf(*t.b)});
     }
-    std::swap(lastPairs, pairs);
     // Reactions may create and destroy anything from here on.
     for (const Event& e : events) {
       deliverSide(e, true);
@@ -608,6 +791,7 @@ struct PhysicsWorld::Impl {
   int nearestChild(const btCollisionObject* o, const btVector3& point) const {
     if (o->getUserIndex() != BodyObject) return -1;
     auto* b = static_cast<BodyRec*>(o->getUserPointer());
+    if (!b->compound) return 0;
     int best = -1;
     btScalar bestD = BT_LARGE_FLOAT;
     for (int i = 0; i < static_cast<int>(b->children.size()); ++i) {
@@ -635,7 +819,11 @@ PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld* PhysicsWorld::of(const Runtime& rt) { return rt.service<PhysicsWorld>(); }
 
 Vector3 PhysicsWorld::gravity() const { return sk(impl_->world.getGravity()); }
-void PhysicsWorld::setGravity(const Vector3& g) { impl_->world.setGravity(bt(g)); }
+void PhysicsWorld::setGravity(const Vector3& g) {
+  // The simulation passes new gravity to awake bodies only.
+  for (BodyRec* b : impl_->bodyOrder) impl_->wake(*b);
+  impl_->world.setGravity(bt(g));
+}
 
 void PhysicsWorld::sync() { impl_->sync(); }
 
@@ -710,7 +898,7 @@ void PhysicsWorld::bodyEnabled(RigidBody& rb) {
   b.stamp = rb.transform().changeStamp();
   b.builtKinematic = rb.kinematic;
   m.bodies.emplace(&rb, std::move(rec));
-  m.bodyOrder.push_back(&b);
+  m.bodyOrder.add(&b);
   m.applySettings(b);
   b.body->setLinearVelocity(bt(rb.velocity_) * b.body->getLinearFactor());
   b.body->setAngularVelocity(bt(rb.angularVelocity_) * b.body->getAngularFactor());
@@ -727,14 +915,15 @@ void PhysicsWorld::bodyDisabled(RigidBody& rb) {
   rb.velocity_ = sk(b->body->getLinearVelocity());
   rb.angularVelocity_ = sk(b->body->getAngularVelocity());
   m.dropJointsOf(*b);
-  for (ColliderRec* c : m.colliderOrder)
-    if (c->owner == b) {
+  for (auto* members : {&b->solids, &b->triggers})
+    for (ColliderRec* c : *members) {
       m.removeObject(*c);
       c->owner = nullptr;
       c->dirty = true;
     }
+  m.wakeAround(*b->body);
   m.world.removeRigidBody(b->body.get());
-  std::erase(m.bodyOrder, b);
+  m.bodyOrder.remove(b);
   m.bodies.erase(&rb);
   m.structureDirty = true;
 }
@@ -743,6 +932,7 @@ void PhysicsWorld::bodyApply(RigidBody& rb) {
   Impl& m = *impl_;
   BodyRec* b = m.body(rb);
   if (!b) return;
+  m.wakeAround(*b->body);
   m.world.removeRigidBody(b->body.get());
   m.applySettings(*b);
   m.addToWorld(*b);
@@ -754,8 +944,12 @@ Vector3 PhysicsWorld::bodyVelocity(const RigidBody& rb) const {
 }
 
 void PhysicsWorld::setBodyVelocity(RigidBody& rb, const Vector3& v) {
-  if (BodyRec* b = impl_->body(rb)) b->body->setLinearVelocity(bt(v) * b->body->getLinearFactor());
-  else rb.velocity_ = v;
+  if (BodyRec* b = impl_->body(rb)) {
+    b->body->setLinearVelocity(bt(v) * b->body->getLinearFactor());
+    impl_->wake(*b);
+  } else {
+    rb.velocity_ = v;
+  }
 }
 
 Vector3 PhysicsWorld::bodyAngularVelocity(const RigidBody& rb) const {
@@ -764,13 +958,24 @@ Vector3 PhysicsWorld::bodyAngularVelocity(const RigidBody& rb) const {
 }
 
 void PhysicsWorld::setBodyAngularVelocity(RigidBody& rb, const Vector3& w) {
-  if (BodyRec* b = impl_->body(rb)) b->body->setAngularVelocity(bt(w) * b->body->getAngularFactor());
-  else rb.angularVelocity_ = w;
+  if (BodyRec* b = impl_->body(rb)) {
+    b->body->setAngularVelocity(bt(w) * b->body->getAngularFactor());
+    impl_->wake(*b);
+  } else {
+    rb.angularVelocity_ = w;
+  }
 }
 
 void PhysicsWorld::bodyImpulse(RigidBody& rb, const Vector3& impulse) {
-  if (BodyRec* b = impl_->body(rb)) b->body->applyCentralImpulse(bt(impulse));
-  else if (!rb.kinematic) rb.velocity_ += impulse / std::max(rb.mass, 1e-4f);
+  if (BodyRec* b = impl_->body(rb)) {
+    b->body->applyCentralImpulse(bt(impulse));
+    impl_->wake(*b);
+  } else if (!rb.kinematic) rb.velocity_ += impulse / std::max(rb.mass, 1e-4f);
+}
+
+bool PhysicsWorld::bodyAsleep(const RigidBody& rb) const {
+  BodyRec* b = impl_->body(rb);
+  return b && !b->body->isActive();
 }
 
 // ---- colliders -------------------------------------------------------------------------------
@@ -782,7 +987,7 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
   rec->comp = &c;
   rec->id = m.nextId++;
   rec->isTrigger = c.trigger;
-  m.colliderOrder.push_back(rec.get());
+  m.colliderOrder.add(rec.get());
   m.colliders.emplace(&c, std::move(rec));
   m.structureDirty = true;
 }
@@ -800,7 +1005,7 @@ void PhysicsWorld::colliderDisabled(Collider& c) {
     std::replace(o->children.begin(), o->children.end(), rec, static_cast<ColliderRec*>(nullptr));
     o->dirty = true;
   }
-  std::erase(m.colliderOrder, rec);
+  m.colliderOrder.remove(rec);
   m.colliders.erase(&c);
   m.structureDirty = true;
 }
@@ -826,7 +1031,7 @@ void PhysicsWorld::jointEnabled(HingeJoint& j) {
   if (m.joints.count(&j)) return;
   auto rec = std::make_unique<JointRec>();
   rec->comp = &j;
-  m.jointOrder.push_back(rec.get());
+  m.jointOrder.add(rec.get());
   m.joints.emplace(&j, std::move(rec));
 }
 
@@ -835,7 +1040,7 @@ void PhysicsWorld::jointDisabled(HingeJoint& j) {
   auto it = m.joints.find(&j);
   if (it == m.joints.end()) return;
   if (it->second->constraint) m.world.removeConstraint(it->second->constraint.get());
-  std::erase(m.jointOrder, it->second.get());
+  m.jointOrder.remove(it->second.get());
   m.joints.erase(it);
 }
 

@@ -49,6 +49,7 @@ class PhysicsWorld final : public FrameSystem, public Service<PhysicsWorld> {
   Vector3 bodyAngularVelocity(const RigidBody& b) const;
   void setBodyAngularVelocity(RigidBody& b, const Vector3& radPerSecond);
   void bodyImpulse(RigidBody& b, const Vector3& impulse);
+  bool bodyAsleep(const RigidBody& b) const;
   void colliderEnabled(Collider& c);
   void colliderDisabled(Collider& c);
   void colliderApply(Collider& c);

@@ -41,6 +41,11 @@ void RigidBody::setLocks(MotionLocks l) {
   apply();
 }
 
+bool RigidBody::asleep() const {
+  PhysicsWorld* w = worldOf(*this);
+  return w && w->bodyAsleep(*this);
+}
+
 Vector3 RigidBody::velocity() const {
   PhysicsWorld* w = worldOf(*this);
   return w ? w->bodyVelocity(*this) : velocity_;

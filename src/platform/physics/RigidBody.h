@@ -52,6 +52,9 @@ class RigidBody : public Component {
   void addImpulse(const Vector3& impulse);
   /// Changes the velocity by `dv`, whatever the mass.
   void addVelocityChange(const Vector3& dv);
+  /// Whether the simulation has put the body to rest: it lay still for a while and nothing has
+  /// touched, pushed or moved it since. Kinematic bodies never rest.
+  bool asleep() const;
 
   /// World position and rotation (those of the transform).
   Vector3 position() const;

@@ -50,62 +50,167 @@ struct SequenceScheduler::Entry {
   Sequence::Handle root;
   bool stopped = false;
   bool running = false;
+  uint64_t ticket = 0;  // of its current filing; 0 when filed nowhere
+  bool timed = false;   // its current filing is in a time queue
+  bool inUse = true;    // false while its slot is free
+  uint32_t slot = 0;
 };
 
-SequenceScheduler::SequenceScheduler() : entries_(new std::vector<std::unique_ptr<Entry>>()) {}
+SequenceScheduler::SequenceScheduler() = default;
 
 SequenceScheduler::~SequenceScheduler() {
-  for (auto& e : *entries_)
-    if (e->root) e->root.destroy();
-  delete entries_;
+  // In start order, so what the sequences' locals do as they unwind does not depend on slot reuse.
+  std::vector<Entry*> live;
+  for (auto& e : slots_)
+    if (e->inUse && e->root) live.push_back(e.get());
+  std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
+  for (Entry* e : live) e->root.destroy();
+}
+
+namespace {
+Sequence::promise_type& leafOf(Sequence::Handle root) {
+  Sequence::Handle leaf = root;
+  while (leaf.promise().child) leaf = leaf.promise().child;
+  return leaf.promise();
+}
+}  // namespace
+
+void SequenceScheduler::TimeQueue::push(const Timed& t) {
+  if (head == run.size()) {
+    run.clear();
+    head = 0;
+  }
+  if (run.empty() || t.until >= run.back().until) {
+    run.push_back(t);
+    return;
+  }
+  heap.push_back(t);
+  std::push_heap(heap.begin(), heap.end(), Later{});
+}
+
+const SequenceScheduler::Timed& SequenceScheduler::TimeQueue::soonest() const {
+  if (head == run.size()) return heap.front();
+  if (heap.empty() || run[head].until <= heap.front().until) return run[head];
+  return heap.front();
+}
+
+SequenceScheduler::Timed SequenceScheduler::TimeQueue::pop() {
+  if (head < run.size() && (heap.empty() || run[head].until <= heap.front().until)) {
+    Timed t = run[head++];
+    // Drop the read part once it is most of the run, so the run does not grow without end.
+    if (head > 64 && head * 2 > run.size()) {
+      run.erase(run.begin(), run.begin() + static_cast<long>(head));
+      head = 0;
+    }
+    return t;
+  }
+  std::pop_heap(heap.begin(), heap.end(), Later{});
+  Timed t = heap.back();
+  heap.pop_back();
+  return t;
+}
+
+template <class Keep>
+void SequenceScheduler::TimeQueue::prune(Keep keep) {
+  run.erase(run.begin(), run.begin() + static_cast<long>(head));
+  head = 0;
+  std::erase_if(run, [&](const Timed& t) { return !keep(t); });
+  std::erase_if(heap, [&](const Timed& t) { return !keep(t); });
+  std::make_heap(heap.begin(), heap.end(), Later{});
+}
+
+SequenceScheduler::Entry* SequenceScheduler::live(uint32_t slot, uint64_t ticket) const {
+  Entry* e = slots_[slot].get();
+  return e->inUse && !e->stopped && e->ticket == ticket ? e : nullptr;
+}
+
+SequenceScheduler::Entry* SequenceScheduler::find(SequenceId id) const {
+  auto it = slotOf_.find(id);
+  return it == slotOf_.end() ? nullptr : slots_[it->second].get();
+}
+
+void SequenceScheduler::enqueue(Entry& e) {
+  if (e.timed) ++staleTimed_;
+  e.timed = false;
+  e.ticket = nextTicket_++;
+  const Sequence::promise_type& p = leafOf(e.root);
+  switch (p.kind) {
+    case WaitKind::Seconds:
+    case WaitKind::UnscaledSeconds: {
+      (p.kind == WaitKind::Seconds ? scaled_ : unscaled_).push({p.until, e.id, e.ticket, e.slot});
+      e.timed = true;
+      break;
+    }
+    case WaitKind::NextFrame: nextFrame_.push_back({e.ticket, e.slot}); break;
+    case WaitKind::EndOfFrame: endOfFrame_.push_back({e.ticket, e.slot}); break;
+    default: polled_.push_back({e.ticket, e.slot}); break;  // conditions, and anything else we cannot file
+  }
+}
+
+void SequenceScheduler::markStopped(Entry& e) {
+  if (e.stopped) return;
+  e.stopped = true;
+  if (e.timed) ++staleTimed_;
+  e.timed = false;
+  e.ticket = 0;
+  --running_;
+  stopped_.push_back(e.slot);
 }
 
 SequenceId SequenceScheduler::start(const void* owner, Sequence seq) {
   Sequence::Handle h = seq.release();
   if (!h) return 0;
-  auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, h});
-  Entry* e = entry.get();
-  entries_->push_back(std::move(entry));
+  SequenceId id = nextId_++;
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.push_back(std::make_unique<Entry>());
+  }
+  Entry* e = slots_[slot].get();
+  *e = Entry{id, owner, h};
+  e->slot = slot;
+  slotOf_.emplace(id, slot);
+  byOwner_[owner].push_back(id);
+  ++running_;
   ++depth_;
   e->running = true;
   h.resume();
   e->running = false;
   --depth_;
-  SequenceId id = e->id;
   if (h.promise().error) {
     auto err = h.promise().error;
-    e->stopped = sweepNeeded_ = true;
+    markStopped(*e);
     if (onError_) onError_(owner, err);
   }
-  if (h.done()) e->stopped = sweepNeeded_ = true;
+  if (h.done()) markStopped(*e);
   bool finished = e->stopped;
+  if (!finished) enqueue(*e);
   if (depth_ == 0) sweep();
   return finished ? 0 : id;
 }
 
 void SequenceScheduler::stop(SequenceId id) {
-  for (auto& e : *entries_)
-    if (e->id == id) e->stopped = sweepNeeded_ = true;
+  if (Entry* e = find(id)) markStopped(*e);
   if (depth_ == 0) sweep();
 }
 
 void SequenceScheduler::stopOwnedBy(const void* owner) {
-  for (auto& e : *entries_)
-    if (e->owner == owner) e->stopped = sweepNeeded_ = true;
+  auto it = byOwner_.find(owner);
+  if (it == byOwner_.end()) return;
+  for (SequenceId id : it->second)
+    if (Entry* e = find(id)) markStopped(*e);
   if (depth_ == 0) sweep();
 }
 
 bool SequenceScheduler::running(SequenceId id) const {
-  for (auto& e : *entries_)
-    if (e->id == id) return !e->stopped;
-  return false;
+  Entry* e = find(id);
+  return e && !e->stopped;
 }
 
-size_t SequenceScheduler::count() const {
-  size_t n = 0;
-  for (auto& e : *entries_) n += e->stopped ? 0 : 1;
-  return n;
-}
+size_t SequenceScheduler::count() const { return running_; }
 
 bool SequenceScheduler::step(Entry& e) {
   Sequence::Handle leaf = e.root;
@@ -128,8 +233,7 @@ bool SequenceScheduler::step(Entry& e) {
 }
 
 namespace {
-bool ready(const Sequence::promise_type& p, const Clock& c, bool endOfFrame) {
-  if (endOfFrame) return p.kind == WaitKind::EndOfFrame;
+bool ready(const Sequence::promise_type& p, const Clock& c) {
   switch (p.kind) {
     case WaitKind::Seconds: return c.frameCount > p.fromFrame && c.time + 1e-6 >= p.until;
     case WaitKind::UnscaledSeconds: return c.frameCount > p.fromFrame && c.unscaledTime + 1e-6 >= p.until;
@@ -145,38 +249,105 @@ void SequenceScheduler::resumeFrame() { resumeWaiting(false); }
 
 void SequenceScheduler::resumeEndOfFrame() { resumeWaiting(true); }
 
+// Moves the filings due by `now` from a time queue to `due`; one filed in this very frame waits on.
+void SequenceScheduler::popDue(TimeQueue& queue, double now, int64_t frame, std::vector<Entry*>& due) {
+  std::vector<Timed> notYet;
+  while (!queue.empty() && queue.soonest().until <= now + 1e-6) {
+    Timed t = queue.pop();
+    Entry* e = live(t.slot, t.ticket);
+    if (!e) {
+      if (staleTimed_) --staleTimed_;
+      continue;
+    }
+    if (leafOf(e->root).fromFrame >= frame) {
+      notYet.push_back(t);
+      continue;
+    }
+    e->timed = false;
+    e->ticket = 0;
+    due.push_back(e);
+  }
+  for (const Timed& t : notYet) queue.push(t);
+}
+
+void SequenceScheduler::pruneHeaps() {
+  // Filings of stopped or refiled entries sink to the bottom of a heap unseen; rebuild once they dominate.
+  size_t filed = scaled_.size() + unscaled_.size();
+  if (staleTimed_ < 64 || staleTimed_ * 2 < filed) return;
+  for (TimeQueue* q : {&scaled_, &unscaled_}) q->prune([this](const Timed& t) { return live(t.slot, t.ticket) != nullptr; });
+  staleTimed_ = 0;
+}
+
 void SequenceScheduler::resumeWaiting(bool endOfFrame) {
   ++depth_;
   const Clock& c = Time::clock();
-  // Sequences started while this runs wait for the next pass.
-  size_t n = entries_->size();
-  for (size_t i = 0; i < n; ++i) {
-    Entry* e = (*entries_)[i].get();
-    if (e->stopped) continue;
-    Sequence::Handle leaf = e->root;
-    while (leaf.promise().child) leaf = leaf.promise().child;
-    if (!ready(leaf.promise(), c, endOfFrame)) continue;
-    if (step(*e)) e->stopped = sweepNeeded_ = true;
+  // Only what is due this pass is visited; sequences filed while it runs wait for the next pass.
+  std::vector<Entry*> due;
+  due.swap(due_);
+  due.clear();
+  auto take = [&](std::vector<Waiting>& list, bool keepNotYetDue) {
+    std::vector<Waiting> kept;
+    for (const Waiting& w : list) {
+      Entry* e = live(w.slot, w.ticket);
+      if (!e) continue;
+      if (keepNotYetDue && leafOf(e->root).fromFrame >= c.frameCount) {
+        kept.push_back(w);
+        continue;
+      }
+      due.push_back(e);
+    }
+    list.swap(kept);
+  };
+  if (endOfFrame) {
+    take(endOfFrame_, false);
+  } else {
+    popDue(scaled_, c.time, c.frameCount, due);
+    popDue(unscaled_, c.unscaledTime, c.frameCount, due);
+    take(nextFrame_, true);
+    take(polled_, false);
+    pruneHeaps();
   }
+  // In the order they were started, as if every sequence were visited in turn; a condition is
+  // tested when its turn comes, so it sees what the sequences before it did.
+  std::sort(due.begin(), due.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
+  for (Entry* e : due) {
+    if (e->stopped) continue;
+    const Sequence::promise_type& p = leafOf(e->root);
+    if (!endOfFrame && !ready(p, c)) {
+      enqueue(*e);
+      continue;
+    }
+    if (step(*e)) markStopped(*e);
+    else if (!e->stopped) enqueue(*e);
+  }
+  due.clear();
+  if (due_.capacity() < due.capacity()) due_.swap(due);
   --depth_;
   if (depth_ == 0) sweep();
 }
 
 void SequenceScheduler::sweep() {
-  if (!sweepNeeded_) return;
-  auto& v = *entries_;
-  bool kept = false;  // a stopped sequence still on the stack is freed by a later sweep
-  auto it = std::remove_if(v.begin(), v.end(), [&kept](const std::unique_ptr<Entry>& e) {
-    if (!e->stopped) return false;
-    if (e->running) {
-      kept = true;
-      return false;
+  if (stopped_.empty()) return;
+  std::vector<uint32_t> keep;  // a stopped sequence still on the stack is freed by a later sweep
+  for (uint32_t slot : stopped_) {
+    Entry& e = *slots_[slot];
+    if (!e.inUse) continue;
+    if (e.running) {
+      keep.push_back(slot);
+      continue;
     }
-    e->root.destroy();
-    return true;
-  });
-  v.erase(it, v.end());
-  sweepNeeded_ = kept;
+    if (auto o = byOwner_.find(e.owner); o != byOwner_.end()) {
+      std::erase(o->second, e.id);
+      if (o->second.empty()) byOwner_.erase(o);
+    }
+    e.root.destroy();
+    e.root = {};
+    e.inUse = false;
+    e.ticket = 0;
+    slotOf_.erase(e.id);
+    freeSlots_.push_back(slot);
+  }
+  stopped_.swap(keep);
 }
 
 }  // namespace sky

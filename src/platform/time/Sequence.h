@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,14 +123,62 @@ class SequenceScheduler {
 
  private:
   struct Entry;
+  struct Timed {
+    double until;
+    SequenceId id;  // breaks ties: the earlier started first
+    uint64_t ticket;
+    uint32_t slot;
+  };
+  struct Waiting {
+    uint64_t ticket;
+    uint32_t slot;
+  };
+  struct Later {
+    bool operator()(const Timed& a, const Timed& b) const { return a.until != b.until ? a.until > b.until : a.id > b.id; }
+  };
+  // Filings by due time. Most waits are filed in due order (the same wait again and again), so
+  // those queue up in a run that is read from the front; the rest go to a heap.
+  struct TimeQueue {
+    std::vector<Timed> run;  // due times never decrease; read from `head`
+    size_t head = 0;
+    std::vector<Timed> heap;  // soonest first
+    void push(const Timed& t);
+    bool empty() const { return head == run.size() && heap.empty(); }
+    /// The soonest filing; the queue must not be empty.
+    const Timed& soonest() const;
+    Timed pop();
+    size_t size() const { return run.size() - head + heap.size(); }
+    template <class Keep>
+    void prune(Keep keep);
+  };
   bool step(Entry& e);  // resume the innermost waiting step; true when the whole sequence ended
   void resumeWaiting(bool endOfFrame);
+  void enqueue(Entry& e);  // files the entry under what its innermost step waits for
+  void markStopped(Entry& e);
   void sweep();
-  std::vector<std::unique_ptr<Entry>>* entries_;
+  Entry* live(uint32_t slot, uint64_t ticket) const;
+  Entry* find(SequenceId id) const;
+  void popDue(TimeQueue& queue, double now, int64_t frame, std::vector<Entry*>& due);
+  void pruneHeaps();
+
+  // Entries live in slots that are reused, never freed while the scheduler lives, so a filing can
+  // name its slot and be checked by its ticket.
+  std::vector<std::unique_ptr<Entry>> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::unordered_map<SequenceId, uint32_t> slotOf_;
+  std::unordered_map<const void*, std::vector<SequenceId>> byOwner_;
+  // What each waits for: time queues ordered by due time, and the frame, end-of-frame and
+  // condition lists. An entry filed again gets a new ticket, so an old filing is skipped.
+  TimeQueue scaled_, unscaled_;
+  std::vector<Waiting> nextFrame_, endOfFrame_, polled_;
+  std::vector<uint32_t> stopped_;    // slots to free at the next sweep
+  std::vector<Entry*> due_;          // scratch of resumeWaiting
+  size_t staleTimed_ = 0;            // heap filings of entries no longer waiting on them
+  size_t running_ = 0;               // entries not stopped
+  uint64_t nextTicket_ = 1;
   SequenceId nextId_ = 1;
   ErrorHandler onError_;
   int depth_ = 0;
-  bool sweepNeeded_ = false;  // some entry was stopped since the last sweep
 };
 
 }  // namespace sky

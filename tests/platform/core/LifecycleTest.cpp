@@ -228,3 +228,92 @@ TEST(Tags, FindActiveByTag) {
   EXPECT_EQ(parent.componentInChildren<Recorder>(), c.component<Recorder>());
   EXPECT_EQ(parent.component<Recorder>(), nullptr);
 }
+
+namespace {
+// Writes its label on every hook a frame gives, so the journal shows the order of a frame's phases.
+struct Ticker : Recorder {
+  SKY_COMPONENT(Ticker)
+  using Recorder::Recorder;
+  void onFrame() override { note("frame"); }
+  void onLateFrame() override { note("late"); }
+  void onPhysicsStep() override { note("step"); }
+};
+}  // namespace
+
+// Components enabled in one frame, in whatever order, start in creation order; every phase visits its
+// components in creation order, whether they override one hook or several, and skips the rest.
+TEST_F(LifecycleTest, PhasesVisitTheirComponentsInCreationOrder) {
+  SceneObject& late = rt.createObject("late");
+  late.setActive(false);
+  Ticker& a = late.addComponent<Ticker>("a");
+  rt.createObject("plain").addComponent<Recorder>("plain");
+  SceneObject& early = rt.createObject("early");
+  early.setActive(false);
+  early.addComponent<Ticker>("b");
+  rt.createObject("c").addComponent<Ticker>("c");
+  host.step();
+  journal.clear();
+  early.setActive(true);  // b is enabled before a, but was created after it
+  late.setActive(true);
+  host.frame(0.02f);  // one physics step
+  std::vector<std::string> firsts, steps, frames, lates;
+  for (const std::string& j : journal) {
+    std::string what = j.substr(j.find(':') + 1), who = j.substr(0, j.find(':'));
+    if (what == "first") firsts.push_back(who);
+    if (what == "step") steps.push_back(who);
+    if (what == "frame") frames.push_back(who);
+    if (what == "late") lates.push_back(who);
+  }
+  using V = std::vector<std::string>;
+  EXPECT_EQ(firsts, (V{"a", "b"}));
+  EXPECT_EQ(steps, (V{"c"}));  // a and b had not started when the step ran
+  EXPECT_EQ(frames, (V{"a", "b", "c"}));
+  EXPECT_EQ(lates, (V{"a", "b", "c"}));
+  journal.clear();
+  a.setEnabled(false);
+  host.frame(0.02f);
+  EXPECT_EQ(journal, (V{"a:disabled", "b:step", "c:step", "b:frame", "c:frame", "b:late", "c:late"}));
+}
+
+namespace {
+// Destroys another object while it is itself being destroyed.
+struct TakesAlong : Component {
+  SKY_COMPONENT(TakesAlong)
+  Ref<SceneObject> other;
+  void onDestroyed() override {
+    if (other) destroyNow(*other);
+  }
+};
+}  // namespace
+
+// Destroying many roots, some taking others along from their hooks, leaves the survivors in creation
+// order, counted and found, with no dead child left under a live parent.
+TEST_F(LifecycleTest, DestroyingManyRootsKeepsTheSurvivorsInOrder) {
+  std::vector<SceneObject*> roots;
+  for (int i = 0; i < 300; ++i) {
+    SceneObject& r = rt.createObject("root" + std::to_string(i));
+    for (int k = 0; k < 3; ++k) rt.createObject("child" + std::to_string(i) + "." + std::to_string(k), &r.transform());
+    roots.push_back(&r);
+  }
+  // Root 3n takes root 3n+1's middle child along; roots 3n and 3n+2 go.
+  for (int i = 0; i + 1 < 300; i += 3)
+    roots[static_cast<size_t>(i)]->addComponent<TakesAlong>().other =
+        &roots[static_cast<size_t>(i + 1)]->transform().child(1).object();
+  for (int i = 0; i < 300; ++i)
+    if (i % 3 != 1) destroyNow(*roots[static_cast<size_t>(i)]);
+  EXPECT_EQ(rt.objectCount(), 100u * 3);  // each survivor with two of its three children
+  std::vector<SceneObject*> left = rt.rootObjects();
+  ASSERT_EQ(left.size(), 100u);
+  for (size_t n = 0; n < left.size(); ++n) {
+    EXPECT_EQ(left[n]->name(), "root" + std::to_string(3 * n + 1));
+    ASSERT_EQ(left[n]->transform().childCount(), 2);
+    EXPECT_EQ(left[n]->transform().child(1).object().name(), "child" + std::to_string(3 * n + 1) + ".2");
+  }
+  EXPECT_EQ(rt.findByName("root0"), nullptr);
+  EXPECT_EQ(rt.findByName("child4.1"), nullptr);
+  EXPECT_NE(rt.findByName("child4.2"), nullptr);
+  host.step();  // frees the dead
+  EXPECT_EQ(rt.objectCount(), 300u);
+  SceneObject& late = rt.createObject("late");
+  EXPECT_EQ(rt.rootObjects().back(), &late);
+}

@@ -169,3 +169,75 @@ TEST(Clock, FrameTimeIsCappedAndPhysicsStepsAreFixed) {
   host.step();
   EXPECT_EQ(host.physicsSteps(), 16);
 }
+
+namespace {
+
+struct Journal : Component {
+  SKY_COMPONENT(Journal)
+  std::vector<std::pair<int, int64_t>> log;  // sequence, frame it resumed in
+  bool flag = false;
+};
+
+// Sequence `n` waits in one of several ways, a few times over, writing when it resumes.
+Sequence waiter(Journal& j, int n) {
+  for (int round = 0; round < 3; ++round) {
+    switch ((n + round) % 5) {
+      case 0: co_await wait(0.05f * static_cast<float>(n % 7)); break;
+      case 1: co_await nextFrame(); break;
+      case 2: co_await endOfFrame(); break;
+      case 3: co_await waitUnscaled(0.03f * static_cast<float>(n % 4)); break;
+      default: co_await waitUntil([&j] { return j.flag; }); break;
+    }
+    j.log.push_back({n, Time::frameCount()});
+  }
+}
+
+Sequence raiseFlag(Journal& j) {
+  co_await wait(0.2f);
+  j.flag = true;
+  j.log.push_back({-1, Time::frameCount()});
+}
+
+}  // namespace
+
+// Whatever each waits for, the sequences due in a frame resume in the order they were started, each
+// in the first frame its wait allows, and a condition sees what a sequence before it did that frame.
+TEST(Sequences, DueSequencesResumeInStartOrderWhenTheirWaitIsOver) {
+  HeadlessHost host({.frameTime = 0.02f});
+  Journal& j = host.runtime().createObject("j").addComponent<Journal>();
+  j.startSequence(raiseFlag(j));
+  for (int n = 0; n < 40; ++n) j.startSequence(waiter(j, n));
+  SequenceId stopped = j.startSequence(waiter(j, 99));  // 99 % 5 == 4: waits for the flag
+  j.stopSequence(stopped);
+  const float frames[] = {0.02f, 0.3f, 0.001f, 1.0f / 60, 0.0f, 0.1f, 1.0f / 3, 0.05f};
+  for (int i = 0; i < 60; ++i) host.frame(frames[i % 8]);
+  EXPECT_EQ(host.runtime().sequences().count(), 0u);
+  // Every sequence resumed three times, and none resumed after it was stopped.
+  std::vector<int> rounds(40, 0);
+  for (auto [n, frame] : j.log)
+    if (n >= 0) {
+      ASSERT_LT(n, 40);
+      ++rounds[static_cast<size_t>(n)];
+    }
+  for (int n = 0; n < 40; ++n) EXPECT_EQ(rounds[static_cast<size_t>(n)], 3) << n;
+  // Within a frame's pass, start order: the flag raiser (started first) comes before the
+  // conditions it releases in that same frame.
+  int64_t flagFrame = -1;
+  for (auto [n, frame] : j.log)
+    if (n == -1) flagFrame = frame;
+  ASSERT_GT(flagFrame, 0);
+  bool sawRelease = false;
+  for (auto [n, frame] : j.log)
+    if (n >= 0 && (n + 0) % 5 == 4 && frame == flagFrame) sawRelease = true;
+  EXPECT_TRUE(sawRelease);
+  // A frame has two passes (frame, then end of frame), each in start order: its journal is at most
+  // two rising runs.
+  for (size_t i = 0; i < j.log.size();) {
+    size_t k = i + 1;
+    int descents = 0;
+    for (; k < j.log.size() && j.log[k].second == j.log[i].second; ++k)
+      if (j.log[k].first < j.log[k - 1].first) ++descents;
+    EXPECT_LE(descents, 1) << "frame " << j.log[i].second;
+    i = k;
+  }
+}
