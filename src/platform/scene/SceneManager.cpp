@@ -174,6 +174,7 @@ void SceneManager::endOfFrame() {
       Log::error("Scene " + std::to_string(index) + " did not load, the previous scene stays: " + e.what());
     }
   }
+  if (async_ && asyncFinishesInFrame_) async_->document.wait();
   if (async_ && async_->document.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     std::unique_ptr<Async> a = std::move(async_);
     a->progress->parsed_ = true;
