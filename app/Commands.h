@@ -24,6 +24,18 @@ struct AutoplayOptions {
   double skill = 0.8;
 };
 
+struct EconomyOptions {
+  int players = 100;
+  int levels = 50;
+  std::string skill = "0.2..1";
+  std::string awayHours = "1..16";
+  int sessionPlays = 5;
+  std::string out = "economy";
+  std::string catalogue;
+  int jobs = 0;  ///< 0: one worker per core
+  bool keepSaves = false;
+};
+
 struct AuthorOptions {
   std::string scene;
   std::string object;
@@ -37,5 +49,6 @@ int runPlay(const CommonOptions& common, const PlayOptions& options);
 int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
 int runCheck(const CommonOptions& common);
 int runAuthor(const CommonOptions& common, const AuthorOptions& options);
+int runEconomy(const CommonOptions& common, const EconomyOptions& options);
 
 }  // namespace skytoss

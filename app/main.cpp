@@ -43,10 +43,24 @@ int main(int argc, char** argv) {
   authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
   authorCmd->add_flag("--save", author.save, "Write the scene back");
 
+  skytoss::EconomyOptions economy;
+  auto* econCmd = app.add_subcommand("economy", "Simulate many players on the real game; write levels.csv and report.html");
+  econCmd->fallthrough();
+  econCmd->add_option("--players", economy.players, "Number of simulated players")->check(CLI::PositiveNumber);
+  econCmd->add_option("--levels", economy.levels, "Level plays per player")->check(CLI::PositiveNumber);
+  econCmd->add_option("--skill", economy.skill, "Skill range A..B in 0..1, spread evenly over the players");
+  econCmd->add_option("--away-hours", economy.awayHours, "Hours away between sessions: H, or a range A..B drawn per session");
+  econCmd->add_option("--session-plays", economy.sessionPlays, "Level plays in one session")->check(CLI::PositiveNumber);
+  econCmd->add_option("--out", economy.out, "Folder for levels.csv and report.html");
+  econCmd->add_option("--catalogue", economy.catalogue, "Another upgrade catalogue to run the same players on, side by side");
+  econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per core)")->check(CLI::NonNegativeNumber);
+  econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
+
   CLI11_PARSE(app, argc, argv);
   skytoss::applyCommon(common);
   if (*autoCmd) return skytoss::runAutoplay(common, autoplay);
   if (*checkCmd) return skytoss::runCheck(common);
   if (*authorCmd) return skytoss::runAuthor(common, author);
+  if (*econCmd) return skytoss::runEconomy(common, economy);
   return skytoss::runPlay(common, play);
 }
