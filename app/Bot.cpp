@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -231,8 +232,10 @@ void Bot::steer() {
   };
   std::vector<Threat> threats;
   for (sky::Component* c : host_.runtime().liveComponents()) {
-    auto* rock = dynamic_cast<sky::TheRock*>(c);
-    if (!rock || rock->hasExploded || !rock->object().activeInHierarchy()) continue;
+    // By type name: a cast per component and frame would cost the bot more than the game's frame.
+    if (std::strcmp(c->typeName(), sky::TheRock::TypeName) != 0) continue;
+    auto* rock = static_cast<sky::TheRock*>(c);
+    if (rock->hasExploded || !rock->object().activeInHierarchy()) continue;
     const Vector3 p = rock->transform().position();
     // A less skilled player notices some rocks late: each rock gets its own sight distance, fixed by
     // where it sits so that a seeded run repeats.

@@ -31,7 +31,10 @@ constexpr const char* kCataloguePath = "catalogue/upgrades.json";
 struct WorkDir {
   fs::path path;
   WorkDir() {
-    std::string pattern = (fs::temp_directory_path() / "skytoss-economy-XXXXXX").string();
+    // Saves in memory when the system has a memory file system: the store syncs every write to disk.
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "skytoss-economy-XXXXXX").string();
     if (mkdtemp(pattern.data())) path = pattern;
   }
   ~WorkDir() {
