@@ -85,7 +85,7 @@ void Bot::step(LevelPlayReport& r) {
 }
 
 void Bot::watchWallet() {
-  sky::EconomyManager* wallet = sky::EconomyManager::instance.tryGet();
+  skytoss::EconomyManager* wallet = skytoss::EconomyManager::instance.tryGet();
   if (!wallet || wallet->lifeState() == watchedWallet_) return;
   // A new wallet comes with each level scene; it credits nothing before its first frame.
   watchedWallet_ = wallet->lifeState();
@@ -157,9 +157,9 @@ bool Bot::tapWidget(const sky::SceneObject& widget, LevelPlayReport& r) {
 }
 
 void Bot::buyOneUpgrade(LevelPlayReport& r) {
-  sky::UIController* shop = sky::UIController::instance.tryGet();
-  sky::UpgradeManager* upgrades = sky::UpgradeManager::instance.tryGet();
-  sky::EconomyManager* wallet = sky::EconomyManager::instance.tryGet();
+  skytoss::UIController* shop = skytoss::UIController::instance.tryGet();
+  skytoss::UpgradeManager* upgrades = skytoss::UpgradeManager::instance.tryGet();
+  skytoss::EconomyManager* wallet = skytoss::EconomyManager::instance.tryGet();
   if (!shop || !upgrades || !wallet || !shop->bottomPanel.tryGet() || !shop->bottomPanel->activeInHierarchy()) return;
   // Strength first (it lifts the flight), then the cheapest other category the coins cover.
   std::vector<int> order;
@@ -169,7 +169,7 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
     return upgrades->GetUpgradeData(a).currentPrice() < upgrades->GetUpgradeData(b).currentPrice();
   });
   for (int i : order) {
-    const sky::UpgradeData& data = upgrades->GetUpgradeData(i);
+    const skytoss::UpgradeData& data = upgrades->GetUpgradeData(i);
     if (data.currentPrice() > wallet->totalCoins) continue;
     sky::SceneObject* icon = shop->icons[static_cast<size_t>(i)].tryGet();
     if (!icon) continue;
@@ -186,13 +186,13 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
     sink_->doing = Doing::Other;
     if (!tapped || data.currentLevel == level) continue;
     r.upgradesBought.push_back(data.name + " -> " + std::to_string(data.currentLevel));
-    r.purchases.push_back({i, data.name, data.currentLevel, before - sky::EconomyManager::instance->totalCoins});
+    r.purchases.push_back({i, data.name, data.currentLevel, before - skytoss::EconomyManager::instance->totalCoins});
     return;
   }
 }
 
 void Bot::stopTheGauge(LevelPlayReport& r) {
-  sky::PowerBar* bar = sky::PowerBar::instance.tryGet();
+  skytoss::PowerBar* bar = skytoss::PowerBar::instance.tryGet();
   if (!bar) return;
   // The needle is stopped when it crosses a target angle; a less skilled bot aims further off centre.
   const float spread = static_cast<float>(1.0 - options_.skill) * 40.0f;
@@ -203,7 +203,7 @@ void Bot::stopTheGauge(LevelPlayReport& r) {
   const float until = elapsed_ + 15.0f;
   while (!bar->hasStopped && elapsed_ < until) {
     step(r);
-    if (!sky::PowerBar::instance.tryGet()) return;
+    if (!skytoss::PowerBar::instance.tryGet()) return;
     const float now = signedAngle(needle.eulerAngles().z);
     // What the gauge reads on the frame the press arrives is this frame's pose.
     const bool crossed = (previous - target) * (now - target) <= 0.0f && previous != now;
@@ -219,7 +219,7 @@ void Bot::stopTheGauge(LevelPlayReport& r) {
 }
 
 void Bot::steer() {
-  sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet();
+  skytoss::SlimCharacter* flyer = skytoss::SlimCharacter::instance.tryGet();
   if (!flyer || !flyer->canControl || flyer->hasReachedMaxDistance) {
     if (dragging_) host_.script().release();
     dragging_ = false;
@@ -233,8 +233,8 @@ void Bot::steer() {
   std::vector<Threat> threats;
   for (sky::Component* c : host_.runtime().liveComponents()) {
     // By type name: a cast per component and frame would cost the bot more than the game's frame.
-    if (std::strcmp(c->typeName(), sky::TheRock::TypeName) != 0) continue;
-    auto* rock = static_cast<sky::TheRock*>(c);
+    if (std::strcmp(c->typeName(), skytoss::TheRock::TypeName) != 0) continue;
+    auto* rock = static_cast<skytoss::TheRock*>(c);
     if (rock->hasExploded || !rock->object().activeInHierarchy()) continue;
     const Vector3 p = rock->transform().position();
     // A less skilled player notices some rocks late: each rock gets its own sight distance, fixed by
@@ -288,9 +288,9 @@ void Bot::steer() {
 }
 
 void Bot::fly(LevelPlayReport& r) {
-  sky::UIController* shop = sky::UIController::instance.tryGet();
+  skytoss::UIController* shop = skytoss::UIController::instance.tryGet();
   auto ended = [&] {
-    sky::UIController* ui = sky::UIController::instance.tryGet();
+    skytoss::UIController* ui = skytoss::UIController::instance.tryGet();
     return !ui || (ui->rewardPanel.tryGet() && ui->rewardPanel->activeInHierarchy());
   };
   bool flightShown = false;
@@ -298,7 +298,7 @@ void Bot::fly(LevelPlayReport& r) {
   while (!ended() && elapsed_ < until) {
     steer();
     step(r);
-    if (sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet()) {
+    if (skytoss::SlimCharacter* flyer = skytoss::SlimCharacter::instance.tryGet()) {
       r.heightReached = std::max(r.heightReached, flyer->transform().position().y);
       if (!flightShown && flyer->canControl && elapsed_ > 0 && r.heightReached > 20.0f) {
         flightShown = true;
@@ -308,13 +308,13 @@ void Bot::fly(LevelPlayReport& r) {
   }
   if (dragging_) host_.script().release();
   dragging_ = false;
-  if (sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet()) r.reachedTop = flyer->hasReachedMaxDistance;
-  if (sky::UpgradeManager* u = sky::UpgradeManager::instance.tryGet()) r.heightGoal = u->returnTheCurrentStrengthLevel();
+  if (skytoss::SlimCharacter* flyer = skytoss::SlimCharacter::instance.tryGet()) r.reachedTop = flyer->hasReachedMaxDistance;
+  if (skytoss::UpgradeManager* u = skytoss::UpgradeManager::instance.tryGet()) r.heightGoal = u->returnTheCurrentStrengthLevel();
   (void)shop;
 }
 
 void Bot::collect(LevelPlayReport& r) {
-  sky::UIController* shop = sky::UIController::instance.tryGet();
+  skytoss::UIController* shop = skytoss::UIController::instance.tryGet();
   if (!shop || !shop->rewardPanel.tryGet()) {
     r.failure = "no reward panel";
     return;
@@ -324,14 +324,14 @@ void Bot::collect(LevelPlayReport& r) {
   waitFor([&] { return elapsed_ >= settle; }, 1.0f, r);
   moment(BotMoment::Reward);
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (!sky::UIController::instance.tryGet() || !shop->rewardPanel->activeInHierarchy()) return;
+    if (!skytoss::UIController::instance.tryGet() || !shop->rewardPanel->activeInHierarchy()) return;
     sky::Button* collect = buttonOn(*shop->rewardPanel);
     if (collect) {
       const int clicks = collect->clickCount();
       sink_->doing = Doing::Collecting;
       tapWidget(collect->object(), r);
       sink_->doing = Doing::Other;
-      if (!sky::UIController::instance.tryGet() || collect->clickCount() > clicks) return;
+      if (!skytoss::UIController::instance.tryGet() || collect->clickCount() > clicks) return;
     }
     for (int i = 0; i < 10; ++i) step(r);
   }
@@ -343,8 +343,8 @@ bool Bot::reachLevelScene(LevelPlayReport& r) {
   sky::SceneManager& scenes = sky::SceneManager::current();
   return waitForLoad(
       [&] {
-        return scenes.activeSceneIndex() >= 1 && sky::PowerBar::instance.tryGet() &&
-               sky::UIController::instance.tryGet() && sky::EconomyManager::instance.tryGet();
+        return scenes.activeSceneIndex() >= 1 && skytoss::PowerBar::instance.tryGet() &&
+               skytoss::UIController::instance.tryGet() && skytoss::EconomyManager::instance.tryGet();
       },
       r);
 }
@@ -370,30 +370,30 @@ void Bot::play(LevelPlayReport& r) {
     return;
   }
   r.sceneIndex = scenes.activeSceneIndex();
-  r.level = sky::Settings::getInt(sky::PersistedKeys::currentLevel);
-  r.coinsBefore = sky::EconomyManager::instance->totalCoins;
+  r.level = sky::Settings::getInt(skytoss::PersistedKeys::currentLevel);
+  r.coinsBefore = skytoss::EconomyManager::instance->totalCoins;
   for (int i = 0; i < 20; ++i) step(r);  // the shop fills in, the strong character starts bouncing
   moment(BotMoment::LevelStart);
   if (options_.buyUpgrades) buyOneUpgrade(r);
   stopTheGauge(r);
-  if (!sky::PowerBar::instance.tryGet() || !sky::PowerBar::instance->hasStopped) {
+  if (!skytoss::PowerBar::instance.tryGet() || !skytoss::PowerBar::instance->hasStopped) {
     r.failure = "the gauge did not take the tap";
     return;
   }
   moment(BotMoment::GaugeStopped);
   fly(r);
-  if (!sky::UIController::instance.tryGet() || !sky::UIController::instance->rewardPanel->activeInHierarchy()) {
+  if (!skytoss::UIController::instance.tryGet() || !skytoss::UIController::instance->rewardPanel->activeInHierarchy()) {
     r.failure = "the flight did not end";
     return;
   }
   collect(r);
   if (!r.failure.empty()) return;
   // Collecting reloads scene 0.
-  if (!waitForLoad([&] { return !sky::PowerBar::instance.tryGet() && scenes.activeSceneIndex() == 0; }, r)) {
+  if (!waitForLoad([&] { return !skytoss::PowerBar::instance.tryGet() && scenes.activeSceneIndex() == 0; }, r)) {
     r.failure = "scene 0 was not loaded again";
     return;
   }
-  r.coinsAfter = sky::Settings::getInt(sky::PersistedKeys::totalCoins);
+  r.coinsAfter = sky::Settings::getInt(skytoss::PersistedKeys::totalCoins);
   r.finished = true;
 }
 

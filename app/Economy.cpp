@@ -46,17 +46,22 @@ struct WorkDir {
 /// Reads the catalogue of a content folder into a run; the problems when it is not sound.
 std::vector<std::string> describeCatalogue(const std::string& name, const std::string& contentDir, CatalogueRun& run) {
   const std::string file = (fs::path(contentDir) / kCataloguePath).string();
-  std::vector<std::string> problems = sky::checkCatalogueFile(file);
+  std::vector<std::string> problems = skytoss::checkCatalogueFile(file);
   if (!problems.empty()) return problems;
   sky::AssetStore store(contentDir);
-  auto catalogue = store.load<sky::UpgradeConfigScriptableObject>(kCataloguePath);
+  auto catalogue = store.load<skytoss::UpgradeConfigScriptableObject>(kCataloguePath);
   run.name = name;
   run.contentDir = contentDir;
-  for (const sky::UpgradeData& c : catalogue->upgradeConfigData) {
+  for (const skytoss::UpgradeData& c : catalogue->upgradeConfigData) {
     run.categories.push_back(c.name);
-    std::vector<int> ladder;
-    for (const sky::UpgradeLevelData& l : c.levels) ladder.push_back(l.price);
-    run.prices.push_back(std::move(ladder));
+    std::vector<int> prices;
+    std::vector<float> values;
+    for (const skytoss::UpgradeLevelData& l : c.levels) {
+      prices.push_back(l.price);
+      values.push_back(l.value);
+    }
+    run.prices.push_back(std::move(prices));
+    run.values.push_back(std::move(values));
   }
   return {};
 }
@@ -107,7 +112,7 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
     return 2;
   }
   if (!options.catalogue.empty()) {
-    const std::vector<std::string> problems = sky::checkCatalogueFile(options.catalogue);
+    const std::vector<std::string> problems = skytoss::checkCatalogueFile(options.catalogue);
     if (!problems.empty()) {
       for (const std::string& p : problems)
         std::fprintf(stderr, "skytoss economy: catalogue '%s' is refused: %s\n", options.catalogue.c_str(), p.c_str());

@@ -21,8 +21,11 @@ struct CatalogueRun {
   std::string contentDir;  ///< the content the game loads (a copy with the candidate catalogue in it)
   std::vector<std::string> categories;
   std::vector<std::vector<int>> prices;  ///< per category, the price of each level record
+  std::vector<std::vector<float>> values;  ///< per category, the value of each level record
   /// The price of buying the next level from `level` (the record at `level`, clamped to the ladder).
   int priceAt(size_t category, int level) const;
+  /// Whether buying from `level` changes the category's value (past the ladder's end it does not).
+  bool gainsAt(size_t category, int level) const;
 };
 
 /// One simulated player: the same on every catalogue, so their runs compare.

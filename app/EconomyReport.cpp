@@ -84,7 +84,9 @@ std::vector<PlayerRun> playersOf(const CatalogueRun& c, const std::vector<PlayRo
       const int coins = r->coinsBefore + r->offline;
       p.shopCoins.push_back(coins);
       bool any = false;
-      for (size_t k = 0; k < c.categories.size(); ++k) any = any || c.priceAt(k, levels[k]) <= coins;
+      // An upgrade counts when it buys something: past the top of its ladder it only takes coins.
+      for (size_t k = 0; k < c.categories.size(); ++k)
+        any = any || (c.gainsAt(k, levels[k]) && c.priceAt(k, levels[k]) <= coins);
       p.affordable.push_back(any);
       if (r->levelsAfter.size() == levels.size()) levels = r->levelsAfter;
     }
@@ -197,7 +199,9 @@ const char* kRender = R"(
     for (const panel of plot.panels)
       for (const s of panel.series)
         for (const v of (s.p90 || s.points.map(p => p[1]))) if (v !== null && v > ymax) ymax = v;
-    ymax = ymax > 0 ? ymax * 1.05 : 1;
+    // Every panel of a plot on the same round scale, so catalogues compare by eye.
+    const step = ymax > 0 ? Math.pow(10, Math.floor(Math.log10(ymax))) : 1;
+    ymax = ymax > 0 ? [1, 2, 2.5, 5, 10].map(m => m * step).find(v => v >= ymax) : 1;
     plot.panels.forEach((panel, i) => {
       const datasets = [];
       panel.series.forEach((s, j) => {
@@ -295,7 +299,7 @@ bool writeReport(const std::string& outDir, const std::vector<CatalogueRun>& cat
         std::map<int, int> seen;
         for (size_t i = 0; i < p.plays.size(); ++i) {
           const int n = p.levelsBefore[i][k];
-          if (!seen.count(n) && c.priceAt(k, n) <= p.shopCoins[i]) seen[n] = p.plays[i]->play;
+          if (!seen.count(n) && c.gainsAt(k, n) && c.priceAt(k, n) <= p.shopCoins[i]) seen[n] = p.plays[i]->play;
         }
         for (auto [n, play] : seen) first[n].push_back(play);
       }
@@ -409,7 +413,8 @@ bool writeReport(const std::string& outDir, const std::vector<CatalogueRun>& cat
       "The height the flight was set to reach (what the reward pays), by skill group.",
       "Coins paid in the level play (reward and offline earnings) per minute of its game time, loads included.",
       "For each category, the level play at which a player standing at that level first had the coins for its "
-      "price: median and 10th–90th percentile over the players who got there.",
+      "price: median and 10th–90th percentile over the players who got there (levels past the top of a ladder, "
+      "which buy nothing, are left out).",
       "What the game paid for each absence between sessions: at the first level play back, and over the whole "
       "session (more than the first means the same absence was paid again)."};
   for (size_t i = 0; i < plots.size(); ++i) {

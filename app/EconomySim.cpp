@@ -96,6 +96,13 @@ int CatalogueRun::priceAt(size_t category, int level) const {
   return ladder[static_cast<size_t>(std::clamp(level, 0, static_cast<int>(ladder.size()) - 1))];
 }
 
+bool CatalogueRun::gainsAt(size_t category, int level) const {
+  const std::vector<float>& ladder = values.at(category);
+  if (ladder.empty()) return false;
+  const int last = static_cast<int>(ladder.size()) - 1;
+  return ladder[static_cast<size_t>(std::clamp(level + 1, 0, last))] != ladder[static_cast<size_t>(std::clamp(level, 0, last))];
+}
+
 SimulationPlan planPlayers(int players, int levels, int sessionPlays, Range skill, Range awayHours, uint64_t seed) {
   SimulationPlan plan;
   plan.levels = levels;
@@ -234,12 +241,12 @@ std::vector<PlayRow> simulatePlayer(const CatalogueRun& catalogue, const PlayerP
       row.paid = r.coinsPaid;
       row.offline = r.coinsOffline;
       row.spent = r.coinsSpent;
-      row.coinsAfter = r.finished ? r.coinsAfter : sky::Settings::getInt(sky::PersistedKeys::totalCoins);
+      row.coinsAfter = r.finished ? r.coinsAfter : sky::Settings::getInt(skytoss::PersistedKeys::totalCoins);
       for (size_t i = 0; i < r.purchases.size(); ++i)
         row.upgrades += (i ? ";" : "") + r.purchases[i].name + ":" + std::to_string(r.purchases[i].level);
       // The levels as the game saved them.
       for (const std::string& name : catalogue.categories)
-        row.levelsAfter.push_back(sky::Settings::getInt(sky::PersistedKeys::upgradeLevelPrefix + name, 1));
+        row.levelsAfter.push_back(sky::Settings::getInt(skytoss::PersistedKeys::upgradeLevelPrefix + name, 1));
       row.seconds = r.seconds;
       row.errors = static_cast<int>(sky::Log::errors().size() - errorsBefore);
       rows.push_back(std::move(row));

@@ -19,6 +19,8 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 namespace {
 
 // The game's text order is the root (English) collation; one collator serves the main thread.

@@ -9,7 +9,7 @@
 #include "platform/math/NumberText.h"
 #include "progression/UpgradeConfigScriptableObject.h"
 
-namespace sky {
+namespace skytoss {
 
 std::vector<std::string> catalogueProblems(const UpgradeConfigScriptableObject& catalogue) {
   std::vector<std::string> problems;
@@ -35,7 +35,7 @@ std::vector<std::string> catalogueProblems(const UpgradeConfigScriptableObject& 
       const std::string at = label + ", level record " + std::to_string(k);
       if (l.price < 0) problems.push_back(at + ": the price " + std::to_string(l.price) + " is negative");
       if (!std::isfinite(l.value) || l.value < 0)
-        problems.push_back(at + ": the value " + toText(l.value) + " is negative");
+        problems.push_back(at + ": the value " + sky::toText(l.value) + " is negative");
     }
   }
   if (!offline) problems.push_back("there is no category named 'Offline Earnings'");
@@ -48,12 +48,12 @@ std::vector<std::string> checkCatalogueFile(const std::string& path) {
   if (!fs::is_regular_file(path, ec)) return {"no such file"};
   const fs::path file = fs::absolute(path, ec);
   try {
-    AssetStore store(file.parent_path().string());
+    sky::AssetStore store(file.parent_path().string());
     auto catalogue = store.load<UpgradeConfigScriptableObject>(file.filename().string());
     return catalogueProblems(*catalogue);
-  } catch (const Error& e) {
+  } catch (const sky::Error& e) {
     return {e.what()};
   }
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace sky {
+namespace skytoss {
 
 struct UpgradeConfigScriptableObject;
 
@@ -16,4 +16,4 @@ std::vector<std::string> catalogueProblems(const UpgradeConfigScriptableObject& 
 /// the content loader names it) and checks it; the problems, or empty when it is sound.
 std::vector<std::string> checkCatalogueFile(const std::string& path);
 
-}  // namespace sky
+}  // namespace skytoss
