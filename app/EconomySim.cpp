@@ -217,6 +217,7 @@ std::vector<PlayRow> simulatePlayer(const CatalogueRun& catalogue, const PlayerP
     b.skill = player.skill;
     b.seed = mix(player.seed, 0xB07 + static_cast<uint64_t>(session));
     b.pacedLoads = false;
+    b.timeLimit = 900.0f;  // a high throw climbs for minutes; the run measures, it does not give up
     Bot bot(*host, b);
     bot.onFrame([&] { clock.advance(frame); });
     bool failed = false;
