@@ -23,6 +23,7 @@
 #include "platform/ui/RectBox.h"
 #include "platform/ui/UiSystem.h"
 #include "progression/EconomyManager.h"
+#include "progression/OfflineEarningsManager.h"
 #include "progression/PersistedKeys.h"
 #include "progression/UpgradeData.h"
 #include "progression/UpgradeManager.h"
@@ -43,6 +44,13 @@ bool usable(const sky::Button* b) { return b && b->enabled() && b->interactable 
 sky::Button* buttonOn(const sky::SceneObject& o) {
   sky::Button* b = o.componentInChildren<sky::Button>();
   return usable(b) ? b : nullptr;
+}
+
+// The value the next level of a category would bring (the last record's once the ladder ends).
+float nextValue(const skytoss::UpgradeData& d) {
+  if (d.levels.empty()) return 0;
+  const size_t next = static_cast<size_t>(std::clamp(d.currentLevel + 1, 0, static_cast<int>(d.levels.size()) - 1));
+  return d.levels[next].value;
 }
 
 uint64_t splitmix(uint64_t& s) {
@@ -171,6 +179,8 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
   for (int i : order) {
     const skytoss::UpgradeData& data = upgrades->GetUpgradeData(i);
     if (data.currentPrice() > wallet->totalCoins) continue;
+    // A player does not pay for a level that changes nothing (the top of a ladder).
+    if (nextValue(data) == data.currentValue()) continue;
     sky::SceneObject* icon = shop->icons[static_cast<size_t>(i)].tryGet();
     if (!icon) continue;
     if (shop->activeUpgradeWindowIndex != i) {
@@ -181,12 +191,14 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
     if (!usable(buy)) continue;
     const int before = wallet->totalCoins;
     const int level = data.currentLevel;
+    const float valueBefore = data.currentValue();
     sink_->doing = Doing::Buying;
     const bool tapped = tapWidget(buy->object(), r);
     sink_->doing = Doing::Other;
     if (!tapped || data.currentLevel == level) continue;
     r.upgradesBought.push_back(data.name + " -> " + std::to_string(data.currentLevel));
     r.purchases.push_back({i, data.name, data.currentLevel, before - skytoss::EconomyManager::instance->totalCoins});
+    r.bought.push_back({data.name, data.currentLevel, valueBefore, data.currentValue()});
     return;
   }
 }
@@ -216,6 +228,7 @@ void Bot::stopTheGauge(LevelPlayReport& r) {
     }
   }
   r.power = bar->currentPower;
+  if (skytoss::UpgradeManager* u = skytoss::UpgradeManager::instance.tryGet()) r.strengthValue = u->GetUpgradeData(0).currentValue();
 }
 
 void Bot::steer() {
@@ -267,7 +280,7 @@ void Bot::steer() {
     goal = best;
   }
   const float dx = goal - at.x;
-  const float perPixel = flyer->dragSpeed * sky::Time::fixedStep() * flyer->transform().right().x;
+  const float perPixel = flyer->steeringGain() * sky::Time::fixedStep() * flyer->transform().right().x;
   if (std::fabs(dx) < 0.05f || std::fabs(perPixel) < 1e-6f) {
     if (dragging_) host_.script().release();
     dragging_ = false;
@@ -300,6 +313,7 @@ void Bot::fly(LevelPlayReport& r) {
     step(r);
     if (skytoss::SlimCharacter* flyer = skytoss::SlimCharacter::instance.tryGet()) {
       r.heightReached = std::max(r.heightReached, flyer->transform().position().y);
+      r.steeringGain = flyer->steeringGain();
       if (!flightShown && flyer->canControl && elapsed_ > 0 && r.heightReached > 20.0f) {
         flightShown = true;
         moment(BotMoment::Flight);
@@ -373,6 +387,8 @@ void Bot::play(LevelPlayReport& r) {
   r.level = sky::Settings::getInt(skytoss::PersistedKeys::currentLevel);
   r.coinsBefore = skytoss::EconomyManager::instance->totalCoins;
   for (int i = 0; i < 20; ++i) step(r);  // the shop fills in, the strong character starts bouncing
+  if (skytoss::OfflineEarningsManager* offline = skytoss::OfflineEarningsManager::instance.tryGet())
+    r.offlinePaid = offline->lastPaid;
   moment(BotMoment::LevelStart);
   if (options_.buyUpgrades) buyOneUpgrade(r);
   stopTheGauge(r);
@@ -405,6 +421,7 @@ std::string describe(const LevelPlayReport& r) {
     << ", coins " << r.coinsBefore << " -> " << r.coinsAfter << ", upgrades: ";
   if (r.upgradesBought.empty()) s << "none";
   for (size_t i = 0; i < r.upgradesBought.size(); ++i) s << (i ? ", " : "") << r.upgradesBought[i];
+  if (r.offlinePaid) s << ", offline earnings " << r.offlinePaid;
   return s.str();
 }
 

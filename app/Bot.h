@@ -18,13 +18,20 @@ struct BotOptions {
   /// Buys one affordable upgrade in the shop before each tap.
   bool buyUpgrades = true;
   /// Game seconds one level play may take before the bot gives up.
-  float timeLimit = 120.0f;
+  float timeLimit = 300.0f;
   /// Waits for scene loads in real time, pausing each frame for the reader thread. Off when the scene
   /// manager completes loads within the frame (simulations), so no frame waits on the clock.
   bool pacedLoads = true;
 };
 
-/// One upgrade bought.
+/// One upgrade level bought, with the category's value before and after.
+struct UpgradeBought {
+  std::string category;
+  int level = 0;  ///< the level reached
+  float valueBefore = 0, valueAfter = 0;
+};
+
+/// One upgrade bought, with what it cost.
 struct Purchase {
   int category = 0;   ///< catalogue position
   std::string name;
@@ -49,6 +56,10 @@ struct LevelPlayReport {
   int offlineCredits = 0;  ///< how many such credits the wallet saw
   std::vector<std::string> upgradesBought;  ///< "Category -> level N"
   std::vector<Purchase> purchases;
+  std::vector<UpgradeBought> bought;         ///< the same purchases, with their values
+  float strengthValue = 0;   ///< the strength category's value at the tap
+  float steeringGain = 0;    ///< the flyer's steering gain during the flight
+  int offlinePaid = 0;       ///< coins the offline earnings check of this play paid
   int frames = 0;
   float seconds = 0;     ///< game time the play took, loads included
   std::string failure;       ///< why the play did not finish, when it did not

@@ -514,9 +514,16 @@ def catalogue():
     strength = [(0.8, 60), (1.0, 90), (1.25, 150), (1.5, 240), (1.8, 360), (2.1, 520), (2.5, 720), (2.9, 980),
                 (3.4, 1300), (3.9, 1700), (4.5, 2200), (5.2, 2800), (6.0, 3500), (6.9, 4400), (8.0, 5500),
                 (9.2, 6800), (10.5, 8400), (12.0, 10000)]
+    # Past the hand-set rungs strength keeps rising slowly, so a long career never stalls, while a
+    # flight at the top stays well under two minutes.
+    for _ in range(16):
+        v, p = strength[-1]
+        strength.append((round(v * 1.0325, 2), int(round(p * 1.08, -1))))
     offline = [(0.5, 80), (1.0, 120), (1.5, 220), (2.0, 380), (3.0, 600), (4.0, 900), (5.0, 1300), (6.5, 1800),
                (8.0, 2500), (10.0, 3500)]
-    suit = [(0.0, 100), (1.0, 150), (2.0, 300), (3.0, 600), (4.0, 1200), (5.0, 2400)]
+    # The suit's value scales the flyer's steering (1 = the level's own drag speed).
+    suit = [(1.0, 100), (1.0, 150), (1.12, 300), (1.25, 600), (1.4, 1200), (1.55, 2400), (1.7, 4000), (1.85, 6000),
+            (2.0, 9000)]
 
     def ladder(rows):
         return [{"value": v, "price": p} for v, p in rows]
@@ -525,7 +532,7 @@ def catalogue():
         {"name": "Strength", "description": "Throw higher, earn more", "currentLevel": 1, "levels": ladder(strength)},
         {"name": "Offline Earnings", "description": "Coins while you are away", "currentLevel": 1,
          "levels": ladder(offline)},
-        {"name": "Flight Suit", "description": "A sharper suit for the sky", "currentLevel": 1, "levels": ladder(suit)},
+        {"name": "Flight Suit", "description": "Steer sharper through the rocks", "currentLevel": 1, "levels": ladder(suit)},
     ]}})
 
 
@@ -833,6 +840,9 @@ def top_hud(sc):
     sc.ui("diamondIcon", "diamondPill", amin=(0, 0.5), size=(80, 80), pos=(45, 0), comps=[image((1, 1, 1), "diamond")])
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
           comps=[text("0", 54, (1, 1, 1), "mc")])
+    # What time away paid, shown for a moment when the game comes back.
+    sc.ui("returnLine", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(1000, 70), pos=(0, -210), active=False,
+          comps=[text("", 48, (1.0, 0.85, 0.25))])
 
 
 def shop_ui(sc):
@@ -904,7 +914,9 @@ def level_scene(lv):
     sc.add("haptics", "HapticManager", comps=[comp("HapticManager")])
     sc.add("economy", "EconomyManager", comps=[comp("EconomyManager")])
     sc.add("upgrades", "UpgradeManager", comps=[comp("UpgradeManager", upgradeConfig=asset("catalogue/upgrades.json"))])
-    sc.add("offline", "OfflineEarningsManager", comps=[comp("OfflineEarningsManager", minRequiredSecondsToGiveReward=300)])
+    sc.add("offline", "OfflineEarningsManager", comps=[comp(
+        "OfflineEarningsManager", minRequiredSecondsToGiveReward=300, returnText=ref("returnLine", "Text"),
+        flyingMoney=ref("flyingCoin"), coinMin=-160, coinMax=160)])
     launcher(sc, lv)
     cameras(sc, lv)
     sky_and_hazards(sc, lv)

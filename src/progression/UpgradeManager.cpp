@@ -43,6 +43,11 @@ float UpgradeManager::returnTheCurrentStrengthLevel() const {
 
 float UpgradeManager::returnTheStrengthPlayerPref() const { return static_cast<float>(categoryAt(0).currentLevel); }
 
+float UpgradeManager::returnTheFlightSuitValue() const {
+  auto it = upgradeConfigsByName.find(flightSuitName);
+  return it == upgradeConfigsByName.end() ? 1.0f : it->second->currentValue();
+}
+
 bool UpgradeManager::tellIfButtonIsInteractableOrNot() const {
   return categoryAt(currentItemIndex).currentPrice() <= EconomyManager::instance->totalCoins;
 }

@@ -132,6 +132,8 @@ TEST_F(EconomyTest, ASmallRunAddsUpAsTheGameRecordedIt) {
         ASSERT_EQ(catalogue.names[offline], "Offline Earnings");
         const int expected = static_cast<int>(10.0f * 2.0f * rung(catalogue, offline, before[offline]).first);
         EXPECT_EQ(p->offline, expected);
+      } else {
+        EXPECT_EQ(p->offline, 0);  // one absence is paid once
       }
       coins = p->coinsAfter;
     }

@@ -60,7 +60,8 @@ class InputState {
   void setPlatform(RuntimePlatform p) { platform_ = p; }
 
   // Feeding (input sources).
-  /// Starts a frame: clears this-frame flags, drops ended touches, settles moved ones.
+  /// Starts a frame: clears this-frame flags, drops ended touches, settles moved ones. A press and
+  /// release that came within one frame counted as pressed and held for it, and is released now.
   void beginFrame();
   void mouseDown(int button, Vector2 pos);
   void mouseUp(int button, Vector2 pos);
@@ -79,6 +80,9 @@ class InputState {
   static bool has(const std::set<int>& s, int b) { return s.count(b) > 0; }
   Touch* findTouch(int fingerId);
   std::set<int> pressed_, held_, released_;
+  // Buttons and fingers that went up in the frame they went down: held for that frame, up at the next.
+  std::set<int> upAtNextFrame_;
+  std::map<int, Vector2> touchEndAtNextFrame_;
   Vector2 pointer_;
   std::vector<Touch> touches_;
   int pointerFinger_ = -1;  // the finger that drives the pointer

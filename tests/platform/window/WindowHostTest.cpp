@@ -116,6 +116,27 @@ TEST_F(WindowInput, AMouseClickWithItsFingerTwinIsOnePressAndNoTouch) {
   EXPECT_EQ(journal.releases, 1);
 }
 
+TEST_F(WindowInput, AClickOrTapWithinOneFrameIsHeldForThatFrame) {
+  // Down and up in one poll, as a quick click on a touchpad or a tap on a phone delivers them.
+  for (bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "finger" : "mouse");
+    if (touch) {
+      finger(SDL_FINGERDOWN, 0.5f, 0.5f, 1, 9);
+      finger(SDL_FINGERUP, 0.5f, 0.5f, 1, 9);
+    } else {
+      mouseButton(true, 100, 200);
+      mouseButton(false, 100, 200);
+    }
+    host.step();
+    EXPECT_TRUE(host.input().pointerPressed());
+    EXPECT_TRUE(host.input().pointerHeld());
+    host.step();
+    EXPECT_FALSE(host.input().pointerHeld());
+    EXPECT_TRUE(host.input().pointerReleased());
+    host.step();
+  }
+}
+
 TEST_F(WindowInput, AFingerPositionLandsInDrawablePixels) {
   Vector2 px = host.drawableSize();
   finger(SDL_FINGERDOWN, 0.25f, 0.75f, 1, 12345);
