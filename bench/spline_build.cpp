@@ -6,6 +6,7 @@
 #include "spline/Path.h"
 
 using namespace skytoss;
+using sky::Vector3;
 
 namespace {
 
