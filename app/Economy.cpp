@@ -183,7 +183,7 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
            << options.skill << ", " << options.sessionPlays << " level plays a session, " << options.awayHours
            << " hours away between sessions, seed " << common.seed
            << ". Policy: before each tap the player buys one upgrade it can afford: strength first, else the "
-              "cheapest other.";
+              "cheapest other, never a level that changes nothing.";
   const EconomyTargets targets;
   std::string why;
   if (!writeReport(options.out, catalogues, rows, plan, settings.str(), chartJs, targets, why))
