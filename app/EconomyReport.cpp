@@ -195,10 +195,12 @@ const char* kRender = R"(
   const colours = ['#d9622b', '#2b7bd9', '#2f9e44', '#8e44ad', '#c0392b', '#16a085'];
   const points = (xs, ys) => xs.map((x, i) => ({x: x, y: ys[i]}));
   for (const plot of data.plots) {
-    let ymax = 0;
+    let ymax = 0, xmax = 0;
     for (const panel of plot.panels)
-      for (const s of panel.series)
+      for (const s of panel.series) {
         for (const v of (s.p90 || s.points.map(p => p[1]))) if (v !== null && v > ymax) ymax = v;
+        for (const v of (s.x || s.points.map(p => p[0]))) if (v !== null && v > xmax) xmax = v;
+      }
     // Every panel of a plot on the same round scale, so catalogues compare by eye.
     const step = ymax > 0 ? Math.pow(10, Math.floor(Math.log10(ymax))) : 1;
     ymax = ymax > 0 ? [1, 2, 2.5, 5, 10].map(m => m * step).find(v => v >= ymax) : 1;
@@ -224,7 +226,7 @@ const char* kRender = R"(
         options: {
           animation: false, maintainAspectRatio: false, spanGaps: false,
           interaction: {mode: 'nearest', intersect: false},
-          scales: {x: {type: 'linear', title: {display: true, text: plot.x}},
+          scales: {x: {type: 'linear', min: 0, max: Math.ceil(xmax), title: {display: true, text: plot.x}},
                    y: {min: 0, max: ymax, title: {display: true, text: plot.y}}},
           plugins: {legend: {labels: {filter: (item, chart) => !chart.datasets[item.datasetIndex].band}},
                     tooltip: {filter: item => !item.dataset.band}}
