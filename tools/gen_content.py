@@ -523,14 +523,17 @@ def catalogue():
     # `skytoss economy`, a median player affords one every one to two level plays over the first fifty
     # and never goes more than three or four without one.
     power = 0.9
-    # Strength: 14% higher a level up to level 20, then 2.5%, so a flight at the top of the ladder stays
-    # under two minutes. Each rung costs from one play's pay at level 1 up to three plays' from level 11.
+    # Strength: 14% higher a level up to level 20, each rung costing from one play's pay at level 1 up
+    # to three plays' from level 11. Past level 20 it rises 1.7% a level at 6.5% dearer: upgrades come
+    # slower, yet a player keeps gaining for hundreds of level plays and the highest throws stay near
+    # two thousand metres.
     strength = [(0.8, 60)]
     value = 1.0
-    for n in range(1, 41):
-        plays = min(3.0, 1.0 + 0.2 * (n - 1))
-        strength.append((round(value, 2), shop_price(plays * 100 * value * power)))
-        value *= 1.14 if n < 20 else 1.025
+    price = 0.0
+    for n in range(1, 61):
+        price = price * 1.065 if n > 20 else min(3.0, 1.0 + 0.2 * (n - 1)) * 100 * value * power
+        strength.append((round(value, 2), shop_price(price)))
+        value *= 1.14 if n < 20 else 1.017
     # Offline earnings multiply 10 coins an hour: 18% more a level, at 17% dearer, so a night away pays
     # about a level play's reward for the most of the run.
     offline = [(0.5, 60)] + [(round(1.18 ** (m - 1), 2), shop_price(220 * 1.17 ** (m - 1))) for m in range(1, 31)]
