@@ -565,7 +565,7 @@ def loader_scene(total_levels):
     sc.add("audio", "AudioManager", comps=[comp("AudioSource", playOnEnable=False, volume=0.9),
                                            comp("AudioManager", fxSource=ref("audio", "AudioSource"))])
     sc.add("common", "Common", comps=[
-        comp("LevelLoader", loadingScreen=ref("loading"), levelIndex=1, totalLevels=total_levels, isDebug=False),
+        comp("LevelLoader", loadingScreen=ref("loading"), loadingText=ref("loadingText", "Text"), levelIndex=1, totalLevels=total_levels, isDebug=False),
         comp("LevelingSystem", CurrentLevelText=ref("curLevelText", "Text"), nextLevelText=ref("nextLevelText", "Text"),
              totalLevel=total_levels - 1),
         comp("CoreLoopUi", startingPanel=ref("loading"), commonLevel=ref("common"), WinPanel=ref("winPanel"),
@@ -649,7 +649,10 @@ def strong_character(sc):
 
 def flyer(sc, lv):
     rest = plank_point(-1.95, 0.1)
-    sc.add("flyer", "Flyer", pos=(FLYER_X, rest[1] + 0.02, 0), comps=[
+    # The flyer's box stays level on the tilted plank: its uphill corner must clear the plank too, or
+    # the physics pushes the two apart at the start and the plank swings loose.
+    seat = rest[1] + 0.35 * math.tan(math.radians(TILT)) + 0.02
+    sc.add("flyer", "Flyer", pos=(FLYER_X, seat, 0), comps=[
         comp("RigidBody", mass=1, useGravity=True, locks=1 | 4 | 8 | 16 | 32, angularDamping=0.5),
         comp("BoxCollider", centre=[0, 0.55, 0], size=[0.7, 1.1, 0.7]),
         comp("SwerveInputSystem"),
@@ -718,7 +721,8 @@ def launcher(sc, lv):
     sound_template(sc, "boingSfx", "bounce", 0.8)
     strong_character(sc)
     # Seesaw: a plank hinged over a fulcrum, its flyer end resting on the ground; the strong character
-    # lands on the raised end and the plank throws the flyer up.
+    # lands on the raised end and the plank throws the flyer up. The plank is held until that landing:
+    # on its own it swings loose through the ground at the start.
     sc.part("fulcrum", None, "pyramid", "fulcrum", (PIVOT[0], PIVOT[1] / 2 - 0.02, 0), rot=(0, 45, 0),
             scale=(1.1, PIVOT[1] + 0.05, 1.1))
     sc.part("hingePin", None, "cylinder", "needle_hub", PIVOT, rot=(90, 0, 0), scale=(0.22, 1.5, 0.22))
@@ -726,7 +730,7 @@ def launcher(sc, lv):
         comp("RigidBody", mass=1.5, angularDamping=0.05, locks=1 | 2 | 4 | 8 | 16),
         comp("BoxCollider", centre=[0, 0.05, 0], size=[PLANK_LEN, 0.2, 1.3]),
         comp("HingeJoint", anchor=[0, 0, 0], axis=[0, 0, 1]),
-        comp("TheSeesaw", jumpSfx=ref("seesawSfx"))])
+        comp("TheSeesaw", jumpSfx=ref("seesawSfx"), holdUntilLanding=True)])
     sc.part("plankMesh", "seesaw", "box", "plank", (0, 0.05, 0), scale=(PLANK_LEN, 0.2, 1.3))
     for k, x in enumerate((-1.6, 0, 1.6)):
         sc.part("plankStripe%d" % k, "seesaw", "box", "plank_stripe", (x, 0.06, 0), scale=(0.25, 0.21, 1.31))
@@ -857,8 +861,9 @@ def top_hud(sc):
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
           comps=[text("0", 54, (1, 1, 1), "mc")])
     # What time away paid, shown for a moment when the game comes back.
-    sc.ui("returnLine", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(1000, 70), pos=(0, -210), active=False,
-          comps=[text("", 48, (1.0, 0.85, 0.25))])
+    sc.ui("returnPanel", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(820, 90), pos=(0, -200), active=False,
+          comps=[image((0, 0, 0, 0.45), "rounded")])
+    sc.ui("returnLine", "returnPanel", amin=(0, 0), amax=(1, 1), size=(-30, 0), comps=[text("", 46, (1.0, 0.87, 0.3))])
 
 
 def shop_ui(sc):
@@ -932,6 +937,7 @@ def level_scene(lv):
     sc.add("upgrades", "UpgradeManager", comps=[comp("UpgradeManager", upgradeConfig=asset("catalogue/upgrades.json"))])
     sc.add("offline", "OfflineEarningsManager", comps=[comp(
         "OfflineEarningsManager", minRequiredSecondsToGiveReward=300, returnText=ref("returnLine", "Text"),
+        returnPanel=ref("returnPanel"),
         flyingMoney=ref("flyingCoin"), coinMin=-160, coinMax=160)])
     launcher(sc, lv)
     cameras(sc, lv)

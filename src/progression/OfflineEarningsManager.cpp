@@ -78,15 +78,18 @@ Sequence OfflineEarningsManager::showReturn(int coins) {
   Text* line = returnText.tryGet();
   if (!line) co_return;
   line->text = "+$" + CurrencyFormatter::FormatMoney(coins) + " while you were away";
-  line->object().setActive(true);
+  SceneObject& shown = returnPanel.tryGet() ? *returnPanel : line->object();
+  shown.setActive(true);
   co_await wait(returnTextSeconds);
-  if (Text* still = returnText.tryGet()) still->object().setActive(false);
+  if (SceneObject* panel = returnPanel.tryGet()) panel->setActive(false);
+  else if (Text* still = returnText.tryGet()) still->object().setActive(false);
 }
 
 void OfflineEarningsManager::registerType(TypeRegistry& r) {
   r.component<OfflineEarningsManager>()
       .field("minRequiredSecondsToGiveReward", &OfflineEarningsManager::minRequiredSecondsToGiveReward)
       .field("returnText", &OfflineEarningsManager::returnText)
+      .field("returnPanel", &OfflineEarningsManager::returnPanel)
       .field("returnTextSeconds", &OfflineEarningsManager::returnTextSeconds)
       .field("flyingMoney", &OfflineEarningsManager::flyingMoney)
       .field("coinMin", &OfflineEarningsManager::coinMin)

@@ -23,6 +23,8 @@ class OfflineEarningsManager : public sky::Component {
   bool firstCheckCompleted = false;
   /// Optional: a line that says what the time away paid, shown for `returnTextSeconds`.
   sky::Ref<sky::Text> returnText;
+  /// Optional: the panel that holds the line, shown and hidden in its place.
+  sky::Ref<sky::SceneObject> returnPanel;
   float returnTextSeconds = 3.5f;
   /// Optional: a flying-coin template; a few copies fly to the coin counter when time away pays.
   sky::Ref<sky::SceneObject> flyingMoney;
