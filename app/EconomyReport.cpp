@@ -216,8 +216,10 @@ const char* kRender = R"(
           datasets.push({label: s.label, data: points(s.x, s.median), borderColor: c, backgroundColor: c,
                          borderWidth: 2, pointRadius: s.x.length > 60 ? 0 : 2, fill: false});
         } else {
+          // Rings under dots: where a later series covers an earlier one, both stay visible.
           datasets.push({label: s.label, data: s.points.map(p => ({x: p[0], y: p[1]})), borderColor: c,
-                         backgroundColor: c + '99', pointRadius: 3, showLine: false});
+                         backgroundColor: j === 0 ? 'transparent' : c + 'cc', pointRadius: j === 0 ? 5 : 2.5,
+                         showLine: false, order: panel.series.length - j});
         }
       });
       new Chart(document.getElementById(plot.id + '-' + i), {
