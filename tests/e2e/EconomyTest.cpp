@@ -246,5 +246,21 @@ TEST_F(EconomyTest, ABadCatalogueOrOptionIsRefusedWithItsErrorNamed) {
   }
 }
 
+TEST_F(EconomyTest, SkytossCheckNamesWhatTheGameCannotRunWithInACatalogue) {
+  const fs::path content = tmp.path / "content";
+  fs::copy(SKYTOSS_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  auto j = nlohmann::json::parse(readFile(content / "catalogue/upgrades.json"));
+  j["fields"]["upgradeConfigData"][2]["levels"][1]["price"] = -5;
+  std::ofstream(content / "catalogue/upgrades.json", std::ios::trunc) << j.dump();
+  const fs::path log = tmp.path / "check.txt";
+  const std::string command = std::string("'") + SKYTOSS_BINARY + "' check --content '" + content.string() + "' >'" +
+                              log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_NE(readFile(log).find("catalogue/upgrades.json: category 'Flight Suit', level record 1: the price -5 is negative"),
+            std::string::npos)
+      << readFile(log);
+}
+
 }  // namespace
 }  // namespace skytoss::testing
