@@ -151,7 +151,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
         std::snprintf(name, sizeof name, "play%02d-%s.png", play, botMomentName(m));
         const std::string path = (std::filesystem::path(options.screenshots) / name).string();
         try {
-          sky::Renderer::current()->screenshot(path);
+          sky::Renderer::current().screenshot(path);
         } catch (const sky::Error& e) {
           std::fprintf(stderr, "skytoss: %s\n", e.what());
         }

@@ -132,7 +132,7 @@ bool Bot::waitForLoad(const std::function<bool()>& done, LevelPlayReport& r) {
 }
 
 Vector2 Bot::canvasToScreen(Vector2 canvas) const {
-  const sky::UiSystem* ui = sky::UiSystem::current();
+  const sky::UiSystem* ui = sky::UiSystem::find();
   const Vector2 screen = ui ? ui->screenSize() : host_.input().screenSize();
   const float scale = screen.x / sky::Canvas::ReferenceWidth;
   return {canvas.x * scale, canvas.y * scale};
@@ -140,7 +140,7 @@ Vector2 Bot::canvasToScreen(Vector2 canvas) const {
 
 Vector2 Bot::freeScreenPoint() const {
   // A point of the 3D view that no widget covers, so the gauge takes the tap.
-  const sky::UiSystem* ui = sky::UiSystem::current();
+  const sky::UiSystem* ui = sky::UiSystem::find();
   const Vector2 canvas = ui ? ui->canvasSize() : Vector2(1080, 1920);
   for (float fy : {0.55f, 0.62f, 0.48f, 0.7f, 0.4f, 0.78f})
     for (float fx : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f}) {
@@ -153,7 +153,7 @@ Vector2 Bot::freeScreenPoint() const {
 bool Bot::tapWidget(const sky::SceneObject& widget, LevelPlayReport& r) {
   const auto corners = sky::worldCorners(widget.transform());
   const Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-  sky::UiSystem* ui = sky::UiSystem::current();
+  sky::UiSystem* ui = sky::UiSystem::find();
   // Something drawn over the centre (a coin, a label without input) must not be in the way.
   if (ui) {
     sky::Component* top = ui->widgetAt(centre);

@@ -21,10 +21,6 @@ namespace skytoss {
 
 using namespace sky;
 
-void SlimCharacter::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void SlimCharacter::onFirstFrame() { swerveInputSystem = component<SwerveInputSystem>(); }
 
 float SlimCharacter::steeringGain() const {

@@ -45,7 +45,6 @@ class SlimCharacter : public sky::Component {
   float steeringGain() const;
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
 

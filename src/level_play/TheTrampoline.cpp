@@ -21,10 +21,6 @@ namespace {
 constexpr const char* ShakeId = "Shake";
 }
 
-void TheTrampoline::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void TheTrampoline::onTriggerEnter(const Contact& other) {
   StrongCharacter* strong = other.object ? other.object->componentInAncestors<StrongCharacter>() : nullptr;
   if (!strong || hasJumpedOn) return;

@@ -37,7 +37,6 @@ class TheTrampoline : public sky::Component {
   sky::Sequence addJumpCoolDown();
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onTriggerEnter(const sky::Contact& other) override;
   /// Takes a landing the trigger missed: a character that came to rest in the pad while landings were
   /// blocked (a long frame ends the cool-down late) would otherwise never bounce again.

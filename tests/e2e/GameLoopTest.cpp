@@ -17,11 +17,13 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 #include "progression/CoinMath.h"
+#include "progression/EconomyManager.h"
 #include "progression/CurrencyFormatter.h"
 #include "progression/LevelLoader.h"
 #include "progression/LocalTimeStamp.h"
 #include "progression/OfflineEarningsManager.h"
 #include "progression/PersistedKeys.h"
+#include "progression/UpgradeData.h"
 #include "progression/UpgradeManager.h"
 #include "screens/UIController.h"
 
@@ -268,6 +270,32 @@ TEST_F(GameLoopTest, ADayAwayIsPaidOnceAtTheFirstPlayAndSaidOnScreen) {
   EXPECT_EQ(plays[0].returnLine, "+$" + skytoss::CurrencyFormatter::FormatMoney(expected) + " while you were away");
   for (size_t i = 1; i < plays.size(); ++i) EXPECT_EQ(plays[i].coinsAtStart, plays[i - 1].coinsAfter) << "play " << i + 1;
   EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
+}
+
+TEST_F(GameLoopTest, TheBotBuysOnlyLevelsThatChangeSomething) {
+  // Rich, with every category at the top of its ladder but one: only that one is bought. (Level 1
+  // shows no shop, so the first play only gets there.)
+  openGame();
+  startAtLoader();
+  Bot bot(*host, botOptions(9));
+  ASSERT_TRUE(bot.playOne().finished);
+  std::vector<std::string> bought;
+  for (int left : {2, -1}) {
+    bot.onMoment([&](BotMoment m) {
+      if (m != BotMoment::LevelStart) return;
+      skytoss::UpgradeManager& upgrades = *skytoss::UpgradeManager::instance;
+      for (int i = 0; i < static_cast<int>(upgrades.upgradeCategoryNames.size()); ++i) {
+        skytoss::UpgradeData& c = upgrades.GetUpgradeData(i);
+        c.currentLevel = i == left ? 1 : static_cast<int>(c.levels.size()) - 1;
+      }
+      skytoss::EconomyManager::instance->AddCoins(1000000);
+    });
+    const LevelPlayReport r = bot.playOne();
+    ASSERT_TRUE(r.finished) << r.failure;
+    bought.insert(bought.end(), r.upgradesBought.begin(), r.upgradesBought.end());
+    for (const UpgradeBought& b : r.bought) EXPECT_NE(b.valueAfter, b.valueBefore) << b.category;
+  }
+  EXPECT_EQ(bought, std::vector<std::string>{"Flight Suit -> 2"});
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ struct InputEvent {
 /// What the host runs on.
 enum class RuntimePlatform { DesktopTestHost, Linux, Android, IPhone, Headless };
 
+class InputSource;
+
 /// Input of the current frame. The host feeds events in, game code reads.
 class InputState {
  public:
@@ -73,6 +75,11 @@ class InputState {
   void setScreenSize(Vector2 s);
   RuntimePlatform platform() const { return platform_; }
   void setPlatform(RuntimePlatform p) { platform_ = p; }
+  /// Adds a reader the host pumps after every input source, so it sees the whole frame's input (the
+  /// event system); it removes itself before it goes.
+  void addObserver(InputSource* s) { observers_.push_back(s); }
+  void removeObserver(InputSource* s) { std::erase(observers_, s); }
+  const std::vector<InputSource*>& observers() const { return observers_; }
 
   // Feeding (input sources).
   /// Starts a frame: clears this-frame flags, drops ended touches, settles moved ones. A press and
@@ -114,6 +121,7 @@ class InputState {
   std::set<Key> keysPressed_, keysHeld_, keysReleased_;
   std::map<std::string, float> axisOverride_;
   std::function<bool(int)> overWidget_;
+  std::vector<InputSource*> observers_;
   Vector2 screen_{540, 960};
   RuntimePlatform platform_ = RuntimePlatform::DesktopTestHost;
   std::vector<InputEvent>* journal_ = nullptr;

@@ -198,13 +198,13 @@ TEST_F(WindowInput, ClosingTheWindowQuitsOnceAndEndsTheLoop) {
 
 TEST_F(WindowInput, TheFrameRateGoalIsTheGamesRequestOrSixty) {
   EXPECT_EQ(host.frameRateGoal(), 60);
-  Renderer::install(host, RenderBackendKind::Gl, &host.surface());
+  host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &host.surface());
   setTargetFrameRate(30);
   EXPECT_EQ(host.frameRateGoal(), 30);
 }
 
 TEST_F(WindowInput, TheWindowSurfaceDrawsAtTheDrawableSize) {
-  Renderer& r = Renderer::install(host, RenderBackendKind::Gl, &host.surface());
+  Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &host.surface());
   Camera& cam = host.runtime().createObject("camera").addComponent<Camera>();
   cam.clear = CameraClear::SolidColor;
   cam.backgroundColor = Color(0, 1, 0);
@@ -220,7 +220,7 @@ TEST_F(WindowInput, TheWindowSurfaceDrawsAtTheDrawableSize) {
 TEST(VisibleWindow, ReadsBackTheLastFrameItShowed) {
   WindowHost host{HostOptions{}, WindowOptions{}};
   ASSERT_TRUE(host.surface().visible());
-  Renderer& r = Renderer::install(host, RenderBackendKind::Gl, &host.surface());
+  Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &host.surface());
   Camera& cam = host.runtime().createObject("camera").addComponent<Camera>();
   cam.clear = CameraClear::SolidColor;
   for (Color c : {Color(0, 1, 0), Color(1, 0, 0)}) {
