@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -85,8 +86,28 @@ void Bot::moment(BotMoment m) {
 void Bot::step(LevelPlayReport& r) {
   host_.step();
   ++r.frames;
+  r.seconds += host_.options().frameTime;
   elapsed_ += host_.options().frameTime;
+  watchWallet();
   if (onFrame_) onFrame_();
+}
+
+void Bot::watchWallet() {
+  skytoss::EconomyManager* wallet = skytoss::EconomyManager::instance.tryGet();
+  if (!wallet || wallet->lifeState() == watchedWallet_) return;
+  // A new wallet comes with each level scene; it credits nothing before its first frame.
+  watchedWallet_ = wallet->lifeState();
+  wallet->OnCoinAmountChanged.subscribe([sink = std::weak_ptr<CoinSink>(sink_)](int amount) {
+    std::shared_ptr<CoinSink> s = sink.lock();
+    if (!s || !s->report) return;
+    LevelPlayReport& to = *s->report;
+    if (amount < 0) to.coinsSpent -= amount;
+    else if (amount > 0 && s->doing == Doing::Collecting) to.coinsPaid += amount;
+    else if (amount > 0) {
+      to.coinsOffline += amount;
+      ++to.offlineCredits;
+    }
+  });
 }
 
 bool Bot::waitFor(const std::function<bool()>& done, float seconds, LevelPlayReport& r) {
@@ -105,7 +126,7 @@ bool Bot::waitForLoad(const std::function<bool()>& done, LevelPlayReport& r) {
   while (!done()) {
     if (std::chrono::steady_clock::now() >= until) return false;
     step(r);
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (options_.pacedLoads) std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return true;
 }
@@ -171,9 +192,12 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
     const int before = wallet->totalCoins;
     const int level = data.currentLevel;
     const float valueBefore = data.currentValue();
-    if (!tapWidget(buy->object(), r) || data.currentLevel == level) continue;
-    r.coinsSpent += before - wallet->totalCoins;
+    sink_->doing = Doing::Buying;
+    const bool tapped = tapWidget(buy->object(), r);
+    sink_->doing = Doing::Other;
+    if (!tapped || data.currentLevel == level) continue;
     r.upgradesBought.push_back(data.name + " -> " + std::to_string(data.currentLevel));
+    r.purchases.push_back({i, data.name, data.currentLevel, before - skytoss::EconomyManager::instance->totalCoins});
     r.bought.push_back({data.name, data.currentLevel, valueBefore, data.currentValue()});
     return;
   }
@@ -221,8 +245,10 @@ void Bot::steer() {
   };
   std::vector<Threat> threats;
   for (sky::Component* c : host_.runtime().liveComponents()) {
-    auto* rock = dynamic_cast<skytoss::TheRock*>(c);
-    if (!rock || rock->hasExploded || !rock->object().activeInHierarchy()) continue;
+    // By type name: a cast per component and frame would cost the bot more than the game's frame.
+    if (std::strcmp(c->typeName(), skytoss::TheRock::TypeName) != 0) continue;
+    auto* rock = static_cast<skytoss::TheRock*>(c);
+    if (rock->hasExploded || !rock->object().activeInHierarchy()) continue;
     const Vector3 p = rock->transform().position();
     // A less skilled player notices some rocks late: each rock gets its own sight distance, fixed by
     // where it sits so that a seeded run repeats.
@@ -316,7 +342,9 @@ void Bot::collect(LevelPlayReport& r) {
     sky::Button* collect = buttonOn(*shop->rewardPanel);
     if (collect) {
       const int clicks = collect->clickCount();
+      sink_->doing = Doing::Collecting;
       tapWidget(collect->object(), r);
+      sink_->doing = Doing::Other;
       if (!skytoss::UIController::instance.tryGet() || collect->clickCount() > clicks) return;
     }
     for (int i = 0; i < 10; ++i) step(r);
@@ -324,18 +352,36 @@ void Bot::collect(LevelPlayReport& r) {
   r.failure = "the reward panel has no control that takes the tap";
 }
 
+bool Bot::reachLevelScene(LevelPlayReport& r) {
+  // The loader brings in a level scene; a play can start once its gauge and shop exist.
+  sky::SceneManager& scenes = sky::SceneManager::current();
+  return waitForLoad(
+      [&] {
+        return scenes.activeSceneIndex() >= 1 && skytoss::PowerBar::instance.tryGet() &&
+               skytoss::UIController::instance.tryGet() && skytoss::EconomyManager::instance.tryGet();
+      },
+      r);
+}
+
+bool Bot::reachLevelScene() {
+  LevelPlayReport unused;
+  return reachLevelScene(unused);
+}
+
 LevelPlayReport Bot::playOne() {
   LevelPlayReport r;
+  sink_->report = &r;
+  play(r);
+  sink_->report = nullptr;
+  sink_->doing = Doing::Other;
+  return r;
+}
+
+void Bot::play(LevelPlayReport& r) {
   sky::SceneManager& scenes = sky::SceneManager::current();
-  // The loader brings in a level scene; the play starts once its gauge and shop exist.
-  if (!waitForLoad(
-          [&] {
-            return scenes.activeSceneIndex() >= 1 && skytoss::PowerBar::instance.tryGet() &&
-                   skytoss::UIController::instance.tryGet() && skytoss::EconomyManager::instance.tryGet();
-          },
-          r)) {
+  if (!reachLevelScene(r)) {
     r.failure = "no level scene loaded";
-    return r;
+    return;
   }
   r.sceneIndex = scenes.activeSceneIndex();
   r.level = sky::Settings::getInt(skytoss::PersistedKeys::currentLevel);
@@ -348,24 +394,23 @@ LevelPlayReport Bot::playOne() {
   stopTheGauge(r);
   if (!skytoss::PowerBar::instance.tryGet() || !skytoss::PowerBar::instance->hasStopped) {
     r.failure = "the gauge did not take the tap";
-    return r;
+    return;
   }
   moment(BotMoment::GaugeStopped);
   fly(r);
   if (!skytoss::UIController::instance.tryGet() || !skytoss::UIController::instance->rewardPanel->activeInHierarchy()) {
     r.failure = "the flight did not end";
-    return r;
+    return;
   }
   collect(r);
-  if (!r.failure.empty()) return r;
+  if (!r.failure.empty()) return;
   // Collecting reloads scene 0.
   if (!waitForLoad([&] { return !skytoss::PowerBar::instance.tryGet() && scenes.activeSceneIndex() == 0; }, r)) {
     r.failure = "scene 0 was not loaded again";
-    return r;
+    return;
   }
   r.coinsAfter = sky::Settings::getInt(skytoss::PersistedKeys::totalCoins);
   r.finished = true;
-  return r;
 }
 
 std::string describe(const LevelPlayReport& r) {

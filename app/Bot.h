@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct BotOptions {
   bool buyUpgrades = true;
   /// Game seconds one level play may take before the bot gives up.
   float timeLimit = 300.0f;
+  /// Waits for scene loads in real time, pausing each frame for the reader thread. Off when the scene
+  /// manager completes loads within the frame (simulations), so no frame waits on the clock.
+  bool pacedLoads = true;
 };
 
 /// One upgrade level bought, with the category's value before and after.
@@ -25,6 +29,14 @@ struct UpgradeBought {
   std::string category;
   int level = 0;  ///< the level reached
   float valueBefore = 0, valueAfter = 0;
+};
+
+/// One upgrade bought, with what it cost.
+struct Purchase {
+  int category = 0;   ///< catalogue position
+  std::string name;
+  int level = 0;      ///< the level reached by the purchase
+  int price = 0;      ///< what the wallet was charged
 };
 
 /// What happened in one level play.
@@ -39,12 +51,17 @@ struct LevelPlayReport {
   int coinsBefore = 0;
   int coinsAfter = 0;
   int coinsSpent = 0;
+  int coinsPaid = 0;     ///< the reward, as the wallet was credited when it was collected
+  int coinsOffline = 0;  ///< every other credit of the play: offline earnings
+  int offlineCredits = 0;  ///< how many such credits the wallet saw
   std::vector<std::string> upgradesBought;  ///< "Category -> level N"
+  std::vector<Purchase> purchases;
   std::vector<UpgradeBought> bought;         ///< the same purchases, with their values
   float strengthValue = 0;   ///< the strength category's value at the tap
   float steeringGain = 0;    ///< the flyer's steering gain during the flight
   int offlinePaid = 0;       ///< coins the offline earnings check of this play paid
   int frames = 0;
+  float seconds = 0;     ///< game time the play took, loads included
   std::string failure;       ///< why the play did not finish, when it did not
 };
 
@@ -62,8 +79,12 @@ class Bot {
   /// Called after every frame the bot runs.
   void onFrame(std::function<void()> fn) { onFrame_ = std::move(fn); }
   LevelPlayReport playOne();
+  /// Runs frames until a level scene is up (its gauge, shop and wallet exist); false after 30 s.
+  bool reachLevelScene();
 
  private:
+  void play(LevelPlayReport& r);
+  bool reachLevelScene(LevelPlayReport& r);
   bool waitFor(const std::function<bool()>& done, float seconds, LevelPlayReport& r);
   bool waitForLoad(const std::function<bool()>& done, LevelPlayReport& r);
   void step(LevelPlayReport& r);
@@ -76,6 +97,7 @@ class Bot {
   sky::Vector2 freeScreenPoint() const;
   sky::Vector2 canvasToScreen(sky::Vector2 canvas) const;
   void moment(BotMoment m);
+  void watchWallet();
 
   sky::HeadlessHost& host_;
   BotOptions options_;
@@ -85,6 +107,14 @@ class Bot {
   bool dragging_ = false;
   sky::Vector2 dragAt_;
   float elapsed_ = 0;
+  // Coin changes are sorted by what the bot was doing when the wallet reported them.
+  enum class Doing { Other, Buying, Collecting };
+  struct CoinSink {
+    Doing doing = Doing::Other;
+    LevelPlayReport* report = nullptr;
+  };
+  std::shared_ptr<CoinSink> sink_ = std::make_shared<CoinSink>();  // a wallet may outlive the bot
+  std::shared_ptr<sky::LifeState> watchedWallet_;
 };
 
 /// One line of the autoplay output for a report.

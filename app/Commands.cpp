@@ -1,12 +1,17 @@
 #include "app/Commands.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/Game.h"
+#include "platform/content/AssetStore.h"
 #include "platform/content/ContentCheck.h"
+#include "platform/core/Errors.h"
+#include "progression/CatalogueCheck.h"
+#include "progression/UpgradeConfigScriptableObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/DataDirLock.h"
@@ -40,7 +45,19 @@ int contentFailure(const std::exception& e) {
 int runCheck(const CommonOptions& common) {
   registerAllTypes();
   sky::Runtime runtime;
-  const std::vector<std::string> errors = sky::checkContent(runtime, common.contentDir);
+  std::vector<std::string> errors = sky::checkContent(runtime, common.contentDir);
+  // The catalogue also has to make sense to the game: a strength category first, offline earnings,
+  // ladders with levels and no negative prices. (A file that does not load is reported above.)
+  const std::filesystem::path catalogue = std::filesystem::path(common.contentDir) / "catalogue/upgrades.json";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(catalogue, ec)) {
+    try {
+      sky::AssetStore store(common.contentDir);
+      for (const std::string& p : catalogueProblems(*store.load<UpgradeConfigScriptableObject>("catalogue/upgrades.json")))
+        errors.push_back("catalogue/upgrades.json: " + p);
+    } catch (const sky::Error&) {
+    }
+  }
   for (const std::string& e : errors) std::printf("%s\n", e.c_str());
   if (errors.empty()) std::printf("Content in '%s' is valid.\n", common.contentDir.c_str());
   else std::printf("%zu error(s) in '%s'.\n", errors.size(), common.contentDir.c_str());

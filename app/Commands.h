@@ -39,6 +39,18 @@ struct ReplayOptions {
   bool window = false;
 };
 
+struct EconomyOptions {
+  int players = 100;
+  int levels = 50;
+  std::string skill = "0.2..1";
+  std::string awayHours = "1..16";
+  int sessionPlays = 5;
+  std::string out = "economy";
+  std::string catalogue;
+  int jobs = 0;  ///< 0: one worker per core
+  bool keepSaves = false;
+};
+
 struct AuthorOptions {
   std::string scene;
   std::string object;
@@ -56,6 +68,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options);
 int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
 int runCheck(const CommonOptions& common);
 int runAuthor(const CommonOptions& common, const AuthorOptions& options);
+int runEconomy(const CommonOptions& common, const EconomyOptions& options);
 int runReplay(const CommonOptions& common, const ReplayOptions& options);
 
 }  // namespace skytoss

@@ -103,6 +103,20 @@ int main(int argc, char** argv) {
   authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
   authorCmd->add_flag("--save", author.save, "Write the scene back");
 
+  skytoss::EconomyOptions economy;
+  auto* econCmd = app.add_subcommand("economy", "Simulate many players on the real game; write levels.csv and report.html");
+  econCmd->fallthrough();
+  econCmd->add_option("--players", economy.players, "Number of simulated players")->check(wholeNumber(1));
+  econCmd->add_option("--levels", economy.levels, "Level plays per player")->check(wholeNumber(1));
+  econCmd->add_option("--skill", economy.skill, "Skill range A..B in 0..1, spread evenly over the players");
+  econCmd->add_option("--away-hours", economy.awayHours, "Hours away between sessions: H, or a range A..B drawn per session");
+  econCmd->add_option("--session-plays", economy.sessionPlays, "Level plays in one session")->check(wholeNumber(1));
+  econCmd->add_option("--out", economy.out, "Folder for levels.csv and report.html");
+  econCmd->add_option("--catalogue", economy.catalogue, "Another upgrade catalogue to run the same players on, side by side");
+  econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per core)")->check(wholeNumber(0));
+  econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
+
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -120,6 +134,7 @@ int main(int argc, char** argv) {
   if (*autoCmd) return skytoss::runAutoplay(common, autoplay);
   if (*checkCmd) return skytoss::runCheck(common);
   if (*authorCmd) return skytoss::runAuthor(common, author);
+  if (*econCmd) return skytoss::runEconomy(common, economy);
   if (*replayCmd) return skytoss::runReplay(common, replay);
   return skytoss::runPlay(common, play);
 }

@@ -15,6 +15,7 @@
 #include "spline/RoadStrip.h"
 
 using namespace skytoss;
+using sky::Vector3;
 
 namespace {
 

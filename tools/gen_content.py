@@ -508,22 +508,38 @@ def sound_template(sc, oid, clip_name, volume=1.0):
 # The upgrade catalogue
 
 
+def shop_price(x):
+    """Two significant figures (five-coin steps below 100), as a shop shows a price."""
+    if x < 100:
+        return max(5, int(round(x / 5.0)) * 5)
+    step = 10 ** (int(math.floor(math.log10(x))) - 1)
+    return int(round(x / step)) * step
+
+
 def catalogue():
     # Level n uses record n (record 0 only for a level below 1). Strength value x 100 x power is the
-    # height reached and the coins paid; one to three plays buy each of the first rungs.
-    strength = [(0.8, 60), (1.0, 90), (1.25, 150), (1.5, 240), (1.8, 360), (2.1, 520), (2.5, 720), (2.9, 980),
-                (3.4, 1300), (3.9, 1700), (4.5, 2200), (5.2, 2800), (6.0, 3500), (6.9, 4400), (8.0, 5500),
-                (9.2, 6800), (10.5, 8400), (12.0, 10000)]
-    # Past the hand-set rungs strength keeps rising slowly, so a long career never stalls, while a
-    # flight at the top stays well under two minutes.
-    for _ in range(16):
-        v, p = strength[-1]
-        strength.append((round(v * 1.0325, 2), int(round(p * 1.08, -1))))
-    offline = [(0.5, 80), (1.0, 120), (1.5, 220), (2.0, 380), (3.0, 600), (4.0, 900), (5.0, 1300), (6.5, 1800),
-               (8.0, 2500), (10.0, 3500)]
-    # The suit's value scales the flyer's steering (1 = the level's own drag speed).
-    suit = [(1.0, 100), (1.0, 150), (1.12, 300), (1.25, 600), (1.4, 1200), (1.55, 2400), (1.7, 4000), (1.85, 6000),
-            (2.0, 9000)]
+    # height reached and the coins paid; a median tap is about 0.9 power. Prices follow what a player
+    # earns at the stage where the rung is bought, so the pace of upgrades holds: tuned with
+    # `skytoss economy`, a median player affords one every one to two level plays over the first fifty
+    # and never goes more than three or four without one.
+    power = 0.9
+    # Strength: 14% higher a level up to level 20, each rung costing from one play's pay at level 1 up
+    # to three plays' from level 11. Past level 20 it rises 1.7% a level at 6.5% dearer: upgrades come
+    # slower, yet a player keeps gaining for hundreds of level plays and the highest throws stay near
+    # two thousand metres.
+    strength = [(0.8, 60)]
+    value = 1.0
+    price = 0.0
+    for n in range(1, 61):
+        price = price * 1.065 if n > 20 else min(3.0, 1.0 + 0.2 * (n - 1)) * 100 * value * power
+        strength.append((round(value, 2), shop_price(price)))
+        value *= 1.14 if n < 20 else 1.017
+    # Offline earnings multiply 10 coins an hour: 18% more a level, at 17% dearer, so a night away pays
+    # about a level play's reward for the most of the run.
+    offline = [(0.5, 60)] + [(round(1.18 ** (m - 1), 2), shop_price(220 * 1.17 ** (m - 1))) for m in range(1, 31)]
+    # The suit's value scales the flyer's steering (1 = the level's own drag speed), in even steps up to
+    # twice as sharp.
+    suit = [(1.0, 100)] + [(round(1.0 + (m - 1) / 15.0, 3), shop_price(300 * 1.2 ** (m - 1))) for m in range(1, 17)]
 
     def ladder(rows):
         return [{"value": v, "price": p} for v, p in rows]

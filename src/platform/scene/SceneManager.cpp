@@ -166,6 +166,9 @@ void SceneManager::endOfFrame() {
   if (async_ && holdAsync_) {
     complete = release;
     if (complete) async_->document.wait();
+  } else if (async_ && asyncFinishesInFrame_) {
+    async_->document.wait();
+    complete = true;
   } else if (async_) {
     complete = async_->document.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   }

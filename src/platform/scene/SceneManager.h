@@ -60,6 +60,10 @@ class SceneManager : public FrameSystem, public Service<SceneManager> {
   void loadScene(const std::string& name);
   /// Reads and parses the scene on a worker thread; its objects are created at a later frame's end.
   std::shared_ptr<const SceneLoadProgress> loadSceneAsync(int index);
+  /// With true, an asynchronous load always completes at the end of the frame that requested it (the
+  /// reader still runs on its worker thread meanwhile), so a run does not depend on how fast files
+  /// are read: simulations that must repeat exactly. Default false: a load completes when it is ready.
+  void setAsyncLoadsFinishInFrame(bool on) { asyncFinishesInFrame_ = on; }
   /// Loads the listed scene at once (start-up, tools). ContentError when it has errors; the previous
   /// scene then stays.
   void loadSceneNow(int index);
@@ -89,6 +93,7 @@ class SceneManager : public FrameSystem, public Service<SceneManager> {
   std::vector<std::string> scenes_;
   int active_ = -1;
   int pending_ = -1;
+  bool asyncFinishesInFrame_ = false;
   std::unique_ptr<Async> async_;
   uint64_t asyncCompleted_ = 0;
   bool holdAsync_ = false;

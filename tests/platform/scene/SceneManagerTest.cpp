@@ -90,6 +90,21 @@ TEST_F(SceneManagerTest, AsyncLoadIsNotDoneForAFrameThenDone) {
   EXPECT_EQ(rt.findByName("LoadingScreen"), nullptr);
 }
 
+TEST_F(SceneManagerTest, AsyncLoadsFinishInTheRequestingFrameWhenAskedTo) {
+  // Simulations need the same frame count every run, however fast the worker reads.
+  scenes.setAsyncLoadsFinishInFrame(true);
+  scenes.loadSceneNow(0);
+  for (int i = 0; i < 20; ++i) {
+    const int index = 1 + i % 2;
+    auto progress = scenes.loadSceneAsync(index);
+    EXPECT_FALSE(progress->done());
+    host.step();
+    ASSERT_TRUE(progress->done()) << "load " << i;
+    EXPECT_FALSE(progress->failed()) << progress->error();
+    EXPECT_EQ(scenes.activeSceneIndex(), index);
+  }
+}
+
 TEST_F(SceneManagerTest, KeptObjectSurvivesTwoLoadsAndADuplicateFindsItAlive) {
   scenes.loadSceneNow(0);
   Keeper* first = Keeper::instance;
