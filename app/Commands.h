@@ -22,6 +22,7 @@ struct AutoplayOptions {
   int levels = 3;
   std::string screenshots;
   double skill = 0.8;
+  std::string size = "540x960";  ///< of the screenshots, WIDTHxHEIGHT
 };
 
 struct AuthorOptions {

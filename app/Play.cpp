@@ -1,12 +1,14 @@
 // `skytoss play`: the game in a window.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/Commands.h"
 #include "game/Game.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/window/WindowHost.h"
 
@@ -31,6 +33,16 @@ int startScene(sky::SceneManager& scenes, const std::string& name) {
   return -1;
 }
 
+/// The icon is content like any image; a window without one still plays.
+void setWindowIcon(sky::WindowHost& host, const std::string& contentDir) {
+  try {
+    auto icon = sky::Texture::load((std::filesystem::path(contentDir) / "ui" / "icon.png").string());
+    host.setIcon(icon->width(), icon->height(), icon->pixels().data());
+  } catch (const sky::Error& e) {
+    sky::Log::warning(std::string("The window has no icon: ") + e.what());
+  }
+}
+
 }  // namespace
 
 int runPlay(const CommonOptions& common, const PlayOptions& options) {
@@ -50,6 +62,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   sky::Log::info("Window and renderer ready " + std::to_string(msSinceStart()) + " ms after start.");
   host->runtime().makeCurrent();
   sky::SceneManager& scenes = sky::SceneManager::current();
+  setWindowIcon(*host, scenes.content().contentDir());
   const int index = startScene(scenes, options.scene);
   if (index < 0) return 2;
   try {

@@ -31,6 +31,17 @@ int main(int argc, char** argv) {
   autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(CLI::PositiveNumber);
   autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
   autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(CLI::Range(0.0, 1.0));
+  autoCmd->add_option("--size", autoplay.size, "Pixel size of the screenshots, WIDTHxHEIGHT (default 540x960)")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
+                w > 8192 || h > 8192)
+              return std::string("--size takes WIDTHxHEIGHT in pixels, each 16 to 8192, such as 390x844");
+            return std::string();
+          },
+          "WIDTHxHEIGHT"));
 
   auto* checkCmd = app.add_subcommand("check", "Validate every scene, template and asset of the content");
   checkCmd->fallthrough();  // so `check --content DIR` reads the common option

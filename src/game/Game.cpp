@@ -8,6 +8,7 @@
 #include "progression/ProgressionTypes.h"
 #include "screens/ScreensTypes.h"
 #include "spline/SplineTypes.h"
+#include "platform/render/PlayArea.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/services/DesktopHaptics.h"
 #include "platform/setup/PlatformServices.h"
@@ -35,7 +36,7 @@ std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options
   auto host = std::make_unique<sky::HeadlessHost>(std::move(options));
   if (surface) {
     host->runtime().setService<sky::RenderSurface>(surface);
-    host->input().setScreenSize(surface->drawableSize());
+    host->input().setScreenSize(sky::playAreaOf(surface->drawableSize()).size);
   }
   sky::installPlatformServices(*host);
   return host;

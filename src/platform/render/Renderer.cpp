@@ -11,6 +11,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshView.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/PlayArea.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/WorldText.h"
@@ -52,13 +53,17 @@ Renderer& Renderer::install(Host& host, RenderBackendKind kind, RenderSurface* s
   rt.setService<DebugLines>(&r.debugLines_);
   Overlay::setCurrent(&r.overlay_);
   r.overlay_.setDrawableSize(r.drawableSize());
-  if (surface) host.input().setScreenSize(surface->drawableSize());
+  if (surface) host.input().setScreenSize(playAreaOf(surface->drawableSize()).size);
   return r;
 }
 
 Renderer* Renderer::current() { return Runtime::hasCurrent() ? Runtime::current().service<Renderer>() : nullptr; }
 
-Vector2 Renderer::drawableSize() const { return surface_ ? surface_->drawableSize() : host_.input().screenSize(); }
+Vector2 Renderer::drawableSize() const {
+  return surface_ ? playAreaOf(surface_->drawableSize()).size : host_.input().screenSize();
+}
+
+Vector2 Renderer::outputSize() const { return surface_ ? surface_->drawableSize() : host_.input().screenSize(); }
 
 namespace {
 
@@ -77,11 +82,14 @@ void Renderer::drawFrame() {
   }
   using namespace render;
   FrameData f;
-  f.drawable = drawableSize();
+  f.drawable = outputSize();
+  const PlayArea play = playAreaOf(f.drawable);
+  f.playX = static_cast<int>(play.x);
+  f.playWidth = static_cast<int>(play.size.x);
   f.settings = &settings_;
   f.lines = &debugLines_;
   f.overlay = &overlay_;
-  const float aspect = f.drawable.y > 0 ? f.drawable.x / f.drawable.y : 1.0f;
+  const float aspect = play.size.y > 0 ? play.size.x / play.size.y : 1.0f;
 
   std::vector<std::pair<const Camera*, size_t>> cameras;
   size_t order = 0;

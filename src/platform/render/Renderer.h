@@ -51,8 +51,11 @@ class Renderer : public FrameSystem {
   RenderSettings& settings() { return settings_; }
   Overlay& overlay() { return overlay_; }
   DebugLines& debugLines() { return debugLines_; }
-  /// Drawable size in pixels (the null backend reports the host's screen size).
+  /// Size in pixels of the play area the game draws in and reads the pointer in: the drawable, or its
+  /// centred portrait part on a wide one (the null backend reports the host's screen size).
   Vector2 drawableSize() const;
+  /// Size in pixels of the whole drawable, side bands included; what readPixels() returns.
+  Vector2 outputSize() const;
   const RenderStats& stats() const { return stats_; }
   /// Frames per second the game asks for; -1: as fast as the display allows. The window host honours it.
   int targetFrameRate() const { return targetFrameRate_; }
