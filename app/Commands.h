@@ -16,6 +16,7 @@ struct PlayOptions {
   bool fullscreen = false;
   std::string scene;
   int frames = 0;
+  int volume = 100;  ///< percent of full
 };
 
 struct AutoplayOptions {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Commands.h"
+#include "platform/audio/AudioDevice.h"
 #include "game/Game.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -63,6 +64,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   host->runtime().makeCurrent();
   sky::SceneManager& scenes = sky::SceneManager::current();
   setWindowIcon(*host, scenes.content().contentDir());
+  if (sky::AudioDevice* audio = sky::AudioDevice::current()) audio->setMasterVolume(options.volume / 100.0f);
   const int index = startScene(scenes, options.scene);
   if (index < 0) return 2;
   try {

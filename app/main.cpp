@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     c->add_flag("--fullscreen", play.fullscreen, "Start in full screen");
     c->add_option("--scene", play.scene, "Start this scene of the scene list instead of the loader");
     c->add_option("--frames", play.frames, "Quit after this many frames");
+    c->add_option("--volume", play.volume, "Sound volume, 0 (silent) to 100")->check(CLI::Range(0, 100));
   }
 
   skytoss::AutoplayOptions autoplay;

@@ -548,6 +548,9 @@ def loader_scene(total_levels):
     sc = Scene("Loader")
     sc.add("audio", "AudioManager", comps=[comp("AudioSource", playOnEnable=False, volume=0.9),
                                            comp("AudioManager", fxSource=ref("audio", "AudioSource"))])
+    # The music lives with the shared effects source, so it plays on across level plays.
+    sc.add("music", "Music", parent="audio", comps=[comp("AudioSource", clip=asset("sounds/music.wav"), volume=0.35,
+                                                         loop=True, playOnEnable=True)])
     sc.add("common", "Common", comps=[
         comp("LevelLoader", loadingScreen=ref("loading"), levelIndex=1, totalLevels=total_levels, isDebug=False),
         comp("LevelingSystem", CurrentLevelText=ref("curLevelText", "Text"), nextLevelText=ref("nextLevelText", "Text"),
@@ -722,7 +725,9 @@ def launcher(sc, lv):
 def power_gauge(sc, parent):
     sc.add("gauge", "PowerBar", parent=parent, pos=(0, 2.2, 8.5), scale=0.95, comps=[
         comp("ClipPlayer", clips=[{"name": "PowerBarAnim3D", "clip": asset("animation/PowerBarAnim3D.clip"), "speed": 1}]),
-        comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"), minPower=10)])
+        comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"), minPower=10,
+             tapSfx=ref("tapSfx"))])
+    sound_template(sc, "tapSfx", "tap", 1.0)
     # The needle must be the gauge's first child.
     sc.add("needle", "Needle", parent="gauge", pos=(0, 0, -0.06))
     sc.part("needleBar", "needle", "box", "needle", (0, 0.78, 0), scale=(0.09, 1.5, 0.02))
@@ -863,7 +868,8 @@ def shop_ui(sc):
     sc.ui("buyButton", "bottomPanel", amin=(0.5, 0), pivot=(0.5, 0), size=(560, 150), pos=(0, 40), comps=[
         image((0.2, 0.78, 0.3), "rounded", pointer=True),
         comp("Button", normalColor=[1, 1, 1, 1], disabledColor=[0.55, 0.55, 0.55, 0.8],
-             onClick=binding("uiController", "UIController", "OnUpgradeWithCoinsClicked"))])
+             onClick=binding("uiController", "UIController", "OnUpgradeWithCoinsClicked"),
+             clickSound=asset("sounds/buy.wav"), clickVolume=0.7)])
     sc.ui("buyCaption", "buyButton", amin=(0, 0.5), amax=(1, 1), size=(0, 0), pos=(0, -12),
           comps=[text("UPGRADE", 44, (1, 1, 1, 0.9))])
     sc.ui("buyCoin", "buyButton", amin=(0.5, 0.3), size=(56, 56), pos=(-105, 4), comps=[image((1, 1, 1), "coin")])
@@ -954,7 +960,7 @@ def obstacle_templates():
         sc.add("fx", "HitFx", parent="rock", active=False, comps=[
             comp("ParticleEmitter", burstCount=60, lifetime=0.9, speed=9, spreadAngle=180, startSize=0.6, endSize=0.1,
                  startColor=[1, 0.75, 0.3, 1], endColor=[0.4, 0.35, 0.3, 0], gravity=0.3, maxParticles=80),
-            comp("AudioSource", clip=asset("sounds/seesaw.wav"), volume=1.0, playOnEnable=True, pitch=0.7)])
+            comp("AudioSource", clip=asset("sounds/rock_hit.wav"), volume=0.9, playOnEnable=True)])
         save(sc, name)
 
     rock("Rock", "rock", "rock_dark", 2.4)

@@ -1,6 +1,7 @@
 #include "platform/ui/UiTypes.h"
 
 #include "platform/content/TypeRegistry.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -39,6 +40,8 @@ void registerUiTypes(TypeRegistry& r) {
       .field("normalColor", &Button::normalColor)
       .field("disabledColor", &Button::disabledColor)
       .field("onClick", &Button::onClick)
+      .field("clickSound", &Button::clickSound)
+      .field("clickVolume", &Button::clickVolume)
       .method("click", &Button::click);
   r.component<Slider>().field("interactable", &Slider::interactable).field("fillBox", &Slider::fillBox);
 }
