@@ -8,7 +8,7 @@
 #include "progression/ProgressionTypes.h"
 #include "screens/ScreensTypes.h"
 #include "spline/SplineTypes.h"
-#include "platform/render/PlayArea.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/services/DesktopHaptics.h"
 #include "platform/setup/PlatformServices.h"
@@ -16,6 +16,17 @@
 namespace skytoss {
 
 using namespace sky;
+
+namespace {
+
+// The game is laid out for portrait phones; a wider screen shows it in a centred strip with the sky beside.
+constexpr float kWidestAspect = 9.0f / 16.0f;
+
+void keepPortrait(sky::Host& host) {
+  if (sky::Renderer* r = host.runtime().service<sky::Renderer>()) r->setWidestAspect(kWidestAspect);
+}
+
+}  // namespace
 
 void registerAllTypes() {
   static std::once_flag once;
@@ -36,9 +47,10 @@ std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options
   auto host = std::make_unique<sky::HeadlessHost>(std::move(options));
   if (surface) {
     host->runtime().setService<sky::RenderSurface>(surface);
-    host->input().setScreenSize(sky::playAreaOf(surface->drawableSize()).size);
+    host->input().setScreenSize(surface->drawableSize());
   }
   sky::installPlatformServices(*host);
+  keepPortrait(*host);
   return host;
 }
 
@@ -46,6 +58,7 @@ std::unique_ptr<sky::WindowHost> makeWindowGameHost(sky::HostOptions options, sk
   registerAllTypes();
   auto host = std::make_unique<sky::WindowHost>(std::move(options), std::move(window));
   sky::installPlatformServices(*host);
+  keepPortrait(*host);
   sky::Haptics::install(*host, std::make_unique<sky::DesktopHaptics>());
   return host;
 }

@@ -6,9 +6,6 @@
 
 namespace sky {
 
-/// Widest width-to-height ratio the portrait game is laid out for; a wider drawable keeps this much, centred.
-inline constexpr float kWidestPlayAspect = 9.0f / 16.0f;
-
 /// Where the game draws and reads the pointer, in drawable pixels; the rest shows the level's background.
 struct PlayArea {
   float x = 0;   ///< left edge
@@ -17,11 +14,12 @@ struct PlayArea {
   bool narrowed(Vector2 drawable) const { return size.x < drawable.x; }
 };
 
-/// The centred portrait play area of `drawable`: all of it unless it is wider than kWidestPlayAspect.
-inline PlayArea playAreaOf(Vector2 drawable) {
+/// The centred play area of `drawable` no wider than `widestAspect` (width / height): all of it when it is
+/// narrower, or when `widestAspect` is 0 (no limit).
+inline PlayArea playAreaOf(Vector2 drawable, float widestAspect) {
   PlayArea a{0, drawable};
-  if (drawable.y <= 0 || drawable.x <= drawable.y * kWidestPlayAspect) return a;
-  a.size.x = std::round(drawable.y * kWidestPlayAspect);
+  if (widestAspect <= 0 || drawable.y <= 0 || drawable.x <= drawable.y * widestAspect) return a;
+  a.size.x = std::round(drawable.y * widestAspect);
   a.x = std::floor((drawable.x - a.size.x) * 0.5f);
   return a;
 }

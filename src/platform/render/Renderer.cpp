@@ -53,14 +53,19 @@ Renderer& Renderer::install(Host& host, RenderBackendKind kind, RenderSurface* s
   rt.setService<DebugLines>(&r.debugLines_);
   Overlay::setCurrent(&r.overlay_);
   r.overlay_.setDrawableSize(r.drawableSize());
-  if (surface) host.input().setScreenSize(playAreaOf(surface->drawableSize()).size);
+  if (surface) host.input().setScreenSize(surface->drawableSize());
   return r;
 }
 
 Renderer* Renderer::current() { return Runtime::hasCurrent() ? Runtime::current().service<Renderer>() : nullptr; }
 
-Vector2 Renderer::drawableSize() const {
-  return surface_ ? playAreaOf(surface_->drawableSize()).size : host_.input().screenSize();
+Vector2 Renderer::drawableSize() const { return surface_ ? playArea().size : host_.input().screenSize(); }
+
+PlayArea Renderer::playArea() const { return playAreaOf(outputSize(), surface_ ? widestAspect_ : 0); }
+
+void Renderer::setWidestAspect(float aspect) {
+  widestAspect_ = aspect > 0 ? aspect : 0;
+  if (surface_) host_.input().setScreenSize(playArea().size);
 }
 
 Vector2 Renderer::outputSize() const { return surface_ ? surface_->drawableSize() : host_.input().screenSize(); }
@@ -83,7 +88,7 @@ void Renderer::drawFrame() {
   using namespace render;
   FrameData f;
   f.drawable = outputSize();
-  const PlayArea play = playAreaOf(f.drawable);
+  const PlayArea play = playArea();
   f.playX = static_cast<int>(play.x);
   f.playWidth = static_cast<int>(play.size.x);
   f.settings = &settings_;

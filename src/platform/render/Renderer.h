@@ -10,6 +10,7 @@
 #include "platform/math/Vector2.h"
 #include "platform/render/DebugLines.h"
 #include "platform/render/Overlay.h"
+#include "platform/render/PlayArea.h"
 #include "platform/render/RenderSettings.h"
 
 namespace sky {
@@ -56,6 +57,12 @@ class Renderer : public FrameSystem {
   Vector2 drawableSize() const;
   /// Size in pixels of the whole drawable, side bands included; what readPixels() returns.
   Vector2 outputSize() const;
+  /// Keeps the game in a centred area no wider than `aspect` (width / height) of a wider drawable, the
+  /// bands beside it showing the first camera's sky; 0 (the default) uses the whole drawable.
+  void setWidestAspect(float aspect);
+  float widestAspect() const { return widestAspect_; }
+  /// Where the game draws in the drawable now.
+  PlayArea playArea() const;
   const RenderStats& stats() const { return stats_; }
   /// Frames per second the game asks for; -1: as fast as the display allows. The window host honours it.
   int targetFrameRate() const { return targetFrameRate_; }
@@ -82,6 +89,7 @@ class Renderer : public FrameSystem {
   DebugLines debugLines_;
   RenderStats stats_;
   int targetFrameRate_ = -1;
+  float widestAspect_ = 0;
 };
 
 /// The frame rate the game asks for (see Renderer::setTargetFrameRate); no-ops without a renderer.

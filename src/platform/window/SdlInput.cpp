@@ -4,8 +4,6 @@
 
 #include <map>
 
-#include "platform/render/PlayArea.h"
-
 namespace sky {
 
 struct SdlInput::Impl {
@@ -109,10 +107,10 @@ void SdlInput::pumpWindowEvents() {
 SdlInput::SdlInput() : impl_(std::make_unique<Impl>()) {}
 SdlInput::~SdlInput() = default;
 
-void SdlInput::setSizes(Vector2 window, Vector2 drawable) {
+void SdlInput::setSizes(Vector2 window, Vector2 drawable, PlayArea play) {
   impl_->window = window;
   impl_->drawable = drawable;
-  impl_->play = playAreaOf(drawable);
+  impl_->play = play;
 }
 
 void SdlInput::pump(InputState& state) {

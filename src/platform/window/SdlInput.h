@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/input/Input.h"
+#include "platform/render/PlayArea.h"
 
 namespace sky {
 
@@ -19,8 +20,9 @@ class SdlInput : public InputSource {
  public:
   SdlInput();
   ~SdlInput() override;
-  /// Size of the window in window units and of its drawable in pixels (differ on high-DPI screens).
-  void setSizes(Vector2 window, Vector2 drawable);
+  /// Size of the window in window units and of its drawable in pixels (differ on high-DPI screens), and
+  /// the play area of the drawable that pointer positions are reported in.
+  void setSizes(Vector2 window, Vector2 drawable, PlayArea play);
   /// Receives window events met while pumping.
   void onWindowEvent(std::function<void(WindowEvent)> handler) { windowEvents_ = std::move(handler); }
   void pump(InputState& state) override;

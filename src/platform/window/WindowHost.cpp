@@ -7,7 +7,6 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/render/PlayArea.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/Renderer.h"
 
@@ -85,8 +84,8 @@ WindowHost::WindowHost(HostOptions options, WindowOptions window)
   if (!window.vsync || window.offscreen) SDL_GL_SetSwapInterval(0);
 
   m.input.onWindowEvent([this](WindowEvent e) { handle(e); });
-  m.input.setSizes(windowSize(), drawableSize());
-  input().setScreenSize(playAreaOf(drawableSize()).size);
+  m.input.setSizes(windowSize(), drawableSize(), playArea());
+  input().setScreenSize(drawableSize());
   input().setPlatform(RuntimePlatform::DesktopTestHost);
   addInputSource(&m.input);
   runtime().setService<RenderSurface>(m.surface);
@@ -98,6 +97,11 @@ WindowHost::~WindowHost() = default;
 RenderSurface& WindowHost::surface() { return *impl_->surface; }
 
 Vector2 WindowHost::drawableSize() const { return impl_->surface->drawableSize(); }
+
+PlayArea WindowHost::playArea() const {
+  Renderer* r = const_cast<WindowHost*>(this)->runtime().service<Renderer>();
+  return r ? r->playArea() : PlayArea{0, drawableSize()};
+}
 
 Vector2 WindowHost::windowSize() const {
   int w = 0, h = 0;
@@ -136,7 +140,7 @@ void WindowHost::handle(WindowEvent e) {
       }
       running_ = false;
       break;
-    case WindowEvent::Resized: impl_->input.setSizes(windowSize(), drawableSize()); break;
+    case WindowEvent::Resized: impl_->input.setSizes(windowSize(), drawableSize(), playArea()); break;
     case WindowEvent::ToggleFullscreen: setFullscreen(!fullscreen()); break;
   }
 }
@@ -152,7 +156,7 @@ bool WindowHost::fullscreen() const {
 void WindowHost::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(impl_->surface->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     Log::warning(std::string("Window: cannot ") + (on ? "enter" : "leave") + " full screen: " + SDL_GetError());
-  impl_->input.setSizes(windowSize(), drawableSize());
+  impl_->input.setSizes(windowSize(), drawableSize(), playArea());
 }
 
 bool WindowHost::setIcon(int width, int height, const uint8_t* rgba) {
@@ -182,7 +186,7 @@ void WindowHost::stepOnce() {
     m.started = false;  // the time away is not one long frame
   }
   ++framesRun_;
-  m.input.setSizes(windowSize(), drawableSize());
+  m.input.setSizes(windowSize(), drawableSize(), playArea());
   auto now = clock::now();
   float dt = options().frameTime;
   if (!m.options.offscreen && m.started) dt = std::chrono::duration<float>(now - m.last).count();

@@ -43,6 +43,8 @@ class WindowHost : public Host {
   Vector2 drawableSize() const;
   /// Window size in window units.
   Vector2 windowSize() const;
+  /// The part of the drawable the game is played in (the renderer's; all of it without one).
+  PlayArea playArea() const;
   /// The frame rate aimed at: the game's request, else the default; <= 0 means unlimited.
   int frameRateGoal() const;
   bool paused() const { return paused_; }

@@ -18,10 +18,11 @@ TEST(PlayAreaOf, KeepsPortraitDrawablesWholeAndCentresAPortraitPartOfWideOnes) {
       {{1920, 1080}, 656, 608}, {{960, 540}, 328, 304}, {{720, 960}, 90, 540}, {{1000, 1000}, 218, 563},
   };
   for (const Case& c : cases) {
-    PlayArea a = playAreaOf(c.drawable);
+    PlayArea a = playAreaOf(c.drawable, 9.0f / 16.0f);
     EXPECT_FLOAT_EQ(a.x, c.x) << c.drawable.x << "x" << c.drawable.y;
     EXPECT_FLOAT_EQ(a.size.x, c.width) << c.drawable.x << "x" << c.drawable.y;
     EXPECT_FLOAT_EQ(a.size.y, c.drawable.y);
+    EXPECT_EQ(playAreaOf(c.drawable, 0).size, c.drawable);  // no limit
   }
 }
 
@@ -30,10 +31,12 @@ struct WideRender : ::testing::Test {
   std::unique_ptr<RenderSurface> surface = createOffscreenSurface(W, H);
   HeadlessHost host;
   Renderer& renderer = Renderer::install(host, RenderBackendKind::Gl, surface.get());
+  void SetUp() override { renderer.setWidestAspect(9.0f / 16.0f); }
 };
 
 TEST_F(WideRender, TheGameSeesAPortraitScreenAndItsOverlayFillsOnlyTheCentre) {
-  const PlayArea play = playAreaOf({W, H});
+  const PlayArea play = playAreaOf({W, H}, 9.0f / 16.0f);
+  EXPECT_EQ(renderer.playArea().x, play.x);
   EXPECT_EQ(renderer.drawableSize(), play.size);
   EXPECT_EQ(host.input().screenSize(), play.size);
   EXPECT_EQ(renderer.outputSize(), Vector2(W, H));
@@ -67,7 +70,7 @@ TEST_F(WideRender, TheSkyOfTheBandsLinesUpWithThePlayAreas) {
   RenderSettings::current().sky = Material::skyGradient(Color(0, 0, 1), Color(1, 1, 1), Color(0, 0.3f, 0));
   host.step();
   RenderImage img = renderer.readPixels();
-  const int left = static_cast<int>(playAreaOf({W, H}).x);
+  const int left = static_cast<int>(renderer.playArea().x);
   for (int y = 2; y < H; y += 20) EXPECT_TRUE(near(img.pixel(left - 1, y), img.pixel(left + 1, y), 0.04f)) << y;
   EXPECT_GT(img.pixel(2, H - 2).b, img.pixel(2, 2).b);  // a gradient, not one colour
 }

@@ -225,6 +225,7 @@ TEST(WideWindow, PointersArriveInThePortraitPlayAreaAndTheFrameFillsTheWindow) {
   w.height = 1080;
   WindowHost host{HostOptions{}, w};
   Renderer& r = Renderer::install(host, RenderBackendKind::Gl, &host.surface());
+  r.setWidestAspect(9.0f / 16.0f);
   Camera& cam = host.runtime().createObject("camera").addComponent<Camera>();
   cam.clear = CameraClear::SolidColor;
   host.step();
