@@ -738,13 +738,23 @@ def power_gauge(sc, parent):
         sc.part("gaugeBand_" + name, "gauge", "gauge_" + name, "gauge_" + name.split("_")[0], (0, 0, 0))
 
 
+# The levels are framed for a 9:16 portrait screen with a vertical field of view of 60 degrees; narrower
+# phones keep that much width in view (MatchWidth widens the vertical field) so nothing is cut at the sides.
+CAMERA_FOV = 60
+CAMERA_WIDTH_FOV = 2 * math.degrees(math.atan(math.tan(math.radians(CAMERA_FOV / 2)) * 9 / 16))
+
+
+def match_width():
+    return comp("MatchWidth", horizontalFoV=round(CAMERA_WIDTH_FOV, 3), is3DCamera=True)
+
+
 def cameras(sc, lv):
     sc.add("camFatty", "LaunchCamera", pos=(0.0, 4.6, -13.5), rot=(11, 3, 0), comps=[
-        comp("Camera", fieldOfView=60, nearClip=0.3, farClip=600, clear=0)])
+        comp("Camera", fieldOfView=CAMERA_FOV, nearClip=0.3, farClip=600, clear=0), match_width()])
     power_gauge(sc, "camFatty")
     # Flight camera: rides with the flyer (whose rotation is locked), a little below and behind.
     sc.add("camSkinny", "FlightCamera", parent="flyer", pos=(0, 1.5, -17), rot=(-10, 0, 0), active=False, comps=[
-        comp("Camera", fieldOfView=60, nearClip=0.3, farClip=600, clear=0),
+        comp("Camera", fieldOfView=CAMERA_FOV, nearClip=0.3, farClip=600, clear=0), match_width(),
         comp("TweenList", tweens=[{"id": "Shake", "kind": 3, "value": [0.8, 0.8, 0], "duration": 0.5,
                                    "vibrato": 14, "autoplay": False}])])
     # Speed lines streaming down past the flyer, shown from the hand-over to the end of the flight.

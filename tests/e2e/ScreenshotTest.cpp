@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/GameFixture.h"
@@ -127,18 +128,40 @@ Drawn widgetOf(const std::string& what, sky::SceneObject& widget) {
   return d;
 }
 
-class ScreenshotTest : public GameTest, public ::testing::WithParamInterface<int> {
+/// The columns of `img` that the game was drawn in.
+RenderImage crop(const RenderImage& img, const sky::PlayArea& play) {
+  RenderImage out;
+  out.width = static_cast<int>(play.size.x);
+  out.height = img.height;
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  const int x0 = static_cast<int>(play.x);
+  for (int y = 0; y < img.height; ++y)
+    std::copy_n(&img.rgba[(static_cast<size_t>(y) * img.width + x0) * 4], out.width * 4,
+                &out.rgba[static_cast<size_t>(y) * out.width * 4]);
+  return out;
+}
+
+struct ScreenSize {
+  const char* name;
+  int width, height;
+};
+
+/// A level scene on a screen: the portrait window, a phone and a landscape desktop.
+using Shot = std::tuple<int, ScreenSize>;
+
+class ScreenshotTest : public GameTest, public ::testing::WithParamInterface<Shot> {
  protected:
   void TearDown() override {
     GameTest::TearDown();  // the host goes before the surface it draws on
     surface.reset();
   }
 
-  std::unique_ptr<sky::RenderSurface> surface = sky::createOffscreenSurface(540, 960);
+  ScreenSize size = std::get<1>(GetParam());
+  std::unique_ptr<sky::RenderSurface> surface = sky::createOffscreenSurface(size.width, size.height);
 };
 
 TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
-  const int scene = GetParam();
+  const int scene = std::get<0>(GetParam());
   openGame(7, surface.get());
   // A player past level 1, where the shop is shown, whose next level scene is this one.
   sky::Settings::setInt(keys::start, 1);
@@ -150,10 +173,18 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   host->step();  // the level scene's objects came in at the end of the last frame; this one draws them
 
   sky::Renderer& renderer = *sky::Renderer::current();
-  const RenderImage frame = renderer.readPixels();
+  const RenderImage whole = renderer.readPixels();
+  ASSERT_EQ(whole.width, size.width);
+  ASSERT_EQ(whole.height, size.height);
   // SKYTOSS_E2E_SHOTS=DIR keeps the frames for a look when a check fails.
   if (const char* dir = std::getenv("SKYTOSS_E2E_SHOTS"))
-    renderer.screenshot(std::string(dir) + "/level" + std::to_string(scene) + ".png");
+    renderer.screenshot(std::string(dir) + "/level" + std::to_string(scene) + "-" + size.name + ".png");
+  // The game is drawn in a portrait strip; what it sees of the screen is that strip.
+  const sky::PlayArea play = renderer.playArea();
+  EXPECT_LE(play.size.x / play.size.y, 9.0f / 16.0f + 0.01f);
+  EXPECT_EQ(renderer.drawableSize(), play.size);
+  auto shown = [&] { return crop(renderer.readPixels(), play); };
+  const RenderImage frame = crop(whole, play);
   const int w = frame.width, h = frame.height;
   sky::Runtime& rt = host->runtime();
   const sky::Camera* cam = drawingCamera(rt);
@@ -180,7 +211,7 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
     // What the frame looks like without it tells which pixels it makes.
     d.show(false);
     renderer.drawFrame();
-    const RenderImage without = renderer.readPixels();
+    const RenderImage without = shown();
     d.show(true);
     int inside = 0, outside = 0, ownColour = 0;
     for (int y = 0; y < h; ++y)
@@ -205,12 +236,34 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   // Drawing again with everything shown gives the same frame, so the differences above are the items'.
   renderer.drawFrame();
   const RenderImage again = renderer.readPixels();
-  EXPECT_EQ(again.rgba, frame.rgba);
+  EXPECT_EQ(again.rgba, whole.rgba);
+  // Beside a narrowed play area lies only the level's sky: the shop and the HUD stay inside it.
+  if (play.narrowed({static_cast<float>(size.width), static_cast<float>(size.height)})) {
+    const sky::Camera& camera = *cam;
+    int bandPixels = 0, unlikeSky = 0;
+    const Color sky0 = whole.pixel(0, size.height / 2);
+    for (int y = 0; y < size.height; y += 4)
+      for (int x : {0, static_cast<int>(play.x) - 1, static_cast<int>(play.x + play.size.x), size.width - 1}) {
+        ++bandPixels;
+        const Color p = whole.pixel(x, y);
+        // The sky grades from top to bottom, and is the same colour at both edges of a row.
+        if (differs(p, whole.pixel(size.width - 1 - x, y))) ++unlikeSky;
+      }
+    EXPECT_EQ(unlikeSky, 0) << "the bands are not the sky: " << camera.object().name();
+    EXPECT_GT(bandPixels, 0);
+    EXPECT_TRUE(differs(sky0, Color(0, 0, 0))) << "the bands are black";
+  }
   EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelScenes, ScreenshotTest, ::testing::Values(1, 2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+INSTANTIATE_TEST_SUITE_P(LevelScenes, ScreenshotTest,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4),
+                                            ::testing::Values(ScreenSize{"portrait", 540, 960},
+                                                              ScreenSize{"phone", 390, 844},
+                                                              ScreenSize{"landscape", 1920, 1080})),
+                         [](const ::testing::TestParamInfo<Shot>& p) {
+                           return "Level" + std::to_string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+                         });
 
 }  // namespace
 }  // namespace skytoss::testing
