@@ -74,9 +74,9 @@ def over(top, bottom):
     return tuple((top[k] * ta + bottom[k] * bottom[3] * (1 - ta)) / a for k in range(3)) + (a,)
 
 
-def paint(layers):
-    """layers: list of (distance function, colour) from bottom to top."""
-    def shade(x, y, px=2 / 96):
+def paint(layers, size=96):
+    """layers: list of (distance function, colour) from bottom to top, for an image of `size` pixels."""
+    def shade(x, y, px=2 / size):
         out = (0, 0, 0, 0)
         for dist, col in layers:
             c = cover(dist(x, y), px)
@@ -118,7 +118,9 @@ def images():
     write_png("ui/diamond.png", 96, paint([
         (rhombus(0, 0, 0.8, 0.95), (0.2, 0.65, 1.0, 1)), (rhombus(-0.2, 0.2, 0.3, 0.4), (0.75, 0.95, 1.0, 0.9))]))
     write_png("ui/round.png", 96, paint([(circle(0, 0, 0.96), white)]))
-    write_png("ui/rounded.png", 96, paint([(box2(0, 0, 0.96, 0.96, 0.3), white)]))
+    # Drawn nine-sliced (ROUNDED_BORDER pixels of each side are corner and edge), so corners stay round
+    # and sharp on panels of any size.
+    write_png("ui/rounded.png", ROUNDED_SIZE, paint([(box2(0, 0, 0.97, 0.97, 0.5), white)], ROUNDED_SIZE))
     write_png("ui/ring.png", 96, paint([(subtract(circle(0, 0, 0.96), circle(0, 0, 0.78)), white)]))
     ink = (0.15, 0.15, 0.22, 1)
     write_png("ui/icon_strength.png", 96, paint([
@@ -480,10 +482,17 @@ class Scene:
         write_json(path, {"name": self.name, "objects": self.objects})
 
 
+ROUNDED_SIZE = 128    # pixels of ui/rounded.png
+ROUNDED_BORDER = 36   # its corners' radius (32) and margin, in its pixels
+ROUNDED_DEPTH = 44    # canvas pixels a rounded corner takes on screen
+
+
 def image(color, texture=None, pointer=False, **extra):
     f = dict(color=list(color) + ([1] if len(color) == 3 else []), takesPointer=pointer)
     if texture:
         f["texture"] = asset("ui/%s.png" % texture)
+    if texture == "rounded":
+        f.update(sliceBorder=ROUNDED_BORDER, sliceSize=ROUNDED_DEPTH)
     f.update(extra)
     return comp("Image", **f)
 

@@ -25,7 +25,9 @@ void registerUiTypes(TypeRegistry& r) {
       .field("fill", &Image::fill)
       .field("fillOrigin", &Image::fillOrigin)
       .field("fillClockwise", &Image::fillClockwise)
-      .field("fillAmount", &Image::fillAmount_);
+      .field("fillAmount", &Image::fillAmount_)
+      .field("sliceBorder", &Image::sliceBorder)
+      .field("sliceSize", &Image::sliceSize);
   r.component<Text>()
       .field("text", &Text::text)
       .field("color", &Text::color)
