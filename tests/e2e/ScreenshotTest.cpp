@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -145,6 +146,8 @@ struct ScreenSize {
   const char* name;
   int width, height;
 };
+
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
 
 /// A level scene on a screen: the portrait window, a phone and a landscape desktop.
 using Shot = std::tuple<int, ScreenSize>;

@@ -860,14 +860,25 @@ class GlBackend final : public RenderBackend {
         for (const auto& line : lines) {
           float width = atlas->measure(line);
           float x = wt.anchor == TextAnchor::Left ? 0 : wt.anchor == TextAnchor::Center ? -width * 0.5f : -width;
-          for (uint32_t cp : line) {
-            const render::Glyph& g = atlas->glyph(cp);
-            Vector3 p[4] = {{(x + g.x0) * scale, (baseline + g.y0) * scale, 0}, {(x + g.x1) * scale, (baseline + g.y0) * scale, 0},
-                            {(x + g.x1) * scale, (baseline + g.y1) * scale, 0}, {(x + g.x0) * scale, (baseline + g.y1) * scale, 0}};
-            for (Vector3& q : p) q = t.model.transformPoint(q);
-            Vector2 uv[4] = {{g.s0, g.t1}, {g.s1, g.t1}, {g.s1, g.t0}, {g.s0, g.t0}};
-            pushQuad(v, p, uv, wt.color);
-            x += g.advance;
+          // The outline: eight copies around each glyph, a hair behind it, then the glyph.
+          const bool outlined = wt.outlineWidth > 0 && wt.outlineColor.a > 0;
+          for (int pass = outlined ? 0 : 8; pass <= 8; ++pass) {
+            const float a = static_cast<float>(pass) * 0.7853982f;
+            const float ox = pass < 8 ? std::cos(a) * wt.outlineWidth : 0, oy = pass < 8 ? std::sin(a) * wt.outlineWidth : 0;
+            const float oz = pass < 8 ? wt.characterSize * 0.002f : 0;
+            const Color& colour = pass < 8 ? wt.outlineColor : wt.color;
+            float gx = x;
+            for (uint32_t cp : line) {
+              const render::Glyph& g = atlas->glyph(cp);
+              Vector3 p[4] = {{(gx + g.x0) * scale + ox, (baseline + g.y0) * scale + oy, oz},
+                              {(gx + g.x1) * scale + ox, (baseline + g.y0) * scale + oy, oz},
+                              {(gx + g.x1) * scale + ox, (baseline + g.y1) * scale + oy, oz},
+                              {(gx + g.x0) * scale + ox, (baseline + g.y1) * scale + oy, oz}};
+              for (Vector3& q : p) q = t.model.transformPoint(q);
+              Vector2 uv[4] = {{g.s0, g.t1}, {g.s1, g.t1}, {g.s1, g.t0}, {g.s0, g.t0}};
+              pushQuad(v, p, uv, colour);
+              gx += g.advance;
+            }
           }
           baseline -= step;
         }

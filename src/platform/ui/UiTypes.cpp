@@ -36,7 +36,10 @@ void registerUiTypes(TypeRegistry& r) {
       .field("fontSize", &Text::fontSize)
       .field("alignment", &Text::alignment)
       .field("wrap", &Text::wrap)
-      .field("lineSpacing", &Text::lineSpacing);
+      .field("lineSpacing", &Text::lineSpacing)
+      .field("shrinkToFit", &Text::shrinkToFit)
+      .field("outlineColor", &Text::outlineColor)
+      .field("outlineWidth", &Text::outlineWidth);
   r.component<Button>()
       .field("interactable", &Button::interactable)
       .field("normalColor", &Button::normalColor)

@@ -125,6 +125,52 @@ TEST_F(UiRender, ANineSliceImageKeepsItsCornersRoundAndTheirSizeOnAWidePanel) {
   EXPECT_TRUE(blue(at(tall, {285, 765})));
 }
 
+TEST_F(UiRender, ATextTooBigForItsRectangleShrinksToFitInsideIt) {
+  build.image("background", {540, 960}, {1080, 1920}, Color::white());
+  struct Case {
+    const char* text;
+    bool wrap;
+    Vector2 box;
+  } cases[] = {
+      {"UNBREAKABLEWORDTHATISLONG", true, {900, 250}},  // one word wider than the box
+      {"words that wrap onto more lines than fit", true, {800, 300}},  // wraps taller than the box
+      {"one long line, not wrapped", false, {900, 250}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneObject& o = build.box("label", {540, 960}, c.box);
+    Text& t = o.addComponent<Text>();
+    t.text = c.text;
+    t.fontSize = 200;
+    t.wrap = c.wrap;
+    t.color = Color::black();
+    t.alignment = TextAlign::MiddleCenter;
+    const Vector2 lo{540 - c.box.x / 2, 960 - c.box.y / 2}, hi{540 + c.box.x / 2, 960 + c.box.y / 2};
+    auto [in, out] = count(frame(), lo - Vector2(5, 5), hi + Vector2(5, 5), isDark);
+    EXPECT_GT(in, 100);
+    EXPECT_EQ(out, 0) << "drawn past its rectangle";
+    EXPECT_LT(t.shownFontSize(), 200.0f);
+    t.shrinkToFit = false;
+    EXPECT_GT(count(frame(), lo - Vector2(5, 5), hi + Vector2(5, 5), isDark).second, 0) << "the case fits anyway";
+    host.runtime().destroyNow(o);
+  }
+}
+
+TEST_F(UiRender, AnOutlineMakesAWhiteTextShowOnAWhiteSky) {
+  build.image("background", {540, 960}, {1080, 1920}, Color::white());
+  Text& t = build.box("power", {540, 960}, {600, 240}).addComponent<Text>();
+  t.text = "97";
+  t.fontSize = 160;
+  t.color = Color::white();
+  t.alignment = TextAlign::MiddleCenter;
+  EXPECT_EQ(count(frame(), {240, 840}, {840, 1080}, isDark).first, 0);  // invisible
+  t.outlineColor = Color(0.1f, 0.1f, 0.2f, 1);
+  t.outlineWidth = 8;
+  auto [in, out] = count(frame(), {240, 840}, {840, 1080}, isDark);
+  EXPECT_GT(in, 60);
+  EXPECT_EQ(out, 0);
+}
+
 TEST_F(UiRender, APanelMovedToMinus1500DrawsNothingOnScreen) {
   SceneObject& panel = build.box("bottomPanel", {540, 300}, {1080, 600});
   panel.addComponent<Image>().color = Color::red();
