@@ -500,9 +500,15 @@ def image(color, texture=None, pointer=False, **extra):
 ALIGN = {"ul": 0, "uc": 1, "ur": 2, "ml": 3, "mc": 4, "mr": 5, "ll": 6, "lc": 7, "lr": 8}
 
 
-def text(s, size, color=(1, 1, 1), align="mc", font="DejaVuSans-Bold", wrap=False):
+# The HUD's backing: dark and nearly opaque, so clouds, confetti and the sky never show through its texts.
+HUD_BACK = (0.12, 0.15, 0.26, 0.88)
+OUTLINE = [0.08, 0.1, 0.2, 0.85]
+
+
+def text(s, size, color=(1, 1, 1), align="mc", font="DejaVuSans-Bold", wrap=False, outline=0):
+    extra = {"outlineColor": OUTLINE, "outlineWidth": outline} if outline else {}
     return comp("Text", text=s, fontSize=size, color=list(color) + ([1] if len(color) == 3 else []),
-                alignment=ALIGN[align], font=font, wrap=wrap, takesPointer=False)
+                alignment=ALIGN[align], font=font, wrap=wrap, takesPointer=False, **extra)
 
 
 def shadowed_text(sc, oid, parent, s, size, color, pos, box, align="mc", amin=(0.5, 0.5), active=True):
@@ -569,14 +575,14 @@ def loader_scene(total_levels):
     sc.canvas("hud", sort=5, parent="common")
     # Level badges: the level being played and the next one, joined by a bar.
     sc.ui("levelBar", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(340, 80), pos=(0, -48),
-          comps=[image((0, 0, 0, 0.25), "rounded")])
+          comps=[image(HUD_BACK, "rounded")])
     sc.ui("levelBarFill", "levelBar", amin=(0.5, 0.5), size=(200, 16), comps=[image((1, 1, 1, 0.85))])
     for oid, x, col in (("cur", -130, (1.0, 0.75, 0.15)), ("next", 130, (0.55, 0.6, 0.7))):
         sc.ui(oid + "Badge", "levelBar", amin=(0.5, 0.5), size=(100, 100), pos=(x, 0), comps=[image(col, "round")])
         sc.ui(oid + "LevelText", oid + "Badge", amin=(0, 0), amax=(1, 1), size=(0, 0),
               comps=[text("1" if oid == "cur" else "2", 54)])
     sc.ui("levelCaption", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(400, 44), pos=(0, -140),
-          comps=[text("LEVEL", 30, (1, 1, 1, 0.9))])
+          comps=[text("LEVEL", 30, (1, 1, 1, 0.95), outline=4)])
     # Outcome panels (no component of this game declares a win or a loss on its own).
     sc.canvas("outcome", sort=8, parent="common")
     for oid, title, col in (("winPanel", "YOU WIN!", (0.25, 0.8, 0.35, 0.92)),
@@ -820,7 +826,8 @@ def sky_and_hazards(sc, lv):
         heightIndicator=ref("heightIndicator"), heightLabel=ref("heightIndicator", "WorldText"),
         camForSkinny=ref("camSkinny", "Camera"))])
     sc.add("heightIndicator", "HeightIndicator", pos=(FLYER_X + 1.6, 10, 0), active=False, comps=[
-        comp("WorldText", text="0m", color=[1, 1, 1, 1], characterSize=0.9, anchor=1, alwaysOnTop=True)])
+        comp("WorldText", text="0m", color=[1, 1, 1, 1], characterSize=0.9, anchor=1, alwaysOnTop=True,
+             outlineColor=OUTLINE, outlineWidth=0.045)])
     sc.add("heightArrow", parent="heightIndicator", pos=(-1.5, 0.45, 0), comps=[mesh_view("pyramid", "needle")],
            rot=(0, 45, 90), scale=(0.4, 0.5, 0.05))
 
@@ -828,10 +835,11 @@ def sky_and_hazards(sc, lv):
 def feedback_ui(sc):
     sc.canvas("levelCanvas", sort=0)
     # Power read-out under the gauge and the pop-up praise for a stop near the centre.
+    # Outlined: it is read over every level's sky, pale or dark.
     sc.ui("powerText", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(500, 110), pos=(0, -540),
           comps=[])
-    sc.ui("powerTextShadow", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0), pos=(4, -5), comps=[])
-    sc.ui("powerTextLabel", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[text("", 96, (1, 1, 1))])
+    sc.ui("powerTextLabel", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0),
+          comps=[text("", 96, (1, 1, 1), outline=6)])
     sc.ui("feedback", "levelCanvas", amin=(0, 0), amax=(1, 1), size=(0, 0))
     sc.ui("correctText", "feedback", amin=(0.5, 0.5), size=(900, 170), pos=(0, 190), active=False,
           comps=[image((0.2, 0.75, 0.3, 0.9), "rounded")])
@@ -853,14 +861,15 @@ def feedback_ui(sc):
 
 
 def top_hud(sc):
-    # Coins and diamonds at the top; flying coins head for the coin icon.
+    # Coins at the top; flying coins head for the coin icon. The gem counter is kept for the diamond
+    # payout to write to but not shown: nothing in these levels pays diamonds, so it would read 0 forever.
     sc.ui("coinPill", "levelCanvas", amin=(1, 1), pivot=(1, 1), size=(270, 96), pos=(-30, -44),
-          comps=[image((0, 0, 0, 0.3), "rounded")])
+          comps=[image(HUD_BACK, "rounded")])
     sc.ui("coinIcon", "coinPill", amin=(0, 0.5), size=(96, 96), pos=(40, 0), comps=[image((1, 1, 1), "coin")])
     sc.ui("coinText", "coinPill", amin=(0, 0), amax=(1, 1), size=(-110, 0), pos=(45, 0),
           comps=[text("$0", 54, (1, 1, 1), "mc")])
-    sc.ui("diamondPill", "levelCanvas", amin=(0, 1), pivot=(0, 1), size=(210, 96), pos=(30, -44),
-          comps=[image((0, 0, 0, 0.3), "rounded")])
+    sc.ui("diamondPill", "levelCanvas", amin=(0, 1), pivot=(0, 1), size=(210, 96), pos=(30, -44), active=False,
+          comps=[image(HUD_BACK, "rounded")])
     sc.ui("diamondIcon", "diamondPill", amin=(0, 0.5), size=(80, 80), pos=(45, 0), comps=[image((1, 1, 1), "diamond")])
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
           comps=[text("0", 54, (1, 1, 1), "mc")])
