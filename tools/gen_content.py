@@ -121,6 +121,9 @@ def images():
     # Drawn nine-sliced (ROUNDED_BORDER pixels of each side are corner and edge), so corners stay round
     # and sharp on panels of any size.
     write_png("ui/rounded.png", ROUNDED_SIZE, paint([(box2(0, 0, 0.97, 0.97, 0.5), white)], ROUNDED_SIZE))
+    # The same with a dark rim, for panels that must stand out from any level behind them.
+    write_png("ui/panel.png", ROUNDED_SIZE, paint([(box2(0, 0, 0.97, 0.97, 0.5), (0.16, 0.16, 0.2, 1)),
+                                                   (box2(0, 0, 0.86, 0.86, 0.39), white)], ROUNDED_SIZE))
     write_png("ui/ring.png", 96, paint([(subtract(circle(0, 0, 0.96), circle(0, 0, 0.78)), white)]))
     ink = (0.15, 0.15, 0.22, 1)
     write_png("ui/icon_strength.png", 96, paint([
@@ -491,7 +494,7 @@ def image(color, texture=None, pointer=False, **extra):
     f = dict(color=list(color) + ([1] if len(color) == 3 else []), takesPointer=pointer)
     if texture:
         f["texture"] = asset("ui/%s.png" % texture)
-    if texture == "rounded":
+    if texture in ("rounded", "panel"):
         f.update(sliceBorder=ROUNDED_BORDER, sliceSize=ROUNDED_DEPTH)
     f.update(extra)
     return comp("Image", **f)
@@ -503,6 +506,7 @@ ALIGN = {"ul": 0, "uc": 1, "ur": 2, "ml": 3, "mc": 4, "mr": 5, "ll": 6, "lc": 7,
 # The HUD's backing: dark and nearly opaque, so clouds, confetti and the sky never show through its texts.
 HUD_BACK = (0.12, 0.15, 0.26, 0.88)
 OUTLINE = [0.08, 0.1, 0.2, 0.85]
+BUTTON_GREEN = (0.13, 0.6, 0.22)  # white labels on it read at 3.7:1
 
 
 def text(s, size, color=(1, 1, 1), align="mc", font="DejaVuSans-Bold", wrap=False, outline=0):
@@ -552,7 +556,8 @@ def catalogue():
 
 
 CATEGORY_ICONS = ["icon_strength", "icon_offline", "icon_suit"]
-CATEGORY_COLOURS = [(1.0, 0.55, 0.3, 0.96), (0.35, 0.7, 1.0, 0.96), (0.7, 0.5, 1.0, 0.96)]
+# Dark enough for white text (contrast 3:1 or more); the panel's dark rim sets it off every level's ground.
+CATEGORY_COLOURS = [(0.9, 0.42, 0.14, 1), (0.2, 0.52, 0.9, 1), (0.55, 0.36, 0.9, 1)]
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -878,7 +883,7 @@ def top_hud(sc):
 def shop_ui(sc):
     # Bottom panel: category icons, the selected category's texts and price, the buy button.
     sc.ui("bottomPanel", "levelCanvas", amin=(0, 0), amax=(1, 0), pivot=(0.5, 0), size=(-40, 640), pos=(0, 20),
-          comps=[image(CATEGORY_COLOURS[0], "rounded", pointer=True)])
+          comps=[image(CATEGORY_COLOURS[0], "panel", pointer=True)])
     for i, icon in enumerate(CATEGORY_ICONS):
         x = (i - 1) * 250
         sc.ui("icon%d" % i, "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(210, 210), pos=(x, -30),
@@ -894,7 +899,7 @@ def shop_ui(sc):
     sc.ui("upgradeDescription", "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(940, 60), pos=(0, -340),
           comps=[text("", 40, (1, 1, 1, 0.92))])
     sc.ui("buyButton", "bottomPanel", amin=(0.5, 0), pivot=(0.5, 0), size=(560, 150), pos=(0, 40), comps=[
-        image((0.2, 0.78, 0.3), "rounded", pointer=True),
+        image(BUTTON_GREEN, "rounded", pointer=True),
         comp("Button", normalColor=[1, 1, 1, 1], disabledColor=[0.55, 0.55, 0.55, 0.8],
              onClick=binding("uiController", "UIController", "OnUpgradeWithCoinsClicked"),
              clickSound=asset("sounds/buy.wav"), clickVolume=0.7)])
@@ -921,7 +926,7 @@ def reward_ui(sc):
     sc.ui("diamondCollected", "diamondPanel", amin=(0, 0), amax=(1, 1), size=(0, 0),
           comps=[text("", 50, (0.2, 0.55, 0.95))])
     sc.ui("collectButton", "rewardCard", amin=(0.5, 0), pivot=(0.5, 0), size=(560, 160), pos=(0, 60), comps=[
-        image((0.2, 0.78, 0.3), "rounded", pointer=True),
+        image(BUTTON_GREEN, "rounded", pointer=True),
         comp("Button", onClick=binding("moneyEarn", "MoneyEarnSystem", "collectTheMoney"))])
     sc.ui("collectLabel", "collectButton", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[text("COLLECT", 72)])
     # Flying sprites: copies fly to the HUD icons and vanish there.

@@ -69,6 +69,16 @@ bool differs(Color a, Color b) {
   return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.04f;
 }
 
+/// WCAG relative luminance and contrast ratio (1 to 21) of two colours.
+float luminance(Color c) {
+  auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float contrast(Color a, Color b) {
+  const float la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
 /// The camera the frame was drawn with last (the highest depth of the active ones).
 const sky::Camera* drawingCamera(sky::Runtime& rt) {
   const sky::Camera* best = nullptr;
@@ -235,6 +245,20 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   const Region flyer = items[2].region;
   const Region plank = meshesOf("the seesaw", seesaw->object(), *cam).region;
   EXPECT_TRUE(flyer.overlaps(plank)) << "the flyer at " << flyer.text() << " is not on the seesaw at " << plank.text();
+
+  // The shop reads on every level: white labels on each category's colour, and the panel's edge apart
+  // from the level behind it (compared just inside and just outside its top edge).
+  for (const Color& c : skytoss::UIController::instance->itemBgColors)
+    EXPECT_GE(contrast(c, Color::white()), 3.0f) << "white text on a category colour";
+  {
+    const Region panel = items[3].region;
+    float worst = 100;
+    for (int x = panel.x0 + (panel.x1 - panel.x0) / 4; x < panel.x1 - (panel.x1 - panel.x0) / 4; x += 3) {
+      const Color inside = frame.pixel(x, panel.y1 - 3), outside = frame.pixel(x, std::min(h - 1, panel.y1 + 2));
+      worst = std::min(worst, contrast(inside, outside));
+    }
+    EXPECT_GE(worst, 2.0f) << "the shop panel's edge melts into the level";
+  }
 
   // Drawing again with everything shown gives the same frame, so the differences above are the items'.
   renderer.drawFrame();
