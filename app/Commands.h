@@ -17,6 +17,7 @@ struct PlayOptions {
   std::string scene;
   int frames = 0;
   int volume = 100;  ///< percent of full
+  std::string record;  ///< replay file of the session
 };
 
 struct AutoplayOptions {
@@ -24,6 +25,14 @@ struct AutoplayOptions {
   std::string screenshots;
   double skill = 0.8;
   std::string size = "540x960";  ///< of the screenshots, WIDTHxHEIGHT
+  std::string record;  ///< folder for one replay file per level play
+};
+
+struct ReplayOptions {
+  std::string file;
+  bool verify = false;
+  std::string screenshots;
+  bool window = false;
 };
 
 struct AuthorOptions {
@@ -39,5 +48,6 @@ int runPlay(const CommonOptions& common, const PlayOptions& options);
 int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
 int runCheck(const CommonOptions& common);
 int runAuthor(const CommonOptions& common, const AuthorOptions& options);
+int runReplay(const CommonOptions& common, const ReplayOptions& options);
 
 }  // namespace skytoss

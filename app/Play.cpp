@@ -1,6 +1,8 @@
 // `skytoss play`: the game in a window.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "app/Commands.h"
@@ -10,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Texture.h"
+#include "platform/replay/ReplayRecorder.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/window/WindowHost.h"
 
@@ -44,6 +47,32 @@ void setWindowIcon(sky::WindowHost& host, const std::string& contentDir) {
   }
 }
 
+// The last sessions' replays stay in the data folder, so a bug report can attach them.
+constexpr size_t keptReplays = 5;
+
+void keepReplay(const sky::Replay& replay, const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(dataDir) / "replays";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  char name[64];
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  std::strftime(name, sizeof name, "session-%Y%m%d-%H%M%S.skyreplay", &tm);
+  try {
+    replay.write((dir / name).string());
+  } catch (const sky::Error& e) {
+    sky::Log::warning(std::string("The session's replay was not kept: ") + e.what());
+    return;
+  }
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".skyreplay") files.push_back(it->path());
+  std::sort(files.begin(), files.end());  // the names sort by time
+  for (size_t i = 0; i + keptReplays < files.size(); ++i) fs::remove(files[i], ec);
+}
+
 }  // namespace
 
 int runPlay(const CommonOptions& common, const PlayOptions& options) {
@@ -67,6 +96,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   if (sky::AudioDevice* audio = sky::AudioDevice::current()) audio->setMasterVolume(options.volume / 100.0f);
   const int index = startScene(scenes, options.scene);
   if (index < 0) return 2;
+  sky::ReplayRecorder recorder(*host, {SKYTOSS_VERSION, common.contentDir, "play session", index});
   try {
     scenes.loadSceneNow(index);
     sky::Log::info("Scene '" + scenes.sceneName(index) + "' loaded " + std::to_string(msSinceStart()) + " ms after start.");
@@ -84,6 +114,16 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   }
   // A closed window has already told the game; ESC and --frames tell it here.
   if (host->running()) host->notifyQuitting();
+  const sky::Replay replay = recorder.finish();
+  keepReplay(replay, common.dataDir);
+  if (!options.record.empty()) {
+    try {
+      replay.write(options.record);
+    } catch (const sky::Error& e) {
+      std::fprintf(stderr, "skytoss: %s\n", e.what());
+      return 1;
+    }
+  }
   return 0;
 }
 
