@@ -148,6 +148,14 @@ void Renderer::drawFrame() {
   overlay_.clear();
 }
 
+void Renderer::render() {
+  if (drawsEveryFrame_) return drawFrame();
+  // Painters still run (the user interface lays its canvases out there), but nothing is drawn.
+  overlay_.setDrawableSize(drawableSize());
+  overlay_.paint();
+  overlay_.clear();
+}
+
 void Renderer::endOfFrame() { debugLines_.endFrame(host_.runtime().clock().unscaledDelta); }
 
 RenderImage Renderer::readPixels() const {

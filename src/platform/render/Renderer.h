@@ -70,12 +70,15 @@ class Renderer : public FrameSystem {
 
   /// Draws one frame now (the render hook calls it).
   void drawFrame();
+  /// Whether the render hook draws each frame (default); off, only drawFrame() calls draw, so a test
+  /// or a tool can play at headless speed and take pictures where it wants them.
+  void setDrawsEveryFrame(bool on) { drawsEveryFrame_ = on; }
   /// The last frame's pixels; Error on the null backend, which has none.
   RenderImage readPixels() const;
   /// Writes the last frame as a PNG; Error naming the path when it cannot.
   void screenshot(const std::string& path) const;
 
-  void render() override { drawFrame(); }
+  void render() override;
   void endOfFrame() override;
 
  private:
@@ -90,6 +93,7 @@ class Renderer : public FrameSystem {
   RenderStats stats_;
   int targetFrameRate_ = -1;
   float widestAspect_ = 0;
+  bool drawsEveryFrame_ = true;
 };
 
 /// The frame rate the game asks for (see Renderer::setTargetFrameRate); no-ops without a renderer.
