@@ -124,7 +124,9 @@ def images():
     # The same with a dark rim, for panels that must stand out from any level behind them.
     write_png("ui/panel.png", ROUNDED_SIZE, paint([(box2(0, 0, 0.97, 0.97, 0.5), (0.16, 0.16, 0.2, 1)),
                                                    (box2(0, 0, 0.86, 0.86, 0.39), white)], ROUNDED_SIZE))
-    write_png("ui/ring.png", 96, paint([(subtract(circle(0, 0, 0.96), circle(0, 0, 0.78)), white)]))
+    # The selection frame of a shop icon: the outline of a rounded panel, nine-sliced like one.
+    write_png("ui/frame.png", ROUNDED_SIZE, paint([(subtract(box2(0, 0, 0.97, 0.97, 0.5), box2(0, 0, 0.8, 0.8, 0.36)),
+                                                    white)], ROUNDED_SIZE))
     ink = (0.15, 0.15, 0.22, 1)
     write_png("ui/icon_strength.png", 96, paint([
         (union(box2(0, 0, 0.55, 0.09, 0.04), box2(-0.5, 0, 0.12, 0.42, 0.06), box2(0.5, 0, 0.12, 0.42, 0.06),
@@ -494,7 +496,7 @@ def image(color, texture=None, pointer=False, **extra):
     f = dict(color=list(color) + ([1] if len(color) == 3 else []), takesPointer=pointer)
     if texture:
         f["texture"] = asset("ui/%s.png" % texture)
-    if texture in ("rounded", "panel"):
+    if texture in ("rounded", "panel", "frame"):
         f.update(sliceBorder=ROUNDED_BORDER, sliceSize=ROUNDED_DEPTH)
     f.update(extra)
     return comp("Image", **f)
@@ -892,7 +894,7 @@ def shop_ui(sc):
         sc.ui("icon%dArt" % i, "icon%d" % i, amin=(0.5, 0.5), size=(150, 150), comps=[image((1, 1, 1), icon)])
         # "Block": the selection frame, shown only on the selected icon (with the tap sound).
         sc.ui("icon%dBlock" % i, "icon%d" % i, amin=(0, 0), amax=(1, 1), size=(26, 26), name="Block",
-              comps=[image((1, 1, 1), "ring"), comp("AudioSource", clip=asset("sounds/shop_tap.wav"), volume=0.6,
+              comps=[image((1, 1, 1), "frame"), comp("AudioSource", clip=asset("sounds/shop_tap.wav"), volume=0.6,
                                                      playOnEnable=True)])
     sc.ui("upgradeTitle", "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(940, 80), pos=(0, -262),
           comps=[text("Strength (1)", 62, (1, 1, 1))])
