@@ -47,7 +47,7 @@ struct Rect {
 
 /// A widget's rectangle in drawable pixels of the play area.
 Rect rectOf(const sky::Transform& t) {
-  const sky::UiSystem& ui = *sky::UiSystem::current();
+  const sky::UiSystem& ui = sky::UiSystem::current();
   const float k = ui.screenSize().x / ui.canvasSize().x;
   const auto c = sky::worldCorners(t);
   return {c[0].x * k, c[0].y * k, c[2].x * k, c[2].y * k};
@@ -69,7 +69,7 @@ class MomentsTest : public GameTest, public ::testing::WithParamInterface<Moment
 
   /// Every shown text lies inside the nearest panel (an ancestor with an image) around it, and on screen.
   void expectTextsInsideTheirPanels(const std::string& when) {
-    const sky::Vector2 screen = sky::Renderer::current()->drawableSize();
+    const sky::Vector2 screen = sky::Renderer::current().drawableSize();
     const Rect all{0, 0, screen.x, screen.y};
     for (sky::Component* c : host->runtime().liveComponents()) {
       auto* text = dynamic_cast<sky::Text*>(c);
@@ -89,7 +89,7 @@ class MomentsTest : public GameTest, public ::testing::WithParamInterface<Moment
 
   /// The HUD's coin counter looks the same whatever the world behind it shows.
   void expectTheHudUndisturbed(const std::string& when) {
-    sky::Renderer& renderer = *sky::Renderer::current();
+    sky::Renderer& renderer = sky::Renderer::current();
     UIController* ui = UIController::instance.tryGet();
     ASSERT_NE(ui, nullptr);
     sky::SceneObject* pill = ui->coinAmountTxt->transform().parent() ? &ui->coinAmountTxt->transform().parent()->object() : nullptr;
@@ -137,7 +137,7 @@ class MomentsTest : public GameTest, public ::testing::WithParamInterface<Moment
 TEST_P(MomentsTest, FlightAndRewardKeepTheirTextsInPanelsAndTheHudClear) {
   const int scene = std::get<0>(GetParam());
   openGame(9, surface.get());
-  sky::Renderer& renderer = *sky::Renderer::current();
+  sky::Renderer& renderer = sky::Renderer::current();
   renderer.setDrawsEveryFrame(false);  // pictures only at the moments, at headless speed in between
   sky::Settings::setInt(keys::start, 1);
   sky::Settings::setInt(keys::currentLevel, 2);

@@ -39,7 +39,7 @@ class ShowcaseTest : public GameTest {
     host->step(2);
   }
   void keep(const std::string& name) {
-    if (const char* dir = std::getenv("SKYTOSS_E2E_SHOTS")) sky::Renderer::current()->screenshot(std::string(dir) + "/" + name + ".png");
+    if (const char* dir = std::getenv("SKYTOSS_E2E_SHOTS")) sky::Renderer::current().screenshot(std::string(dir) + "/" + name + ".png");
   }
   /// The shown texts (active, non-empty) with their rectangles in drawable pixels.
   struct Shown {
@@ -48,7 +48,7 @@ class ShowcaseTest : public GameTest {
   };
   std::vector<Shown> shownTexts() {
     std::vector<Shown> out;
-    const sky::UiSystem& ui = *sky::UiSystem::current();
+    const sky::UiSystem& ui = sky::UiSystem::current();
     const float scale = ui.screenSize().x / ui.canvasSize().x;
     for (sky::Component* c : host->runtime().liveComponents())
       if (auto* t = dynamic_cast<sky::Text*>(c); t && t->activeAndEnabled() && !t->text.empty()) {
@@ -65,7 +65,7 @@ class ShowcaseTest : public GameTest {
   }
   /// Whether a text containing `part` is shown wholly on screen and draws pixels there.
   void expectShown(const std::string& part) {
-    const RenderImage img = sky::Renderer::current()->readPixels();
+    const RenderImage img = sky::Renderer::current().readPixels();
     for (const Shown& s : shownTexts()) {
       if (s.text.find(part) == std::string::npos) continue;
       EXPECT_GE(s.x0, 0) << s.text;
@@ -76,11 +76,11 @@ class ShowcaseTest : public GameTest {
       int changed = 0;
       for (sky::Component* c : host->runtime().liveComponents())
         if (auto* t = dynamic_cast<sky::Text*>(c); t && t->activeAndEnabled() && t->text == s.text) t->setEnabled(false);
-      sky::Renderer::current()->drawFrame();
-      const RenderImage without = sky::Renderer::current()->readPixels();
+      sky::Renderer::current().drawFrame();
+      const RenderImage without = sky::Renderer::current().readPixels();
       for (sky::Component* c : host->runtime().liveComponents())
         if (auto* t = dynamic_cast<sky::Text*>(c); t && t->text == s.text) t->setEnabled(true);
-      sky::Renderer::current()->drawFrame();  // the frame as it was, for the next look
+      sky::Renderer::current().drawFrame();  // the frame as it was, for the next look
       for (int y = std::max(0, s.y0); y < std::min(img.height, s.y1); ++y)
         for (int x = std::max(0, s.x0); x < std::min(img.width, s.x1); ++x) changed += img.pixel(x, y) != without.pixel(x, y);
       EXPECT_GT(changed, 20) << "'" << s.text << "' draws nothing";

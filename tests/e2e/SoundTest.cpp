@@ -64,7 +64,7 @@ class SoundTest : public GameTest {};
 
 TEST_F(SoundTest, TheTapTheBuyARockHitTheCoinsAndTheMusicAreHeardAndThePeakStaysBelowFullScale) {
   openGame(11);
-  sky::AudioDevice& audio = sky::installAudio(*host, sky::AudioBackend::Loopback);
+  sky::AudioDevice& audio = host->runtime().install(sky::AudioDevice::create(sky::AudioBackend::Loopback));
   // A player past level 1 (the shop shows) with coins to spend.
   sky::Settings::setInt(keys::start, 1);
   sky::Settings::setInt(keys::currentLevel, 2);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/FrameSystem.h"
+#include "platform/core/Service.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector2.h"
 #include "platform/render/DebugLines.h"
@@ -15,8 +16,9 @@
 
 namespace sky {
 
-class Host;
+class InputState;
 class RenderSurface;
+class Runtime;
 class RenderBackend;
 
 /// Which device draws: nothing at all (headless hosts), or OpenGL on a RenderSurface.
@@ -39,14 +41,14 @@ struct RenderImage {
 };
 
 /// A frame system: at the host's render phase it draws every active camera in depth order, then the overlay.
-class Renderer : public FrameSystem {
+class Renderer : public FrameSystem, public Service<Renderer> {
  public:
-  /// Creates a renderer, registers it with the host's runtime (service and frame system) and returns it.
-  /// Gl needs `surface` (kept by the caller, alive as long as the host); Null takes none.
-  static Renderer& install(Host& host, RenderBackendKind kind, RenderSurface* surface = nullptr);
-  /// The running runtime's renderer, or nullptr.
-  static Renderer* current();
+  /// A renderer of `runtime`'s cameras. Gl needs `surface` (kept alive as long as the renderer, and
+  /// whose size becomes the input's screen size); Null takes none and reports the input's screen size.
+  Renderer(Runtime& runtime, InputState& input, RenderBackendKind kind, RenderSurface* surface = nullptr);
   ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   RenderBackendKind backendKind() const { return kind_; }
   RenderSettings& settings() { return settings_; }
@@ -82,8 +84,8 @@ class Renderer : public FrameSystem {
   void endOfFrame() override;
 
  private:
-  Renderer(Host& host, RenderBackendKind kind, RenderSurface* surface);
-  Host& host_;
+  Runtime& runtime_;
+  InputState& input_;
   RenderBackendKind kind_;
   RenderSurface* surface_;
   std::unique_ptr<RenderBackend> backend_;

@@ -10,7 +10,7 @@ void Button::click() {
   if (!interactable || !activeAndEnabled()) return;
   ++clicks_;
   if (clickSound)
-    if (AudioDevice* d = AudioDevice::current()) d->play(clickSound, {clickVolume, 1, false});
+    if (AudioDevice* d = AudioDevice::find()) d->play(clickSound, {clickVolume, 1, false});
   if (onClick.bound()) Runtime::current().guarded(this, "click", [this] { onClick.invoke(); });
   // A copy: a handler may add handlers.
   auto handlers = handlers_;

@@ -30,7 +30,7 @@ struct WideRender : ::testing::Test {
   static constexpr int W = 320, H = 180;  // 16:9, a landscape desktop in small
   std::unique_ptr<RenderSurface> surface = createOffscreenSurface(W, H);
   HeadlessHost host;
-  Renderer& renderer = Renderer::install(host, RenderBackendKind::Gl, surface.get());
+  Renderer& renderer = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, surface.get());
   void SetUp() override { renderer.setWidestAspect(9.0f / 16.0f); }
 };
 
