@@ -111,7 +111,9 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   if (!options.screenshots.empty()) {
     if (!makeFolder(options.screenshots)) return 1;
     try {
-      surface = sky::createOffscreenSurface(540, 960);
+      int width = 540, height = 960;
+      std::sscanf(options.size.c_str(), "%dx%d", &width, &height);
+      surface = sky::createOffscreenSurface(width, height);
     } catch (const sky::Error& e) {
       std::fprintf(stderr, "skytoss: no offscreen GL for screenshots: %s\n", e.what());
       return 1;

@@ -22,6 +22,7 @@ struct PlayOptions {
   bool fullscreen = false;
   std::string scene;
   int frames = 0;
+  int volume = 100;  ///< percent of full
   std::string record;  ///< replay file of the session
 };
 
@@ -29,6 +30,7 @@ struct AutoplayOptions {
   int levels = 3;
   std::string screenshots;
   double skill = 0.8;
+  std::string size = "540x960";  ///< of the screenshots, WIDTHxHEIGHT
   std::string record;  ///< folder for one replay file per level play
 };
 

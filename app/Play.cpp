@@ -6,10 +6,12 @@
 
 #include "app/Commands.h"
 #include "app/ProcessClock.h"
+#include "platform/audio/AudioDevice.h"
 #include "game/Game.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/Texture.h"
 #include "platform/replay/ReplayRecorder.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/DataDirLock.h"
@@ -30,6 +32,16 @@ int startScene(sky::SceneManager& scenes, const std::string& name) {
   for (int i = 0; i < scenes.sceneCount(); ++i) std::fprintf(stderr, " %s", scenes.sceneName(i).c_str());
   std::fprintf(stderr, "\n");
   return -1;
+}
+
+/// The icon is content like any image; a window without one still plays.
+void setWindowIcon(sky::WindowHost& host, const std::string& contentDir) {
+  try {
+    auto icon = sky::Texture::load((std::filesystem::path(contentDir) / "ui" / "icon.png").string());
+    host.setIcon(icon->width(), icon->height(), icon->pixels().data());
+  } catch (const sky::Error& e) {
+    sky::Log::warning(std::string("The window has no icon: ") + e.what());
+  }
 }
 
 // The last sessions' replays stay in the data folder, so a bug report can attach them.
@@ -94,6 +106,8 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   sky::Log::info("Window and renderer ready " + std::to_string(msSinceStart()) + " ms after start.");
   host->runtime().makeCurrent();
   sky::SceneManager& scenes = sky::SceneManager::current();
+  setWindowIcon(*host, scenes.content().contentDir());
+  if (sky::AudioDevice* audio = sky::AudioDevice::find()) audio->setMasterVolume(options.volume / 100.0f);
   const int index = startScene(scenes, options.scene);
   if (index < 0) return 2;
   sky::ReplayRecorder recorder(*host, {SKYTOSS_VERSION, common.contentDir, "play session", index});

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     c->add_flag("--fullscreen", play.fullscreen, "Start in full screen");
     c->add_option("--scene", play.scene, "Start this scene of the scene list instead of the loader");
     c->add_option("--frames", play.frames, "Quit after this many frames")->check(wholeNumber(0));
+    c->add_option("--volume", play.volume, "Sound volume, 0 (silent) to 100")->check(wholeNumber(0, 100));
     c->add_option("--record", play.record, "Write a replay of the session to this file");
   }
 
@@ -81,6 +82,17 @@ int main(int argc, char** argv) {
   autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(wholeNumber(1));
   autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
   autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(fraction());
+  autoCmd->add_option("--size", autoplay.size, "Pixel size of the screenshots, WIDTHxHEIGHT (default 540x960)")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
+                w > 8192 || h > 8192)
+              return "expects WIDTHxHEIGHT in pixels, each 16 to 8192 (such as 390x844), not '" + s + "'";
+            return std::string();
+          },
+          "WIDTHxHEIGHT"));
 
   autoCmd->add_option("--record", autoplay.record, "Folder for a replay of each level play (each starts a fresh host)");
 

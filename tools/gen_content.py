@@ -74,9 +74,9 @@ def over(top, bottom):
     return tuple((top[k] * ta + bottom[k] * bottom[3] * (1 - ta)) / a for k in range(3)) + (a,)
 
 
-def paint(layers):
-    """layers: list of (distance function, colour) from bottom to top."""
-    def shade(x, y, px=2 / 96):
+def paint(layers, size=96):
+    """layers: list of (distance function, colour) from bottom to top, for an image of `size` pixels."""
+    def shade(x, y, px=2 / size):
         out = (0, 0, 0, 0)
         for dist, col in layers:
             c = cover(dist(x, y), px)
@@ -118,8 +118,15 @@ def images():
     write_png("ui/diamond.png", 96, paint([
         (rhombus(0, 0, 0.8, 0.95), (0.2, 0.65, 1.0, 1)), (rhombus(-0.2, 0.2, 0.3, 0.4), (0.75, 0.95, 1.0, 0.9))]))
     write_png("ui/round.png", 96, paint([(circle(0, 0, 0.96), white)]))
-    write_png("ui/rounded.png", 96, paint([(box2(0, 0, 0.96, 0.96, 0.3), white)]))
-    write_png("ui/ring.png", 96, paint([(subtract(circle(0, 0, 0.96), circle(0, 0, 0.78)), white)]))
+    # Drawn nine-sliced (ROUNDED_BORDER pixels of each side are corner and edge), so corners stay round
+    # and sharp on panels of any size.
+    write_png("ui/rounded.png", ROUNDED_SIZE, paint([(box2(0, 0, 0.97, 0.97, 0.5), white)], ROUNDED_SIZE))
+    # The same with a dark rim, for panels that must stand out from any level behind them.
+    write_png("ui/panel.png", ROUNDED_SIZE, paint([(box2(0, 0, 0.97, 0.97, 0.5), (0.16, 0.16, 0.2, 1)),
+                                                   (box2(0, 0, 0.86, 0.86, 0.39), white)], ROUNDED_SIZE))
+    # The selection frame of a shop icon: the outline of a rounded panel, nine-sliced like one.
+    write_png("ui/frame.png", ROUNDED_SIZE, paint([(subtract(box2(0, 0, 0.97, 0.97, 0.5), box2(0, 0, 0.8, 0.8, 0.36)),
+                                                    white)], ROUNDED_SIZE))
     ink = (0.15, 0.15, 0.22, 1)
     write_png("ui/icon_strength.png", 96, paint([
         (union(box2(0, 0, 0.55, 0.09, 0.04), box2(-0.5, 0, 0.12, 0.42, 0.06), box2(0.5, 0, 0.12, 0.42, 0.06),
@@ -130,6 +137,13 @@ def images():
     write_png("ui/icon_suit.png", 96, paint([
         (union(box2(0, -0.15, 0.42, 0.6, 0.1), box2(-0.55, 0.3, 0.25, 0.14, 0.06), box2(0.55, 0.3, 0.25, 0.14, 0.06)), ink),
         (circle(0, 0.5, 0.2), (1, 1, 1, 1))]))
+    # The window's icon: a flyer tossed up past a cloud over a seesaw, on the sky.
+    write_png("ui/icon.png", 64, paint([
+        (box2(0, 0, 0.98, 0.98, 0.35), (0.35, 0.68, 0.98, 1)),
+        (union(circle(-0.35, 0.05, 0.28), circle(0.0, 0.12, 0.34), circle(0.35, 0.02, 0.26),
+               box2(0, -0.08, 0.6, 0.14, 0.1)), (1, 1, 1, 1)),
+        (circle(0.32, 0.6, 0.2), (1.0, 0.45, 0.2, 1)),
+        (box2(0, -0.62, 0.7, 0.07, 0.04), (0.55, 0.3, 0.12, 1)), (rhombus(0, -0.78, 0.16, 0.16), (0.3, 0.3, 0.35, 1))]))
     write_png("ui/hand.png", 96, paint([
         (union(box2(0.05, -0.35, 0.42, 0.45, 0.2), box2(-0.08, 0.3, 0.12, 0.55, 0.12)), (1, 1, 1, 1)),
         (circle(-0.08, 0.78, 0.1), (1, 0.85, 0.75, 1))]))
@@ -473,10 +487,17 @@ class Scene:
         write_json(path, {"name": self.name, "objects": self.objects})
 
 
+ROUNDED_SIZE = 128    # pixels of ui/rounded.png
+ROUNDED_BORDER = 36   # its corners' radius (32) and margin, in its pixels
+ROUNDED_DEPTH = 44    # canvas pixels a rounded corner takes on screen
+
+
 def image(color, texture=None, pointer=False, **extra):
     f = dict(color=list(color) + ([1] if len(color) == 3 else []), takesPointer=pointer)
     if texture:
         f["texture"] = asset("ui/%s.png" % texture)
+    if texture in ("rounded", "panel", "frame"):
+        f.update(sliceBorder=ROUNDED_BORDER, sliceSize=ROUNDED_DEPTH)
     f.update(extra)
     return comp("Image", **f)
 
@@ -484,9 +505,16 @@ def image(color, texture=None, pointer=False, **extra):
 ALIGN = {"ul": 0, "uc": 1, "ur": 2, "ml": 3, "mc": 4, "mr": 5, "ll": 6, "lc": 7, "lr": 8}
 
 
-def text(s, size, color=(1, 1, 1), align="mc", font="DejaVuSans-Bold", wrap=False):
+# The HUD's backing: dark and nearly opaque, so clouds, confetti and the sky never show through its texts.
+HUD_BACK = (0.12, 0.15, 0.26, 0.88)
+OUTLINE = [0.08, 0.1, 0.2, 0.85]
+BUTTON_GREEN = (0.13, 0.6, 0.22)  # white labels on it read at 3.7:1
+
+
+def text(s, size, color=(1, 1, 1), align="mc", font="DejaVuSans-Bold", wrap=False, outline=0):
+    extra = {"outlineColor": OUTLINE, "outlineWidth": outline} if outline else {}
     return comp("Text", text=s, fontSize=size, color=list(color) + ([1] if len(color) == 3 else []),
-                alignment=ALIGN[align], font=font, wrap=wrap, takesPointer=False)
+                alignment=ALIGN[align], font=font, wrap=wrap, takesPointer=False, **extra)
 
 
 def shadowed_text(sc, oid, parent, s, size, color, pos, box, align="mc", amin=(0.5, 0.5), active=True):
@@ -553,7 +581,8 @@ def catalogue():
 
 
 CATEGORY_ICONS = ["icon_strength", "icon_offline", "icon_suit"]
-CATEGORY_COLOURS = [(1.0, 0.55, 0.3, 0.96), (0.35, 0.7, 1.0, 0.96), (0.7, 0.5, 1.0, 0.96)]
+# Dark enough for white text (contrast 3:1 or more); the panel's dark rim sets it off every level's ground.
+CATEGORY_COLOURS = [(0.9, 0.42, 0.14, 1), (0.2, 0.52, 0.9, 1), (0.55, 0.36, 0.9, 1)]
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -564,6 +593,9 @@ def loader_scene(total_levels):
     sc = Scene("Loader")
     sc.add("audio", "AudioManager", comps=[comp("AudioSource", playOnEnable=False, volume=0.9),
                                            comp("AudioManager", fxSource=ref("audio", "AudioSource"))])
+    # The music lives with the shared effects source, so it plays on across level plays.
+    sc.add("music", "Music", parent="audio", comps=[comp("AudioSource", clip=asset("sounds/music.wav"), volume=0.35,
+                                                         loop=True, playOnEnable=True)])
     sc.add("common", "Common", comps=[
         comp("LevelLoader", loadingScreen=ref("loading"), loadingText=ref("loadingText", "Text"), levelIndex=1, totalLevels=total_levels, isDebug=False),
         comp("LevelingSystem", CurrentLevelText=ref("curLevelText", "Text"), nextLevelText=ref("nextLevelText", "Text"),
@@ -573,14 +605,14 @@ def loader_scene(total_levels):
     sc.canvas("hud", sort=5, parent="common")
     # Level badges: the level being played and the next one, joined by a bar.
     sc.ui("levelBar", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(340, 80), pos=(0, -48),
-          comps=[image((0, 0, 0, 0.25), "rounded")])
+          comps=[image(HUD_BACK, "rounded")])
     sc.ui("levelBarFill", "levelBar", amin=(0.5, 0.5), size=(200, 16), comps=[image((1, 1, 1, 0.85))])
     for oid, x, col in (("cur", -130, (1.0, 0.75, 0.15)), ("next", 130, (0.55, 0.6, 0.7))):
         sc.ui(oid + "Badge", "levelBar", amin=(0.5, 0.5), size=(100, 100), pos=(x, 0), comps=[image(col, "round")])
         sc.ui(oid + "LevelText", oid + "Badge", amin=(0, 0), amax=(1, 1), size=(0, 0),
               comps=[text("1" if oid == "cur" else "2", 54)])
     sc.ui("levelCaption", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(400, 44), pos=(0, -140),
-          comps=[text("LEVEL", 30, (1, 1, 1, 0.9))])
+          comps=[text("LEVEL", 30, (1, 1, 1, 0.95), outline=4)])
     # Outcome panels (no component of this game declares a win or a loss on its own).
     sc.canvas("outcome", sort=8, parent="common")
     for oid, title, col in (("winPanel", "YOU WIN!", (0.25, 0.8, 0.35, 0.92)),
@@ -742,7 +774,9 @@ def launcher(sc, lv):
 def power_gauge(sc, parent):
     sc.add("gauge", "PowerBar", parent=parent, pos=(0, 2.2, 8.5), scale=0.95, comps=[
         comp("ClipPlayer", clips=[{"name": "PowerBarAnim3D", "clip": asset("animation/PowerBarAnim3D.clip"), "speed": 1}]),
-        comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"), minPower=10)])
+        comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"), minPower=10,
+             tapSfx=ref("tapSfx"))])
+    sound_template(sc, "tapSfx", "tap", 1.0)
     # The needle must be the gauge's first child.
     sc.add("needle", "Needle", parent="gauge", pos=(0, 0, -0.06))
     sc.part("needleBar", "needle", "box", "needle", (0, 0.78, 0), scale=(0.09, 1.5, 0.02))
@@ -753,13 +787,23 @@ def power_gauge(sc, parent):
         sc.part("gaugeBand_" + name, "gauge", "gauge_" + name, "gauge_" + name.split("_")[0], (0, 0, 0))
 
 
+# The levels are framed for a 9:16 portrait screen with a vertical field of view of 60 degrees; narrower
+# phones keep that much width in view (MatchWidth widens the vertical field) so nothing is cut at the sides.
+CAMERA_FOV = 60
+CAMERA_WIDTH_FOV = 2 * math.degrees(math.atan(math.tan(math.radians(CAMERA_FOV / 2)) * 9 / 16))
+
+
+def match_width():
+    return comp("MatchWidth", horizontalFoV=round(CAMERA_WIDTH_FOV, 3), is3DCamera=True)
+
+
 def cameras(sc, lv):
     sc.add("camFatty", "LaunchCamera", pos=(0.0, 4.6, -13.5), rot=(11, 3, 0), comps=[
-        comp("Camera", fieldOfView=60, nearClip=0.3, farClip=600, clear=0)])
+        comp("Camera", fieldOfView=CAMERA_FOV, nearClip=0.3, farClip=600, clear=0), match_width()])
     power_gauge(sc, "camFatty")
     # Flight camera: rides with the flyer (whose rotation is locked), a little below and behind.
     sc.add("camSkinny", "FlightCamera", parent="flyer", pos=(0, 1.5, -17), rot=(-10, 0, 0), active=False, comps=[
-        comp("Camera", fieldOfView=60, nearClip=0.3, farClip=600, clear=0),
+        comp("Camera", fieldOfView=CAMERA_FOV, nearClip=0.3, farClip=600, clear=0), match_width(),
         comp("TweenList", tweens=[{"id": "Shake", "kind": 3, "value": [0.8, 0.8, 0], "duration": 0.5,
                                    "vibrato": 14, "autoplay": False}])])
     # Speed lines streaming down past the flyer, shown from the hand-over to the end of the flight.
@@ -816,7 +860,8 @@ def sky_and_hazards(sc, lv):
         heightIndicator=ref("heightIndicator"), heightLabel=ref("heightIndicator", "WorldText"),
         camForSkinny=ref("camSkinny", "Camera"))])
     sc.add("heightIndicator", "HeightIndicator", pos=(FLYER_X + 1.6, 10, 0), active=False, comps=[
-        comp("WorldText", text="0m", color=[1, 1, 1, 1], characterSize=0.9, anchor=1, alwaysOnTop=True)])
+        comp("WorldText", text="0m", color=[1, 1, 1, 1], characterSize=0.9, anchor=1, alwaysOnTop=True,
+             outlineColor=OUTLINE, outlineWidth=0.045)])
     sc.add("heightArrow", parent="heightIndicator", pos=(-1.5, 0.45, 0), comps=[mesh_view("pyramid", "needle")],
            rot=(0, 45, 90), scale=(0.4, 0.5, 0.05))
 
@@ -824,10 +869,11 @@ def sky_and_hazards(sc, lv):
 def feedback_ui(sc):
     sc.canvas("levelCanvas", sort=0)
     # Power read-out under the gauge and the pop-up praise for a stop near the centre.
+    # Outlined: it is read over every level's sky, pale or dark.
     sc.ui("powerText", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(500, 110), pos=(0, -540),
           comps=[])
-    sc.ui("powerTextShadow", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0), pos=(4, -5), comps=[])
-    sc.ui("powerTextLabel", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[text("", 96, (1, 1, 1))])
+    sc.ui("powerTextLabel", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0),
+          comps=[text("", 96, (1, 1, 1), outline=6)])
     sc.ui("feedback", "levelCanvas", amin=(0, 0), amax=(1, 1), size=(0, 0))
     sc.ui("correctText", "feedback", amin=(0.5, 0.5), size=(900, 170), pos=(0, 190), active=False,
           comps=[image((0.2, 0.75, 0.3, 0.9), "rounded")])
@@ -849,14 +895,15 @@ def feedback_ui(sc):
 
 
 def top_hud(sc):
-    # Coins and diamonds at the top; flying coins head for the coin icon.
+    # Coins at the top; flying coins head for the coin icon. The gem counter is kept for the diamond
+    # payout to write to but not shown: nothing in these levels pays diamonds, so it would read 0 forever.
     sc.ui("coinPill", "levelCanvas", amin=(1, 1), pivot=(1, 1), size=(270, 96), pos=(-30, -44),
-          comps=[image((0, 0, 0, 0.3), "rounded")])
+          comps=[image(HUD_BACK, "rounded")])
     sc.ui("coinIcon", "coinPill", amin=(0, 0.5), size=(96, 96), pos=(40, 0), comps=[image((1, 1, 1), "coin")])
     sc.ui("coinText", "coinPill", amin=(0, 0), amax=(1, 1), size=(-110, 0), pos=(45, 0),
           comps=[text("$0", 54, (1, 1, 1), "mc")])
-    sc.ui("diamondPill", "levelCanvas", amin=(0, 1), pivot=(0, 1), size=(210, 96), pos=(30, -44),
-          comps=[image((0, 0, 0, 0.3), "rounded")])
+    sc.ui("diamondPill", "levelCanvas", amin=(0, 1), pivot=(0, 1), size=(210, 96), pos=(30, -44), active=False,
+          comps=[image(HUD_BACK, "rounded")])
     sc.ui("diamondIcon", "diamondPill", amin=(0, 0.5), size=(80, 80), pos=(45, 0), comps=[image((1, 1, 1), "diamond")])
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
           comps=[text("0", 54, (1, 1, 1), "mc")])
@@ -869,7 +916,7 @@ def top_hud(sc):
 def shop_ui(sc):
     # Bottom panel: category icons, the selected category's texts and price, the buy button.
     sc.ui("bottomPanel", "levelCanvas", amin=(0, 0), amax=(1, 0), pivot=(0.5, 0), size=(-40, 640), pos=(0, 20),
-          comps=[image(CATEGORY_COLOURS[0], "rounded", pointer=True)])
+          comps=[image(CATEGORY_COLOURS[0], "panel", pointer=True)])
     for i, icon in enumerate(CATEGORY_ICONS):
         x = (i - 1) * 250
         sc.ui("icon%d" % i, "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(210, 210), pos=(x, -30),
@@ -878,16 +925,17 @@ def shop_ui(sc):
         sc.ui("icon%dArt" % i, "icon%d" % i, amin=(0.5, 0.5), size=(150, 150), comps=[image((1, 1, 1), icon)])
         # "Block": the selection frame, shown only on the selected icon (with the tap sound).
         sc.ui("icon%dBlock" % i, "icon%d" % i, amin=(0, 0), amax=(1, 1), size=(26, 26), name="Block",
-              comps=[image((1, 1, 1), "ring"), comp("AudioSource", clip=asset("sounds/shop_tap.wav"), volume=0.6,
+              comps=[image((1, 1, 1), "frame"), comp("AudioSource", clip=asset("sounds/shop_tap.wav"), volume=0.6,
                                                      playOnEnable=True)])
     sc.ui("upgradeTitle", "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(940, 80), pos=(0, -262),
           comps=[text("Strength (1)", 62, (1, 1, 1))])
     sc.ui("upgradeDescription", "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(940, 60), pos=(0, -340),
           comps=[text("", 40, (1, 1, 1, 0.92))])
     sc.ui("buyButton", "bottomPanel", amin=(0.5, 0), pivot=(0.5, 0), size=(560, 150), pos=(0, 40), comps=[
-        image((0.2, 0.78, 0.3), "rounded", pointer=True),
+        image(BUTTON_GREEN, "rounded", pointer=True),
         comp("Button", normalColor=[1, 1, 1, 1], disabledColor=[0.55, 0.55, 0.55, 0.8],
-             onClick=binding("uiController", "UIController", "OnUpgradeWithCoinsClicked"))])
+             onClick=binding("uiController", "UIController", "OnUpgradeWithCoinsClicked"),
+             clickSound=asset("sounds/buy.wav"), clickVolume=0.7)])
     sc.ui("buyCaption", "buyButton", amin=(0, 0.5), amax=(1, 1), size=(0, 0), pos=(0, -12),
           comps=[text("UPGRADE", 44, (1, 1, 1, 0.9))])
     sc.ui("buyCoin", "buyButton", amin=(0.5, 0.3), size=(56, 56), pos=(-105, 4), comps=[image((1, 1, 1), "coin")])
@@ -911,7 +959,7 @@ def reward_ui(sc):
     sc.ui("diamondCollected", "diamondPanel", amin=(0, 0), amax=(1, 1), size=(0, 0),
           comps=[text("", 50, (0.2, 0.55, 0.95))])
     sc.ui("collectButton", "rewardCard", amin=(0.5, 0), pivot=(0.5, 0), size=(560, 160), pos=(0, 60), comps=[
-        image((0.2, 0.78, 0.3), "rounded", pointer=True),
+        image(BUTTON_GREEN, "rounded", pointer=True),
         comp("Button", onClick=binding("moneyEarn", "MoneyEarnSystem", "collectTheMoney"))])
     sc.ui("collectLabel", "collectButton", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[text("COLLECT", 72)])
     # Flying sprites: copies fly to the HUD icons and vanish there.
@@ -981,7 +1029,7 @@ def obstacle_templates():
         sc.add("fx", "HitFx", parent="rock", active=False, comps=[
             comp("ParticleEmitter", burstCount=60, lifetime=0.9, speed=9, spreadAngle=180, startSize=0.6, endSize=0.1,
                  startColor=[1, 0.75, 0.3, 1], endColor=[0.4, 0.35, 0.3, 0], gravity=0.3, maxParticles=80),
-            comp("AudioSource", clip=asset("sounds/seesaw.wav"), volume=1.0, playOnEnable=True, pitch=0.7)])
+            comp("AudioSource", clip=asset("sounds/rock_hit.wav"), volume=0.9, playOnEnable=True)])
         save(sc, name)
 
     rock("Rock", "rock", "rock_dark", 2.4)

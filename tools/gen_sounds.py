@@ -22,9 +22,10 @@ def envelope(t, attack, length):
     return max(0.0, (1.0 - x)) ** 2
 
 
-def write(name, samples):
+def write(name, samples, level=0.5):
+    """Normalised to `level` of full scale: effects leave headroom for the mix, the music stays quiet."""
     peak = max(1e-6, max(abs(s) for s in samples))
-    gain = 0.85 / peak
+    gain = level / peak
     os.makedirs(OUT, exist_ok=True)
     with wave.open(os.path.join(OUT, name + ".wav"), "wb") as w:
         w.setnchannels(1)
@@ -111,6 +112,68 @@ def shop_tap():
     return out
 
 
+def tap():
+    # The gauge's stop: a bright wooden tick with a little ring.
+    n, out = int(RATE * 0.12), []
+    for i in range(n):
+        t = i / RATE
+        out.append(math.exp(-t * 60) * (math.sin(2 * math.pi * 1400 * t) + 0.5 * math.sin(2 * math.pi * 2100 * t))
+                   * min(1.0, t / 0.0008))
+    return out
+
+
+def buy():
+    # A purchase: two rising bell notes.
+    n, out = int(RATE * 0.45), []
+    for i in range(n):
+        t = i / RATE
+        v = 0.0
+        for start, f in ((0.0, 880.0), (0.09, 1320.0)):
+            u = t - start
+            if u >= 0:
+                v += math.exp(-u * 9) * (math.sin(2 * math.pi * f * u) + 0.25 * math.sin(2 * math.pi * 2 * f * u)) \
+                    * min(1.0, u / 0.002)
+        out.append(v)
+    return out
+
+
+def rock_hit(rng):
+    # A rock striking the flyer: a heavy low thud under a crunch of noise.
+    n, length, out = int(RATE * 0.5), 0.5, []
+    noise = lowpass([rng.uniform(-1, 1) for _ in range(n)], 0.35)
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        phase += 2 * math.pi * (70 + 90 * math.exp(-t * 20)) / RATE
+        out.append(envelope(t, 0.003, length) * (0.9 * math.sin(phase) + 0.8 * noise[i] * math.exp(-t * 9)))
+    return out
+
+
+def music():
+    # A calm loop: a soft pad under a slow pentatonic arpeggio, eight beats at 96 per minute. Each note
+    # fades out within its beat and the pad runs a whole number of cycles, so the loop has no seam.
+    beat = 60 / 96
+    beats = 8
+    n = int(RATE * beat * beats)
+    length = n / RATE
+    notes = [523.25, 659.25, 783.99, 659.25, 587.33, 698.46, 880.0, 698.46]
+    chords = [(261.63, 329.63, 392.0), (293.66, 349.23, 440.0)]
+    out = []
+    for i in range(n):
+        t = i / RATE
+        k = int(t / beat)
+        u = t - k * beat
+        note = notes[k % len(notes)]
+        v = 0.5 * math.exp(-u * 5) * min(1.0, u / 0.01) * (1 - u / beat) * math.sin(2 * math.pi * note * u)
+        chord = chords[(k // 4) % 2]
+        fade = min(1.0, (t % (beat * 4)) / 0.05, (beat * 4 - t % (beat * 4)) / 0.05)
+        for f in chord:
+            cycles = round(f * length)  # whole cycles over the loop
+            v += 0.12 * fade * math.sin(2 * math.pi * cycles / length * t)
+        out.append(v)
+    return out
+
+
 def main():
     rng = random.Random(7)
     write("bounce", bounce())
@@ -119,6 +182,10 @@ def main():
     write("coin", coin())
     write("parachute", parachute(rng))
     write("shop_tap", shop_tap())
+    write("tap", tap())
+    write("buy", buy())
+    write("rock_hit", rock_hit(rng))
+    write("music", music(), level=0.4)
 
 
 if __name__ == "__main__":

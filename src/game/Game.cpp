@@ -8,6 +8,7 @@
 #include "progression/ProgressionTypes.h"
 #include "screens/ScreensTypes.h"
 #include "spline/SplineTypes.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/services/DesktopHaptics.h"
 #include "platform/setup/PlatformServices.h"
@@ -15,6 +16,17 @@
 namespace skytoss {
 
 using namespace sky;
+
+namespace {
+
+// The game is laid out for portrait phones; a wider screen shows it in a centred strip with the sky beside.
+constexpr float kWidestAspect = 9.0f / 16.0f;
+
+void keepPortrait(sky::Host& host) {
+  if (sky::Renderer* r = host.runtime().service<sky::Renderer>()) r->setWidestAspect(kWidestAspect);
+}
+
+}  // namespace
 
 void registerAllTypes() {
   static std::once_flag once;
@@ -38,6 +50,7 @@ std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options
     host->input().setScreenSize(surface->drawableSize());
   }
   sky::installPlatformServices(*host);
+  keepPortrait(*host);
   return host;
 }
 
@@ -45,6 +58,7 @@ std::unique_ptr<sky::WindowHost> makeWindowGameHost(sky::HostOptions options, sk
   registerAllTypes();
   auto host = std::make_unique<sky::WindowHost>(std::move(options), std::move(window));
   sky::installPlatformServices(*host, std::make_unique<sky::DesktopHaptics>());
+  keepPortrait(*host);
   return host;
 }
 

@@ -4,6 +4,7 @@
 
 #include "level_play/GameplayUiFeedback.h"
 #include "level_play/HapticManager.h"
+#include "level_play/SoundEffectTemplate.h"
 #include "level_play/StartTheGame.h"
 #include "level_play/TheTrampoline.h"
 #include "platform/content/TypeRegistry.h"
@@ -62,6 +63,7 @@ void PowerBar::StopBar() {
   _animation->stop();
   if (currentPower >= 93.0f) GameplayUiFeedback::instance->showWrongOrRightText(true);
   HapticManager::instance->playTheSoftHaptics();
+  if (tapSfx) playSoundEffectTemplate(*tapSfx);
 }
 
 void PowerBar::registerType(TypeRegistry& r) {
@@ -69,6 +71,7 @@ void PowerBar::registerType(TypeRegistry& r) {
       .field("_animation", &PowerBar::_animation)
       .field("PowerText", &PowerBar::PowerText)
       .field("minPower", &PowerBar::minPower)
+      .field("tapSfx", &PowerBar::tapSfx)
       .method("checkForInput", &PowerBar::checkForInput)
       .method("StopBar", &PowerBar::StopBar);
 }

@@ -20,6 +20,8 @@ class PowerBar : public sky::Component {
   sky::Ref<sky::ClipPlayer> _animation;
   sky::Ref<sky::Text> PowerText;
   float minPower = 0;
+  /// Sound-effect template played at the stop; may be empty.
+  sky::Ref<sky::SceneObject> tapSfx;
   float currentPower = 0;
   bool hasStopped = false;
 

@@ -6,6 +6,7 @@
 #include "spline/Murderer.h"
 #include "spline/Path.h"
 #include "spline/RoadStrip.h"
+#include "spline/RunnerNotice.h"
 #include "spline/SplinePoint.h"
 #include "spline/TraverseSpline.h"
 #include "spline/WinLoseCondition.h"
@@ -23,6 +24,7 @@ void registerSplineTypes(sky::TypeRegistry& r) {
   WinLoseCondition::registerType(r);
   Murderer::registerType(r);
   RoadStrip::registerType(r);
+  RunnerNotice::registerType(r);
 }
 
 }  // namespace skytoss

@@ -6,7 +6,7 @@
 namespace skytoss {
 
 /// Registers SplinePoint, Path, MeshDataHolder, TraverseSpline, Collectible, GreensCounter,
-/// WinLoseCondition and Murderer.
+/// WinLoseCondition, Murderer, RoadStrip and RunnerNotice.
 void registerSplineTypes(sky::TypeRegistry& r = sky::types());
 
 }  // namespace skytoss

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <ostream>
+#include <tuple>
 #include <vector>
 
 #include "e2e/GameFixture.h"
@@ -67,6 +69,16 @@ bool differs(Color a, Color b) {
   return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.04f;
 }
 
+/// WCAG relative luminance and contrast ratio (1 to 21) of two colours.
+float luminance(Color c) {
+  auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float contrast(Color a, Color b) {
+  const float la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
 /// The camera the frame was drawn with last (the highest depth of the active ones).
 const sky::Camera* drawingCamera(sky::Runtime& rt) {
   const sky::Camera* best = nullptr;
@@ -127,18 +139,42 @@ Drawn widgetOf(const std::string& what, sky::SceneObject& widget) {
   return d;
 }
 
-class ScreenshotTest : public GameTest, public ::testing::WithParamInterface<int> {
+/// The columns of `img` that the game was drawn in.
+RenderImage crop(const RenderImage& img, const sky::PlayArea& play) {
+  RenderImage out;
+  out.width = static_cast<int>(play.size.x);
+  out.height = img.height;
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  const int x0 = static_cast<int>(play.x);
+  for (int y = 0; y < img.height; ++y)
+    std::copy_n(&img.rgba[(static_cast<size_t>(y) * img.width + x0) * 4], out.width * 4,
+                &out.rgba[static_cast<size_t>(y) * out.width * 4]);
+  return out;
+}
+
+struct ScreenSize {
+  const char* name;
+  int width, height;
+};
+
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
+
+/// A level scene on a screen: the portrait window, a phone and a landscape desktop.
+using Shot = std::tuple<int, ScreenSize>;
+
+class ScreenshotTest : public GameTest, public ::testing::WithParamInterface<Shot> {
  protected:
   void TearDown() override {
     GameTest::TearDown();  // the host goes before the surface it draws on
     surface.reset();
   }
 
-  std::unique_ptr<sky::RenderSurface> surface = sky::createOffscreenSurface(540, 960);
+  ScreenSize size = std::get<1>(GetParam());
+  std::unique_ptr<sky::RenderSurface> surface = sky::createOffscreenSurface(size.width, size.height);
 };
 
 TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
-  const int scene = GetParam();
+  const int scene = std::get<0>(GetParam());
   openGame(7, surface.get());
   // A player past level 1, where the shop is shown, whose next level scene is this one.
   sky::Settings::setInt(keys::start, 1);
@@ -150,10 +186,18 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   host->step();  // the level scene's objects came in at the end of the last frame; this one draws them
 
   sky::Renderer& renderer = sky::Renderer::current();
-  const RenderImage frame = renderer.readPixels();
+  const RenderImage whole = renderer.readPixels();
+  ASSERT_EQ(whole.width, size.width);
+  ASSERT_EQ(whole.height, size.height);
   // SKYTOSS_E2E_SHOTS=DIR keeps the frames for a look when a check fails.
   if (const char* dir = std::getenv("SKYTOSS_E2E_SHOTS"))
-    renderer.screenshot(std::string(dir) + "/level" + std::to_string(scene) + ".png");
+    renderer.screenshot(std::string(dir) + "/level" + std::to_string(scene) + "-" + size.name + ".png");
+  // The game is drawn in a portrait strip; what it sees of the screen is that strip.
+  const sky::PlayArea play = renderer.playArea();
+  EXPECT_LE(play.size.x / play.size.y, 9.0f / 16.0f + 0.01f);
+  EXPECT_EQ(renderer.drawableSize(), play.size);
+  auto shown = [&] { return crop(renderer.readPixels(), play); };
+  const RenderImage frame = crop(whole, play);
   const int w = frame.width, h = frame.height;
   sky::Runtime& rt = host->runtime();
   const sky::Camera* cam = drawingCamera(rt);
@@ -180,7 +224,7 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
     // What the frame looks like without it tells which pixels it makes.
     d.show(false);
     renderer.drawFrame();
-    const RenderImage without = renderer.readPixels();
+    const RenderImage without = shown();
     d.show(true);
     int inside = 0, outside = 0, ownColour = 0;
     for (int y = 0; y < h; ++y)
@@ -202,15 +246,51 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   const Region plank = meshesOf("the seesaw", seesaw->object(), *cam).region;
   EXPECT_TRUE(flyer.overlaps(plank)) << "the flyer at " << flyer.text() << " is not on the seesaw at " << plank.text();
 
+  // The shop reads on every level: white labels on each category's colour, and the panel's edge apart
+  // from the level behind it (compared just inside and just outside its top edge).
+  for (const Color& c : skytoss::UIController::instance->itemBgColors)
+    EXPECT_GE(contrast(c, Color::white()), 3.0f) << "white text on a category colour";
+  {
+    const Region panel = items[3].region;
+    float worst = 100;
+    for (int x = panel.x0 + (panel.x1 - panel.x0) / 4; x < panel.x1 - (panel.x1 - panel.x0) / 4; x += 3) {
+      const Color inside = frame.pixel(x, panel.y1 - 3), outside = frame.pixel(x, std::min(h - 1, panel.y1 + 2));
+      worst = std::min(worst, contrast(inside, outside));
+    }
+    EXPECT_GE(worst, 2.0f) << "the shop panel's edge melts into the level";
+  }
+
   // Drawing again with everything shown gives the same frame, so the differences above are the items'.
   renderer.drawFrame();
   const RenderImage again = renderer.readPixels();
-  EXPECT_EQ(again.rgba, frame.rgba);
+  EXPECT_EQ(again.rgba, whole.rgba);
+  // Beside a narrowed play area lies only the level's sky: the shop and the HUD stay inside it.
+  if (play.narrowed({static_cast<float>(size.width), static_cast<float>(size.height)})) {
+    const sky::Camera& camera = *cam;
+    int bandPixels = 0, unlikeSky = 0;
+    const Color sky0 = whole.pixel(0, size.height / 2);
+    for (int y = 0; y < size.height; y += 4)
+      for (int x : {0, static_cast<int>(play.x) - 1, static_cast<int>(play.x + play.size.x), size.width - 1}) {
+        ++bandPixels;
+        const Color p = whole.pixel(x, y);
+        // The sky grades from top to bottom, and is the same colour at both edges of a row.
+        if (differs(p, whole.pixel(size.width - 1 - x, y))) ++unlikeSky;
+      }
+    EXPECT_EQ(unlikeSky, 0) << "the bands are not the sky: " << camera.object().name();
+    EXPECT_GT(bandPixels, 0);
+    EXPECT_TRUE(differs(sky0, Color(0, 0, 0))) << "the bands are black";
+  }
   EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelScenes, ScreenshotTest, ::testing::Values(1, 2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+INSTANTIATE_TEST_SUITE_P(LevelScenes, ScreenshotTest,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4),
+                                            ::testing::Values(ScreenSize{"portrait", 540, 960},
+                                                              ScreenSize{"phone", 390, 844},
+                                                              ScreenSize{"landscape", 1920, 1080})),
+                         [](const ::testing::TestParamInfo<Shot>& p) {
+                           return "Level" + std::to_string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+                         });
 
 }  // namespace
 }  // namespace skytoss::testing

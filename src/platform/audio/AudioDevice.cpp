@@ -4,9 +4,13 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "platform/audio/AudioClip.h"
@@ -19,6 +23,23 @@ namespace {
 constexpr float MaxPitch = 255.0f;  // the mixer's own ceiling
 float safePitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.0f, MaxPitch) : 1.0f; }
 float safeVolume(float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; }
+// Opening the default device on a machine with no sound card makes the sound libraries print pages of
+// probing errors to stderr; they are held back while it opens, and the log says once that sound is off.
+ALCdevice* openDefaultDeviceQuietly() {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (null >= 0) close(null);
+  return device;
+}
+
 }  // namespace
 
 struct AudioDevice::Impl {
@@ -42,6 +63,7 @@ struct AudioDevice::Impl {
   std::array<Voice, AudioDevice::VoiceCount> voices;
   std::unordered_map<uint64_t, std::pair<std::weak_ptr<AudioClip>, ALuint>> buffers;
   uint64_t starts = 0;
+  float masterVolume = 1;
 
   bool usesAl() const { return context != nullptr; }
   void bind() const {
@@ -57,6 +79,7 @@ struct AudioDevice::Impl {
       return false;
     }
     alDistanceModel(AL_NONE);
+    alListenerf(AL_GAIN, masterVolume);
     for (Voice& v : voices) {
       alGenSources(1, &v.source);
       alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -149,10 +172,12 @@ AudioDevice::~AudioDevice() {
 std::unique_ptr<AudioDevice> AudioDevice::create(AudioBackend kind, int loopbackRate) {
   auto impl = std::make_unique<Impl>();
   if (kind == AudioBackend::Device) {
-    if (impl->openAl(alcOpenDevice(nullptr), nullptr)) {
+    if (impl->openAl(openDefaultDeviceQuietly(), nullptr)) {
       impl->kind = AudioBackend::Device;
     } else {
-      Log::warning("No sound device could be opened; sounds keep time but are not heard.");
+      static bool said = false;  // once a process, however many hosts it makes
+      if (!said) Log::warning("Sound is off: no sound device could be opened.");
+      said = true;
     }
   } else if (kind == AudioBackend::Loopback) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
@@ -174,10 +199,19 @@ AudioBackend AudioDevice::backend() const { return impl_->kind; }
 VoiceHandle AudioDevice::play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& params) {
   if (!clip || clip->frames() == 0) return {};
   Impl& m = *impl_;
-  // A free voice, else the oldest one that does not loop.
+  // A clip already sounding on its share of voices restarts on its oldest one: twenty coins landing
+  // together sound like a shower of coins, not one coin twenty times louder.
   Impl::Voice* pick = nullptr;
+  int same = 0;
   for (auto& v : m.voices)
-    if (!m.sounding(v)) {
+    if (v.clip == clip && !v.params.loop && m.sounding(v)) {
+      ++same;
+      if (!pick || v.started < pick->started) pick = &v;
+    }
+  if (same < SameClipVoices) pick = nullptr;
+  // Else a free voice, else the oldest one that does not loop.
+  for (auto& v : m.voices)
+    if (!pick && !m.sounding(v)) {
       pick = &v;
       break;
     }
@@ -273,6 +307,16 @@ void AudioDevice::advance(float seconds) {
       if (v.active && !m.sounding(v)) m.release(v);
   m.dropUnusedBuffers();
 }
+
+void AudioDevice::setMasterVolume(float volume) {
+  impl_->masterVolume = std::clamp(safeVolume(volume), 0.0f, 1.0f);
+  if (impl_->usesAl()) {
+    impl_->bind();
+    alListenerf(AL_GAIN, impl_->masterVolume);
+  }
+}
+
+float AudioDevice::masterVolume() const { return impl_->masterVolume; }
 
 int AudioDevice::sampleRate() const { return impl_->rate; }
 

@@ -36,6 +36,8 @@ class AudioDevice : public FrameSystem, public Service<AudioDevice> {
  public:
   /// Voices that can sound at once; a new sound past that takes the oldest non-looping voice.
   static constexpr int VoiceCount = 32;
+  /// Voices one clip may sound on at once; one more restarts the oldest of them.
+  static constexpr int SameClipVoices = 4;
 
   /// A device of the given kind. Device falls back to Null (logged) when no sound card opens;
   /// Loopback renders mono float samples at `loopbackRate`.
@@ -54,6 +56,9 @@ class AudioDevice : public FrameSystem, public Service<AudioDevice> {
   float position(VoiceHandle v) const;
   /// Voices sounding now.
   int playingCount() const;
+  /// Scales every voice, 0..1 (the player's volume setting).
+  void setMasterVolume(float volume);
+  float masterVolume() const;
 
   /// Real time passes: the null device moves its voices on, the loopback renders that much sound.
   void advance(float seconds);

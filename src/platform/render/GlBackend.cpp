@@ -355,17 +355,25 @@ class GlBackend final : public RenderBackend {
     height_ = std::max(1, static_cast<int>(f.drawable.y));
     ensureFramebuffer();
     purgeCaches();
+    playX_ = std::clamp(f.playX, 0, width_ - 1);
+    playWidth_ = std::clamp(f.playWidth, 1, width_ - playX_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (f.cameras.empty()) {
+    if (f.cameras.empty() || playWidth_ < width_) {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    if (playWidth_ < width_) drawSideBands(f);
+    // Clears and draws stay inside the play area; the overlay's clip rectangles narrow it further.
+    glViewport(playX_, 0, playWidth_, height_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(playX_, 0, playWidth_, height_);
     for (const auto& cam : f.cameras) drawCamera(f, cam);
     if (f.overlay) drawOverlay(*f.overlay);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (surface_.visible()) showInWindow();
     surface_.present();
@@ -403,6 +411,22 @@ class GlBackend final : public RenderBackend {
     glBindVertexArray(0);
     // Left bound, the texture would still be read while the next frame draws into it.
     glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
+  // The bands beside a portrait play area show the level's background: the first clearing camera's sky
+  // (seen wider, so its rows line up with the play area's) or its background colour.
+  void drawSideBands(const render::FrameData& f) {
+    for (const auto& cam : f.cameras) {
+      if (cam.clear != CameraClear::Sky && cam.clear != CameraClear::SolidColor) continue;
+      glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      if (cam.clear == CameraClear::Sky && f.settings && f.settings->sky) {
+        render::CameraItem wide = cam;
+        wide.aspect = static_cast<float>(width_) / static_cast<float>(height_);
+        drawSkyMaterial(*f.settings->sky, wide);
+      }
+      return;
+    }
   }
 
   // --- resources -------------------------------------------------------------------------------------
@@ -836,14 +860,25 @@ class GlBackend final : public RenderBackend {
         for (const auto& line : lines) {
           float width = atlas->measure(line);
           float x = wt.anchor == TextAnchor::Left ? 0 : wt.anchor == TextAnchor::Center ? -width * 0.5f : -width;
-          for (uint32_t cp : line) {
-            const render::Glyph& g = atlas->glyph(cp);
-            Vector3 p[4] = {{(x + g.x0) * scale, (baseline + g.y0) * scale, 0}, {(x + g.x1) * scale, (baseline + g.y0) * scale, 0},
-                            {(x + g.x1) * scale, (baseline + g.y1) * scale, 0}, {(x + g.x0) * scale, (baseline + g.y1) * scale, 0}};
-            for (Vector3& q : p) q = t.model.transformPoint(q);
-            Vector2 uv[4] = {{g.s0, g.t1}, {g.s1, g.t1}, {g.s1, g.t0}, {g.s0, g.t0}};
-            pushQuad(v, p, uv, wt.color);
-            x += g.advance;
+          // The outline: eight copies around each glyph, a hair behind it, then the glyph.
+          const bool outlined = wt.outlineWidth > 0 && wt.outlineColor.a > 0;
+          for (int pass = outlined ? 0 : 8; pass <= 8; ++pass) {
+            const float a = static_cast<float>(pass) * 0.7853982f;
+            const float ox = pass < 8 ? std::cos(a) * wt.outlineWidth : 0, oy = pass < 8 ? std::sin(a) * wt.outlineWidth : 0;
+            const float oz = pass < 8 ? wt.characterSize * 0.002f : 0;
+            const Color& colour = pass < 8 ? wt.outlineColor : wt.color;
+            float gx = x;
+            for (uint32_t cp : line) {
+              const render::Glyph& g = atlas->glyph(cp);
+              Vector3 p[4] = {{(gx + g.x0) * scale + ox, (baseline + g.y0) * scale + oy, oz},
+                              {(gx + g.x1) * scale + ox, (baseline + g.y0) * scale + oy, oz},
+                              {(gx + g.x1) * scale + ox, (baseline + g.y1) * scale + oy, oz},
+                              {(gx + g.x0) * scale + ox, (baseline + g.y1) * scale + oy, oz}};
+              for (Vector3& q : p) q = t.model.transformPoint(q);
+              Vector2 uv[4] = {{g.s0, g.t1}, {g.s1, g.t1}, {g.s1, g.t0}, {g.s0, g.t0}};
+              pushQuad(v, p, uv, colour);
+              gx += g.advance;
+            }
           }
           baseline -= step;
         }
@@ -915,7 +950,7 @@ class GlBackend final : public RenderBackend {
     const auto& quads = o.quads();
     if (quads.empty()) return;
     const Vector2 canvas = o.canvasSize();
-    glViewport(0, 0, width_, height_);
+    glViewport(playX_, 0, playWidth_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -927,7 +962,7 @@ class GlBackend final : public RenderBackend {
     glUniform1i(sprite_.tex, 0);
     glUniform1i(sprite_.lit, 0);
     glUniform1i(sprite_.fog, 0);
-    const float sx = width_ / canvas.x, sy = height_ / canvas.y;
+    const float sx = playWidth_ / canvas.x, sy = height_ / canvas.y;
     std::vector<SpriteVertex> v;
     // Consecutive quads with the same texture and clip go in one draw, keeping submission order.
     size_t i = 0;
@@ -948,14 +983,16 @@ class GlBackend final : public RenderBackend {
         glEnable(GL_SCISSOR_TEST);
         int x0 = static_cast<int>(std::floor(first.clipRect.min.x * sx)), y0 = static_cast<int>(std::floor(first.clipRect.min.y * sy));
         int x1 = static_cast<int>(std::ceil(first.clipRect.max.x * sx)), y1 = static_cast<int>(std::ceil(first.clipRect.max.y * sy));
+        x0 = std::clamp(x0, 0, playWidth_) + playX_;
+        x1 = std::clamp(x1, 0, playWidth_) + playX_;
         glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
       } else {
-        glDisable(GL_SCISSOR_TEST);
+        glScissor(playX_, 0, playWidth_, height_);
       }
       drawSprites(v, GL_TRIANGLES, overlayTexture(o, first.texture));
       i = j;
     }
-    glDisable(GL_SCISSOR_TEST);
+    glScissor(playX_, 0, playWidth_, height_);
     glDepthMask(GL_TRUE);
   }
 
@@ -969,6 +1006,7 @@ class GlBackend final : public RenderBackend {
   GLuint white_ = 0, dot_ = 0, font_ = 0;
   GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
   int width_ = 1, height_ = 1, fbWidth_ = 0, fbHeight_ = 0;
+  int playX_ = 0, playWidth_ = 1;
   std::unordered_map<const MeshData*, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   std::unordered_map<OverlayTextureId, std::pair<uint64_t, GLuint>> overlayTextures_;

@@ -38,7 +38,8 @@ struct TextItem {
 };
 
 struct FrameData {
-  Vector2 drawable;
+  Vector2 drawable;  ///< the whole surface
+  int playX = 0, playWidth = 1;  ///< the columns the game draws in; the rest shows the background
   std::vector<CameraItem> cameras;  ///< in drawing order
   std::vector<MeshItem> meshes;
   std::vector<const ParticleEmitter*> particles;

@@ -205,7 +205,9 @@ void registerRenderTypes(TypeRegistry& r) {
       .field("color", &WorldText::color)
       .field("characterSize", &WorldText::characterSize)
       .field("anchor", &WorldText::anchor)
-      .field("alwaysOnTop", &WorldText::alwaysOnTop);
+      .field("alwaysOnTop", &WorldText::alwaysOnTop)
+      .field("outlineColor", &WorldText::outlineColor)
+      .field("outlineWidth", &WorldText::outlineWidth);
   r.component<SceneAtmosphere>()
       .field("ambientColor", &SceneAtmosphere::ambientColor)
       .field("fog", &SceneAtmosphere::fog)

@@ -12,6 +12,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshView.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/PlayArea.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/WorldText.h"
@@ -41,7 +42,16 @@ Renderer::~Renderer() {
   backend_.reset();
 }
 
-Vector2 Renderer::drawableSize() const { return surface_ ? surface_->drawableSize() : input_.screenSize(); }
+Vector2 Renderer::drawableSize() const { return surface_ ? playArea().size : input_.screenSize(); }
+
+PlayArea Renderer::playArea() const { return playAreaOf(outputSize(), surface_ ? widestAspect_ : 0); }
+
+void Renderer::setWidestAspect(float aspect) {
+  widestAspect_ = aspect > 0 ? aspect : 0;
+  if (surface_) input_.setScreenSize(playArea().size);
+}
+
+Vector2 Renderer::outputSize() const { return surface_ ? surface_->drawableSize() : input_.screenSize(); }
 
 namespace {
 
@@ -59,11 +69,14 @@ void Renderer::drawFrame() {
   }
   using namespace render;
   FrameData f;
-  f.drawable = drawableSize();
+  f.drawable = outputSize();
+  const PlayArea play = playArea();
+  f.playX = static_cast<int>(play.x);
+  f.playWidth = static_cast<int>(play.size.x);
   f.settings = &settings_;
   f.lines = &debugLines_;
   f.overlay = &overlay_;
-  const float aspect = f.drawable.y > 0 ? f.drawable.x / f.drawable.y : 1.0f;
+  const float aspect = play.size.y > 0 ? play.size.x / play.size.y : 1.0f;
 
   std::vector<std::pair<const Camera*, size_t>> cameras;
   size_t order = 0;
@@ -114,6 +127,14 @@ void Renderer::drawFrame() {
   }
   if (surface_) surface_->makeCurrent();
   backend_->draw(f, stats_);
+  overlay_.clear();
+}
+
+void Renderer::render() {
+  if (drawsEveryFrame_) return drawFrame();
+  // Painters still run (the user interface lays its canvases out there), but nothing is drawn.
+  overlay_.setDrawableSize(drawableSize());
+  overlay_.paint();
   overlay_.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/math/Vector2.h"
 #include "platform/render/DebugLines.h"
 #include "platform/render/Overlay.h"
+#include "platform/render/PlayArea.h"
 #include "platform/render/RenderSettings.h"
 
 namespace sky {
@@ -53,8 +54,17 @@ class Renderer : public FrameSystem, public Service<Renderer> {
   RenderSettings& settings() { return settings_; }
   Overlay& overlay() { return overlay_; }
   DebugLines& debugLines() { return debugLines_; }
-  /// Drawable size in pixels (the null backend reports the input's screen size).
+  /// Size in pixels of the play area the game draws in and reads the pointer in: the drawable, or its
+  /// centred portrait part on a wide one (the null backend reports the host's screen size).
   Vector2 drawableSize() const;
+  /// Size in pixels of the whole drawable, side bands included; what readPixels() returns.
+  Vector2 outputSize() const;
+  /// Keeps the game in a centred area no wider than `aspect` (width / height) of a wider drawable, the
+  /// bands beside it showing the first camera's sky; 0 (the default) uses the whole drawable.
+  void setWidestAspect(float aspect);
+  float widestAspect() const { return widestAspect_; }
+  /// Where the game draws in the drawable now.
+  PlayArea playArea() const;
   const RenderStats& stats() const { return stats_; }
   /// Frames per second the game asks for; -1: as fast as the display allows. The window host honours it.
   int targetFrameRate() const { return targetFrameRate_; }
@@ -62,12 +72,15 @@ class Renderer : public FrameSystem, public Service<Renderer> {
 
   /// Draws one frame now (the render hook calls it).
   void drawFrame();
+  /// Whether the render hook draws each frame (default); off, only drawFrame() calls draw, so a test
+  /// or a tool can play at headless speed and take pictures where it wants them.
+  void setDrawsEveryFrame(bool on) { drawsEveryFrame_ = on; }
   /// The last frame's pixels; Error on the null backend, which has none.
   RenderImage readPixels() const;
   /// Writes the last frame as a PNG; Error naming the path when it cannot.
   void screenshot(const std::string& path) const;
 
-  void render() override { drawFrame(); }
+  void render() override;
   void endOfFrame() override;
 
  private:
@@ -81,6 +94,8 @@ class Renderer : public FrameSystem, public Service<Renderer> {
   DebugLines debugLines_;
   RenderStats stats_;
   int targetFrameRate_ = -1;
+  float widestAspect_ = 0;
+  bool drawsEveryFrame_ = true;
 };
 
 /// The frame rate the game asks for (see Renderer::setTargetFrameRate); no-ops without a renderer.

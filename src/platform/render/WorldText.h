@@ -21,6 +21,9 @@ class WorldText : public Component {
   TextAnchor anchor = TextAnchor::Center;
   /// Seen through geometry drawn before it (as overlay-like labels are).
   bool alwaysOnTop = false;
+  /// Drawn around the glyphs, `outlineWidth` object units wide, so the text reads on any sky; alpha 0: none.
+  Color outlineColor{0, 0, 0, 0};
+  float outlineWidth = 0;
 };
 
 }  // namespace sky

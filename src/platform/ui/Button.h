@@ -1,6 +1,7 @@
 // Button: a control that calls its bound method when clicked.
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/content/Binding.h"
@@ -8,6 +9,8 @@
 #include "platform/math/Color.h"
 
 namespace sky {
+
+class AudioClip;
 
 /// A clickable control. The event system clicks it on a press and release over it while interactable.
 /// Graphics on its object are tinted by `normalColor`, or `disabledColor` when not interactable.
@@ -20,6 +23,9 @@ class Button : public Component {
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   /// The method called on a click (authored in content).
   Binding onClick;
+  /// Played once on every click; may be empty.
+  std::shared_ptr<AudioClip> clickSound;
+  float clickVolume = 1;
 
   /// The tint the graphics on this object take now.
   Color tint() const { return interactable ? normalColor : disabledColor; }

@@ -55,6 +55,34 @@ void Image::paint(UiPainter& p) {
     p.overlay().submit(q);
   };
 
+  if (!filling && texture && sliceBorder > 0 && sliceSize > 0) {
+    // Nine parts: the border keeps its depth in canvas pixels, at most half the widget each way.
+    const float width = std::sqrt(f.du.x * f.du.x + f.du.y * f.du.y), height = std::sqrt(f.dv.x * f.dv.x + f.dv.y * f.dv.y);
+    if (width <= 0 || height <= 0) return;
+    const float depth = std::min({sliceSize, width * 0.5f, height * 0.5f});
+    const float bu = depth / width, bv = depth / height;  // border as a fraction of the widget
+    const float tu = std::min(0.5f, sliceBorder / static_cast<float>(texture->width()));
+    const float tv = std::min(0.5f, sliceBorder / static_cast<float>(texture->height()));
+    const float us[4] = {0, bu, 1 - bu, 1}, vs[4] = {0, bv, 1 - bv, 1};
+    const float tus[4] = {0, tu, 1 - tu, 1}, tvs[4] = {0, tv, 1 - tv, 1};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        if (us[i + 1] <= us[i] || vs[j + 1] <= vs[j]) continue;
+        OverlayQuad q;
+        q.corners[0] = f.at(us[i], vs[j]);
+        q.corners[1] = f.at(us[i + 1], vs[j]);
+        q.corners[2] = f.at(us[i + 1], vs[j + 1]);
+        q.corners[3] = f.at(us[i], vs[j + 1]);
+        q.uvs[0] = {tus[i], tvs[j]};
+        q.uvs[1] = {tus[i + 1], tvs[j]};
+        q.uvs[2] = {tus[i + 1], tvs[j + 1]};
+        q.uvs[3] = {tus[i], tvs[j + 1]};
+        q.color = c;
+        q.texture = tex;
+        p.overlay().submit(q);
+      }
+    return;
+  }
   if (!filling || (a >= 1 && fill != ImageFill::Radial)) return part(0, 0, 1, 1);
   if (fill == ImageFill::Horizontal) return fillOrigin == 1 ? part(1 - a, 0, 1, 1) : part(0, 0, a, 1);
   if (fill == ImageFill::Vertical) return fillOrigin == 1 ? part(0, 1 - a, 1, 1) : part(0, 0, 1, a);

@@ -24,6 +24,11 @@ class Image : public Graphic {
   int fillOrigin = 0;
   /// Radial fill turns clockwise.
   bool fillClockwise = true;
+  /// Nine-slice drawing: the texture's outer `sliceBorder` pixels on each side are its corners and edges,
+  /// drawn `sliceSize` canvas pixels deep whatever the widget's size (corners unstretched, edges stretched
+  /// along, the middle both ways); 0 stretches the whole texture.
+  float sliceBorder = 0;
+  float sliceSize = 0;
 
   /// Shown fraction, 0..1 (only with a fill method).
   float fillAmount() const { return fillAmount_ < 0 ? 0 : fillAmount_ > 1 ? 1 : fillAmount_; }

@@ -29,14 +29,23 @@ class Text : public Graphic {
   TextAlign alignment = TextAlign::UpperLeft;
   bool wrap = true;
   float lineSpacing = 1.0f;
+  /// A text that would run past its rectangle is drawn smaller until it fits (never below a quarter).
+  bool shrinkToFit = true;
+  /// Drawn around every glyph, `outlineWidth` canvas pixels wide, under the text; alpha 0: none.
+  Color outlineColor{0, 0, 0, 0};
+  float outlineWidth = 0;
+
+  /// The font size the text is drawn at: fontSize, or less where it is shrunk to fit (after a paint).
+  float shownFontSize() const { return cache_.shown > 0 ? cache_.shown : fontSize; }
 
   void paint(UiPainter& painter) override;
 
  private:
   struct Cache {
     std::string text, font;
-    float size = 0, spacing = 0, width = 0, height = 0;
+    float size = 0, spacing = 0, width = 0, height = 0, shown = 0;
     int raster = 0;
+    bool shrink = false;
     TextAlign align = TextAlign::UpperLeft;
     bool wrap = false;
     std::vector<GlyphPlacement> glyphs;

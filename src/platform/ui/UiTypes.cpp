@@ -1,6 +1,7 @@
 #include "platform/ui/UiTypes.h"
 
 #include "platform/content/TypeRegistry.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -24,7 +25,9 @@ void registerUiTypes(TypeRegistry& r) {
       .field("fill", &Image::fill)
       .field("fillOrigin", &Image::fillOrigin)
       .field("fillClockwise", &Image::fillClockwise)
-      .field("fillAmount", &Image::fillAmount_);
+      .field("fillAmount", &Image::fillAmount_)
+      .field("sliceBorder", &Image::sliceBorder)
+      .field("sliceSize", &Image::sliceSize);
   r.component<Text>()
       .field("text", &Text::text)
       .field("color", &Text::color)
@@ -33,12 +36,17 @@ void registerUiTypes(TypeRegistry& r) {
       .field("fontSize", &Text::fontSize)
       .field("alignment", &Text::alignment)
       .field("wrap", &Text::wrap)
-      .field("lineSpacing", &Text::lineSpacing);
+      .field("lineSpacing", &Text::lineSpacing)
+      .field("shrinkToFit", &Text::shrinkToFit)
+      .field("outlineColor", &Text::outlineColor)
+      .field("outlineWidth", &Text::outlineWidth);
   r.component<Button>()
       .field("interactable", &Button::interactable)
       .field("normalColor", &Button::normalColor)
       .field("disabledColor", &Button::disabledColor)
       .field("onClick", &Button::onClick)
+      .field("clickSound", &Button::clickSound)
+      .field("clickVolume", &Button::clickVolume)
       .method("click", &Button::click);
   r.component<Slider>().field("interactable", &Slider::interactable).field("fillBox", &Slider::fillBox);
 }

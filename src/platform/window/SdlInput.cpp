@@ -8,13 +8,14 @@ namespace sky {
 
 struct SdlInput::Impl {
   Vector2 window{540, 960}, drawable{540, 960};
+  PlayArea play{0, {540, 960}};  // pointers are reported inside it
   std::map<SDL_FingerID, int> fingers;  // SDL's finger ids to small ids, reused once lifted
 
   Vector2 fromWindow(int x, int y) const {
     float sx = window.x > 0 ? drawable.x / window.x : 1, sy = window.y > 0 ? drawable.y / window.y : 1;
-    return {x * sx, (window.y - y) * sy};
+    return {x * sx - play.x, (window.y - y) * sy};
   }
-  Vector2 fromNormalised(float x, float y) const { return {x * drawable.x, (1.0f - y) * drawable.y}; }
+  Vector2 fromNormalised(float x, float y) const { return {x * drawable.x - play.x, (1.0f - y) * drawable.y}; }
   int fingerId(SDL_FingerID f, bool create) {
     auto it = fingers.find(f);
     if (it != fingers.end()) return it->second;
@@ -66,19 +67,55 @@ Key keyOf(SDL_Scancode s) {
   }
 }
 
+bool isFullscreenToggle(const SDL_Keysym& k) {
+  return k.scancode == SDL_SCANCODE_F11 ||
+         ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) && (k.mod & KMOD_ALT));
+}
+
+WindowEvent* windowEventOf(const SDL_WindowEvent& w, WindowEvent& out) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: out = WindowEvent::FocusGained; return &out;
+    case SDL_WINDOWEVENT_FOCUS_LOST: out = WindowEvent::FocusLost; return &out;
+    case SDL_WINDOWEVENT_MINIMIZED: out = WindowEvent::Minimized; return &out;
+    case SDL_WINDOWEVENT_RESTORED: out = WindowEvent::Restored; return &out;
+    case SDL_WINDOWEVENT_SHOWN: out = WindowEvent::Shown; return &out;
+    case SDL_WINDOWEVENT_HIDDEN: out = WindowEvent::Hidden; return &out;
+    case SDL_WINDOWEVENT_CLOSE: out = WindowEvent::CloseRequested; return &out;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: out = WindowEvent::Resized; return &out;
+    default: return nullptr;
+  }
+}
+
 }  // namespace
+
+void SdlInput::pumpWindowEvents() {
+  // Only window and quit events are taken off the queue; input waits for the next frame that runs.
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0 ||
+         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0 ||
+         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERFOREGROUND) > 0) {
+    if (!windowEvents_) continue;
+    WindowEvent w;
+    if (e.type == SDL_QUIT) windowEvents_(WindowEvent::CloseRequested);
+    else if (e.type == SDL_APP_WILLENTERBACKGROUND) windowEvents_(WindowEvent::Hidden);
+    else if (e.type == SDL_APP_DIDENTERFOREGROUND) windowEvents_(WindowEvent::Shown);
+    else if (e.type == SDL_WINDOWEVENT && windowEventOf(e.window, w)) windowEvents_(w);
+  }
+}
 
 SdlInput::SdlInput() : impl_(std::make_unique<Impl>()) {}
 SdlInput::~SdlInput() = default;
 
-void SdlInput::setSizes(Vector2 window, Vector2 drawable) {
+void SdlInput::setSizes(Vector2 window, Vector2 drawable, PlayArea play) {
   impl_->window = window;
   impl_->drawable = drawable;
+  impl_->play = play;
 }
 
 void SdlInput::pump(InputState& state) {
   Impl& m = *impl_;
-  state.setScreenSize(m.drawable);
+  state.setScreenSize(m.play.size);
   auto window = [this](WindowEvent e) {
     if (windowEvents_) windowEvents_(e);
   };
@@ -115,7 +152,8 @@ void SdlInput::pump(InputState& state) {
         break;
       }
       case SDL_KEYDOWN:
-        if (!e.key.repeat) state.keyDown(keyOf(e.key.keysym.scancode));
+        if (!e.key.repeat && isFullscreenToggle(e.key.keysym)) window(WindowEvent::ToggleFullscreen);
+        else if (!e.key.repeat) state.keyDown(keyOf(e.key.keysym.scancode));
         break;
       case SDL_KEYUP:
         state.keyUp(keyOf(e.key.keysym.scancode));
@@ -129,25 +167,17 @@ void SdlInput::pump(InputState& state) {
       case SDL_APP_DIDENTERFOREGROUND:
         window(WindowEvent::Shown);
         break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: window(WindowEvent::FocusGained); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: window(WindowEvent::FocusLost); break;
-          case SDL_WINDOWEVENT_MINIMIZED: window(WindowEvent::Minimized); break;
-          case SDL_WINDOWEVENT_RESTORED: window(WindowEvent::Restored); break;
-          case SDL_WINDOWEVENT_SHOWN: window(WindowEvent::Shown); break;
-          case SDL_WINDOWEVENT_HIDDEN: window(WindowEvent::Hidden); break;
-          case SDL_WINDOWEVENT_CLOSE: window(WindowEvent::CloseRequested); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: window(WindowEvent::Resized); break;
-          default: break;
-        }
+      case SDL_WINDOWEVENT: {
+        WindowEvent w;
+        if (windowEventOf(e.window, w)) window(w);
         break;
+      }
       default:
         break;
     }
   }
   // A resize handled above may have changed the drawable.
-  state.setScreenSize(m.drawable);
+  state.setScreenSize(m.play.size);
 }
 
 }  // namespace sky

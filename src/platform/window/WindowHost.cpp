@@ -97,7 +97,7 @@ WindowHost::WindowHost(HostOptions options, WindowOptions window)
   if (!window.vsync || window.offscreen) SDL_GL_SetSwapInterval(0);
 
   m.input.onWindowEvent([this](WindowEvent e) { handle(e); });
-  m.input.setSizes(windowSize(), drawableSize());
+  m.input.setSizes(windowSize(), drawableSize(), playArea());
   input().setScreenSize(drawableSize());
   input().setPlatform(RuntimePlatform::DesktopTestHost);
   if (window.liveInput) addInputSource(&m.input);
@@ -110,6 +110,11 @@ WindowHost::~WindowHost() = default;
 RenderSurface& WindowHost::surface() { return *impl_->surface; }
 
 Vector2 WindowHost::drawableSize() const { return impl_->surface->drawableSize(); }
+
+PlayArea WindowHost::playArea() const {
+  Renderer* r = const_cast<WindowHost*>(this)->runtime().service<Renderer>();
+  return r ? r->playArea() : PlayArea{0, drawableSize()};
+}
 
 Vector2 WindowHost::windowSize() const {
   int w = 0, h = 0;
@@ -149,7 +154,8 @@ void WindowHost::handle(WindowEvent e) {
       }
       running_ = false;
       break;
-    case WindowEvent::Resized: impl_->input.setSizes(windowSize(), drawableSize()); break;
+    case WindowEvent::Resized: impl_->input.setSizes(windowSize(), drawableSize(), playArea()); break;
+    case WindowEvent::ToggleFullscreen: setFullscreen(!fullscreen()); break;
   }
 }
 
@@ -157,10 +163,44 @@ void WindowHost::step(int frames) {
   for (int i = 0; i < frames; ++i) stepOnce();
 }
 
+bool WindowHost::fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->surface->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void WindowHost::setFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(impl_->surface->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log::warning(std::string("Window: cannot ") + (on ? "enter" : "leave") + " full screen: " + SDL_GetError());
+  impl_->input.setSizes(windowSize(), drawableSize(), playArea());
+}
+
+bool WindowHost::setIcon(int width, int height, const uint8_t* rgba) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) {
+    Log::warning(std::string("Window: the icon is not usable: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowIcon(impl_->surface->window, icon);
+  SDL_FreeSurface(icon);
+  hasIcon_ = true;
+  return true;
+}
+
 void WindowHost::stepOnce() {
   using clock = std::chrono::steady_clock;
   Impl& m = *impl_;
-  m.input.setSizes(windowSize(), drawableSize());
+  if (paused_) {
+    // Minimised or in the background: no frame, no drawing, only a look for the event that brings it back.
+    m.input.pumpWindowEvents();
+    if (paused_) {
+      ++framesSkipped_;
+      if (!m.options.offscreen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return;
+    }
+    m.started = false;  // the time away is not one long frame
+  }
+  ++framesRun_;
+  m.input.setSizes(windowSize(), drawableSize(), playArea());
   auto now = clock::now();
   float dt = options().frameTime;
   if (!m.options.offscreen && m.started) dt = std::chrono::duration<float>(now - m.last).count();
@@ -169,7 +209,7 @@ void WindowHost::stepOnce() {
   frame(dt);
   if (m.options.offscreen) return;
   // The frame limiter: vsync may run faster than the game asks (high refresh screens, or no vsync at all).
-  int fps = paused_ ? 10 : frameRateGoal();
+  int fps = frameRateGoal();
   if (fps <= 0) return;
   auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
   m.nextDue = m.nextDue + period;

@@ -46,9 +46,20 @@ class WindowHost : public Host {
   Vector2 drawableSize() const;
   /// Window size in window units.
   Vector2 windowSize() const;
+  /// The part of the drawable the game is played in (the renderer's; all of it without one).
+  PlayArea playArea() const;
   /// The frame rate aimed at: the game's request, else the default; <= 0 means unlimited.
   int frameRateGoal() const;
   bool paused() const { return paused_; }
+  /// Frames run and frames skipped while paused (a minimised window draws nothing and runs no frame).
+  int64_t framesRun() const { return framesRun_; }
+  int64_t framesSkipped() const { return framesSkipped_; }
+  /// Whether the window covers the screen; F11 and Alt+Enter switch it.
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+  /// Sets the window's icon from RGBA pixels, rows from the top; false (and logged) when SDL refuses.
+  bool setIcon(int width, int height, const uint8_t* rgba);
+  bool hasIcon() const { return hasIcon_; }
 
  private:
   void handle(WindowEvent e);
@@ -58,6 +69,8 @@ class WindowHost : public Host {
   bool running_ = true;
   bool paused_ = false;
   bool quitting_ = false;
+  bool hasIcon_ = false;
+  int64_t framesRun_ = 0, framesSkipped_ = 0;
 };
 
 }  // namespace sky

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/host/Host.h"
 
@@ -116,14 +118,54 @@ TEST_F(Audio, StaleHandlesAreDetectedAndAFullPoolTakesTheOldestVoice) {
   AudioDevice& dev = host.runtime().install(AudioDevice::create(AudioBackend::Null));
   auto clip = tone(1.0f, 440, 0.5f);
   VoiceHandle first = dev.play(clip, {});
-  for (int i = 1; i < AudioDevice::VoiceCount; ++i) dev.play(clip, {});
+  for (int i = 1; i < AudioDevice::VoiceCount; ++i) dev.play(tone(1.0f, 440, 0.5f), {});  // each its own clip
   EXPECT_TRUE(dev.isPlaying(first));
-  VoiceHandle extra = dev.play(clip, {});
+  VoiceHandle extra = dev.play(tone(1.0f, 440, 0.5f), {});
   EXPECT_EQ(extra.slot, first.slot);
   EXPECT_FALSE(dev.isPlaying(first));  // same slot, older generation
   dev.stop(first);                     // does nothing to the new voice
   EXPECT_TRUE(dev.isPlaying(extra));
   EXPECT_EQ(dev.playingCount(), AudioDevice::VoiceCount);
+}
+
+TEST_F(Audio, OneClipSoundsOnAFewVoicesAtMostAndTheOldestMakesWayForTheNewest) {
+  AudioDevice& dev = host.runtime().install(AudioDevice::create(AudioBackend::Null));
+  auto clip = tone(1.0f, 440, 0.5f);
+  std::vector<VoiceHandle> v;
+  for (int i = 0; i < 3 * AudioDevice::SameClipVoices; ++i) v.push_back(dev.play(clip, {}));
+  EXPECT_EQ(dev.playingCount(), AudioDevice::SameClipVoices);
+  for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(dev.isPlaying(v[i]), i + AudioDevice::SameClipVoices >= v.size()) << i;
+  VoiceHandle other = dev.play(tone(1.0f, 660, 0.5f), {});  // another clip still gets a voice of its own
+  EXPECT_TRUE(dev.isPlaying(other));
+  EXPECT_EQ(dev.playingCount(), AudioDevice::SameClipVoices + 1);
+}
+
+TEST_F(Audio, TheMasterVolumeScalesEverySound) {
+  AudioDevice& dev = host.runtime().install(AudioDevice::create(AudioBackend::Loopback));
+  auto clip = tone(0.1f, 0, 0.5f);  // a constant level
+  dev.play(clip, {});
+  dev.render(6000);  // past the clip's end
+  const float full = dev.rendered()[1500];
+  dev.clearRendered();
+  dev.setMasterVolume(0.25f);
+  dev.play(clip, {});
+  dev.render(6000);
+  EXPECT_NEAR(full, 0.5f, 0.02f);
+  EXPECT_NEAR(dev.rendered()[1500], full * 0.25f, 0.02f);
+  dev.setMasterVolume(7);
+  EXPECT_FLOAT_EQ(dev.masterVolume(), 1.0f);
+}
+
+TEST(AudioDeviceOpen, WithoutASoundCardTheLogSaysOnceInOneLineThatSoundIsOff) {
+  Log::clear();
+  ::testing::internal::CaptureStderr();
+  auto a = AudioDevice::create(AudioBackend::Device);
+  auto b = AudioDevice::create(AudioBackend::Device);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  if (a->backend() != AudioBackend::Null) GTEST_SKIP() << "this machine has a sound device";
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("Sound is off"), std::string::npos) << err;
+  EXPECT_EQ(b->backend(), AudioBackend::Null);
 }
 
 TEST_F(Audio, WithoutADeviceSourcesPlayNothingAndReportNotPlaying) {

@@ -92,6 +92,25 @@ TEST_F(OverlayRender, WorldTextDrawsGlyphsInTheScene) {
   EXPECT_EQ(countLit(frame()), twoLines);
 }
 
+TEST_F(OverlayRender, AnOutlinedWorldTextShowsOnASkyOfItsOwnColour) {
+  Camera& cam = camera({0, 0, -5}, {0, 0, 0});
+  cam.backgroundColor = Color::white();
+  auto& text = host.runtime().createObject("heightLabel").addComponent<WorldText>();
+  text.text = "30m";
+  text.characterSize = 1.5f;
+  auto dark = [](const RenderImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += img.pixel(x, y).r < 0.5f;
+    return n;
+  };
+  EXPECT_EQ(dark(frame()), 0);  // white on white
+  text.outlineColor = Color(0.1f, 0.1f, 0.2f, 1);
+  text.outlineWidth = 0.05f;
+  RenderImage img = frame();
+  EXPECT_GT(dark(img), 30);
+}
+
 TEST_F(OverlayRender, DebugLinesDrawInTheirColourForTheirDuration) {
   camera({0, 0, -5}, {0, 0, 0});
   drawDebugLine({-3, 0, 0}, {3, 0, 0}, Color(0, 1, 0), 0.05f);

@@ -1,5 +1,8 @@
 // The user interface drawn by the GL renderer on an offscreen surface, checked by its pixels.
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "UiFixture.h"
 #include "platform/render/RenderSurface.h"
@@ -86,6 +89,86 @@ TEST_F(UiRender, AFilledImageCoversItsFillAmount) {
   }
   img.setFillAmount(0);
   EXPECT_EQ(count(frame(), {0, 0}, {1080, 1920}, isRed).first, 0);
+}
+
+// A white rounded square: corners of `radius` pixels cut away, as the rounded panels' image has.
+std::shared_ptr<Texture> roundedSquare(int n, int radius) {
+  std::vector<uint8_t> px(static_cast<size_t>(n) * n * 4, 255);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float cx = std::clamp(x + 0.5f, float(radius), float(n - radius));
+      const float cy = std::clamp(y + 0.5f, float(radius), float(n - radius));
+      if (std::hypot(x + 0.5f - cx, y + 0.5f - cy) > radius) px[(static_cast<size_t>(y) * n + x) * 4 + 3] = 0;
+    }
+  return std::make_shared<Texture>(n, n, std::move(px));
+}
+
+TEST_F(UiRender, ANineSliceImageKeepsItsCornersRoundAndTheirSizeOnAWidePanel) {
+  build.image("background", {540, 960}, {1080, 1920}, Color(1, 0, 0));
+  Image& panel = build.image("panel", {540, 960}, {600, 100}, Color(0, 0, 1));
+  panel.texture = roundedSquare(64, 16);
+  auto blue = [](Color c) { return c.b > 0.7f && c.r < 0.3f; };
+  // Stretched, the corner is 150 canvas pixels wide and 25 high: the bottom edge is cut far along it.
+  RenderImage stretched = frame();
+  EXPECT_FALSE(blue(at(stretched, {285, 915})));
+  panel.sliceBorder = 16;
+  panel.sliceSize = 40;
+  RenderImage sliced = frame();
+  EXPECT_TRUE(blue(at(sliced, {285, 915})));   // past the 40-pixel corner: the edge is solid
+  EXPECT_TRUE(blue(at(sliced, {245, 960})));   // the middle of the left edge
+  EXPECT_FALSE(blue(at(sliced, {245, 915})));  // the very corner is cut round
+  EXPECT_TRUE(blue(at(sliced, {540, 960})));
+  // A taller panel keeps the same corner: the cut is as deep in canvas pixels.
+  panel.object().component<RectBox>()->sizeDelta = {600, 400};
+  RenderImage tall = frame();
+  EXPECT_FALSE(blue(at(tall, {245, 765})));
+  EXPECT_TRUE(blue(at(tall, {285, 765})));
+}
+
+TEST_F(UiRender, ATextTooBigForItsRectangleShrinksToFitInsideIt) {
+  build.image("background", {540, 960}, {1080, 1920}, Color::white());
+  struct Case {
+    const char* text;
+    bool wrap;
+    Vector2 box;
+  } cases[] = {
+      {"UNBREAKABLEWORDTHATISLONG", true, {900, 250}},  // one word wider than the box
+      {"words that wrap onto more lines than fit", true, {800, 300}},  // wraps taller than the box
+      {"one long line, not wrapped", false, {900, 250}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneObject& o = build.box("label", {540, 960}, c.box);
+    Text& t = o.addComponent<Text>();
+    t.text = c.text;
+    t.fontSize = 200;
+    t.wrap = c.wrap;
+    t.color = Color::black();
+    t.alignment = TextAlign::MiddleCenter;
+    const Vector2 lo{540 - c.box.x / 2, 960 - c.box.y / 2}, hi{540 + c.box.x / 2, 960 + c.box.y / 2};
+    auto [in, out] = count(frame(), lo - Vector2(5, 5), hi + Vector2(5, 5), isDark);
+    EXPECT_GT(in, 100);
+    EXPECT_EQ(out, 0) << "drawn past its rectangle";
+    EXPECT_LT(t.shownFontSize(), 200.0f);
+    t.shrinkToFit = false;
+    EXPECT_GT(count(frame(), lo - Vector2(5, 5), hi + Vector2(5, 5), isDark).second, 0) << "the case fits anyway";
+    host.runtime().destroyNow(o);
+  }
+}
+
+TEST_F(UiRender, AnOutlineMakesAWhiteTextShowOnAWhiteSky) {
+  build.image("background", {540, 960}, {1080, 1920}, Color::white());
+  Text& t = build.box("power", {540, 960}, {600, 240}).addComponent<Text>();
+  t.text = "97";
+  t.fontSize = 160;
+  t.color = Color::white();
+  t.alignment = TextAlign::MiddleCenter;
+  EXPECT_EQ(count(frame(), {240, 840}, {840, 1080}, isDark).first, 0);  // invisible
+  t.outlineColor = Color(0.1f, 0.1f, 0.2f, 1);
+  t.outlineWidth = 8;
+  auto [in, out] = count(frame(), {240, 840}, {840, 1080}, isDark);
+  EXPECT_GT(in, 60);
+  EXPECT_EQ(out, 0);
 }
 
 TEST_F(UiRender, APanelMovedToMinus1500DrawsNothingOnScreen) {

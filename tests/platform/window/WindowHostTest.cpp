@@ -26,6 +26,12 @@ struct Journal : Component {
   void onQuitting() override { events.push_back("quit"); }
 };
 
+struct Counter : Component {
+  SKY_COMPONENT(Counter)
+  int frames = 0;
+  void onFrame() override { ++frames; }
+};
+
 struct WindowInput : ::testing::Test {
   WindowHost host{HostOptions{}, [] {
                     WindowOptions w;
@@ -184,6 +190,83 @@ TEST_F(WindowInput, WindowEventsBecomeApplicationNotifications) {
   host.step();
   EXPECT_FALSE(host.paused());
   EXPECT_EQ(journal.events, (std::vector<std::string>{"blur", "paused", "resumed", "focus"}));
+}
+
+TEST_F(WindowInput, AMinimisedWindowRunsNoFramesAndDrawsNothingUntilRestored) {
+  host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &host.surface());
+  Counter& counter = host.runtime().createObject("counter").addComponent<Counter>();
+  host.step(2);
+  const int framesBefore = counter.frames;
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  host.step();  // the frame that meets the event
+  const int64_t runBefore = host.framesRun();
+  const int atMinimise = counter.frames;
+  host.step(20);
+  EXPECT_EQ(counter.frames, atMinimise);
+  EXPECT_EQ(host.framesRun(), runBefore);
+  EXPECT_EQ(host.framesSkipped(), 20);
+  EXPECT_GT(atMinimise, framesBefore);
+  window(SDL_WINDOWEVENT_RESTORED);
+  host.step(2);
+  EXPECT_FALSE(host.paused());
+  EXPECT_EQ(counter.frames, atMinimise + 2);
+}
+
+TEST_F(WindowInput, F11AndAltEnterSwitchFullScreenAndTheKeyIsNotGameInput) {
+  ASSERT_FALSE(host.fullscreen());
+  key(true, SDL_SCANCODE_F11);
+  host.step();
+  EXPECT_TRUE(host.fullscreen());
+  key(false, SDL_SCANCODE_F11);
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  e.key.keysym.mod = KMOD_LALT;
+  push(e);
+  host.step();
+  EXPECT_FALSE(host.fullscreen());
+  EXPECT_FALSE(host.input().keyPressed(Key::Return));
+  key(true, SDL_SCANCODE_RETURN);  // Enter alone is a key like any other
+  host.step();
+  EXPECT_FALSE(host.fullscreen());
+  EXPECT_TRUE(host.input().keyPressed(Key::Return));
+}
+
+TEST_F(WindowInput, TheWindowTakesAnIcon) {
+  std::vector<uint8_t> px(16 * 16 * 4, 200);
+  EXPECT_FALSE(host.hasIcon());
+  EXPECT_TRUE(host.setIcon(16, 16, px.data()));
+  EXPECT_TRUE(host.hasIcon());
+}
+
+TEST(WideWindow, PointersArriveInThePortraitPlayAreaAndTheFrameFillsTheWindow) {
+  WindowOptions w;
+  w.offscreen = true;
+  w.width = 1920;
+  w.height = 1080;
+  WindowHost host{HostOptions{}, w};
+  Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &host.surface());
+  r.setWidestAspect(9.0f / 16.0f);
+  Camera& cam = host.runtime().createObject("camera").addComponent<Camera>();
+  cam.clear = CameraClear::SolidColor;
+  host.step();
+  const Vector2 drawable = host.drawableSize();
+  ASSERT_EQ(drawable, Vector2(1920, 1080));
+  EXPECT_EQ(host.input().screenSize(), Vector2(608, 1080));
+  EXPECT_EQ(r.drawableSize(), Vector2(608, 1080));
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 960;  // the middle of the window is the middle of the play area
+  e.button.y = 540;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  host.step();
+  EXPECT_TRUE(host.input().pointerPressed());
+  EXPECT_FLOAT_EQ(host.input().pointerPosition().x, 960 - 656);
+  EXPECT_FLOAT_EQ(host.input().pointerPosition().y, 540);
+  RenderImage img = r.readPixels();
+  EXPECT_EQ(img.width, 1920);
+  EXPECT_EQ(img.height, 1080);
 }
 
 TEST_F(WindowInput, ClosingTheWindowQuitsOnceAndEndsTheLoop) {
