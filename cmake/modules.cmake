@@ -35,3 +35,6 @@ skytoss_module(game_all         src/game
 
 add_library(skytoss_all INTERFACE)
 target_link_libraries(skytoss_all INTERFACE game_all)
+
+# The level editor: a scene session on the authoring host (no window), and the window over it.
+skytoss_module(editor_document  src/editor/document game_all)
