@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "editor/Editor.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Skytoss: tap to launch, drag to steer, fly as high as you can."};
@@ -43,10 +44,21 @@ int main(int argc, char** argv) {
   authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
   authorCmd->add_flag("--save", author.save, "Write the scene back");
 
+  skytoss::editor::EditorOptions edit;
+  auto* editCmd = app.add_subcommand("edit", "Open the level editor on a scene (or the scene picker)");
+  editCmd->fallthrough();
+  editCmd->add_option("scene", edit.scene, "Scene name or file under the content folder");
+
   CLI11_PARSE(app, argc, argv);
   skytoss::applyCommon(common);
   if (*autoCmd) return skytoss::runAutoplay(common, autoplay);
   if (*checkCmd) return skytoss::runCheck(common);
   if (*authorCmd) return skytoss::runAuthor(common, author);
+  if (*editCmd) {
+    edit.contentDir = common.contentDir;
+    edit.dataDir = common.dataDir;
+    edit.seed = common.seed ? common.seed : 1;
+    return skytoss::editor::runEditor(edit);
+  }
   return skytoss::runPlay(common, play);
 }

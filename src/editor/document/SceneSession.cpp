@@ -141,6 +141,29 @@ bool SceneSession::edit(const std::string& label, const std::function<void()>& c
   return true;
 }
 
+void SceneSession::beginEdit() {
+  if (editing_ || !host_) return;
+  editBefore_ = text();
+  editing_ = true;
+}
+
+bool SceneSession::commitEdit(const std::string& label) {
+  if (!editing_) return false;
+  editing_ = false;
+  host_->runtime().runEndOfFrame();
+  assignIds();
+  if (text() == editBefore_) return false;
+  undo_.push_back({label, std::move(editBefore_)});
+  redo_.clear();
+  return true;
+}
+
+void SceneSession::cancelEdit() {
+  if (!editing_) return;
+  editing_ = false;
+  loadText(editBefore_);
+}
+
 std::string SceneSession::undoLabel() const { return undo_.empty() ? std::string() : undo_.back().label; }
 std::string SceneSession::redoLabel() const { return redo_.empty() ? std::string() : redo_.back().label; }
 
@@ -192,6 +215,17 @@ SaveResult SceneSession::save(bool force) {
   return r;
 }
 
+std::vector<std::string> SceneSession::check() const {
+  const std::string t = text();
+  std::vector<std::string> errors;
+  {
+    sky::Runtime scratch;
+    errors = sky::checkSceneText(scratch, options_.contentDir, t, path_);
+  }
+  if (host_) host_->runtime().makeCurrent();
+  return errors;
+}
+
 bool SceneSession::changedOnDisk() const {
   if (!isOpen()) return false;
   try {
@@ -225,7 +259,14 @@ void SceneSession::suspend() {
 void SceneSession::resume() {
   if (host_) return;
   makeHost();
-  if (isOpen()) loadText(suspendedText_);
+  if (isOpen()) {
+    try {
+      loadText(suspendedText_);
+    } catch (...) {
+      host_.reset();  // still put away, with its text: nothing of the scene is lost
+      throw;
+    }
+  }
   suspendedText_.clear();
 }
 

@@ -60,6 +60,13 @@ class SceneSession {
   /// Runs `change` on the live scene and records it as one undo step named `label`. When it throws, the scene
   /// goes back to how it was and the exception propagates. Returns whether anything changed.
   bool edit(const std::string& label, const std::function<void()>& change);
+  /// A change made over several frames (a drag): begin before the first frame of it, commit after the last;
+  /// it becomes one undo step. Commit returns whether anything changed.
+  void beginEdit();
+  bool editing() const { return editing_; }
+  bool commitEdit(const std::string& label);
+  /// Puts the scene back to how it was at beginEdit().
+  void cancelEdit();
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
   std::string undoLabel() const;
@@ -76,11 +83,14 @@ class SceneSession {
   std::string textToSave() const;
   /// Reads the file again from disk (keeping undo history as a step), e.g. after it changed there.
   void reload();
+  /// What the check reports for the scene as it is now, against the content on disk.
+  std::vector<std::string> check() const;
   /// Whether the file on disk differs from what was last read or written.
   bool changedOnDisk() const;
 
   /// Puts the scene away as text and ends the authoring host, so a game host can run in the process
-  /// (scene singletons are class-wide). resume() brings back exactly that scene.
+  /// (scene singletons are class-wide). resume() brings back exactly that scene; when it cannot be loaded
+  /// (content changed on disk) it throws and the scene stays put away, its text kept.
   void suspend();
   void resume();
   bool suspended() const { return !host_ && isOpen(); }
@@ -100,6 +110,8 @@ class SceneSession {
   std::string fileText_;  // the file as last read or written
   std::string baseline_;  // the writer's text of the scene as it was then
   std::string suspendedText_;
+  std::string editBefore_;
+  bool editing_ = false;
   std::vector<Step> undo_, redo_;
   int nextId_ = 1;
 };

@@ -1,0 +1,282 @@
+// The editor's real window under a virtual display, driven by window events the way a person drives it:
+// clicks, keys and typed text; its picture is checked by regions (hierarchy, inspector, viewport).
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+
+#include <stb/stb_image_write.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "editor/Editor.h"
+#include "editor/document/SceneSession.h"
+#include "placement/OrvCircle.h"
+#include "platform/core/SceneObject.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using skytoss::editor::Editor;
+using skytoss::editor::EditorOptions;
+using skytoss::editor::Rect;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Colour {
+  int r, g, b;
+};
+
+struct EditorWindow : ::testing::Test {
+  TempDir content, data;
+  std::unique_ptr<Editor> editor;
+
+  void SetUp() override {
+    fs::copy(SKYTOSS_SOURCE_CONTENT, content.path, fs::copy_options::recursive);
+    EditorOptions o;
+    o.contentDir = content.str();
+    o.dataDir = data.str();
+    o.scene = "placement";
+    o.vsync = false;
+    o.keepFrames = true;
+    o.width = 1100;
+    o.height = 700;
+    editor = std::make_unique<Editor>(o);
+    frames(3);
+  }
+
+  /// With SKYTOSS_EDITOR_SHOTS=DIR, the last frame as DIR/<name>.png, to look at what the test saw.
+  void shot(const std::string& name) const {
+    const char* dir = std::getenv("SKYTOSS_EDITOR_SHOTS");
+    if (!dir) return;
+    const sky::RenderImage& img = editor->capture();
+    std::vector<uint8_t> flipped(img.rgba.size());
+    const size_t row = static_cast<size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+      std::copy_n(&img.rgba[static_cast<size_t>(img.height - 1 - y) * row], row, &flipped[static_cast<size_t>(y) * row]);
+    stbi_write_png((std::string(dir) + "/" + name + ".png").c_str(), img.width, img.height, 4, flipped.data(),
+                   static_cast<int>(row));
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) editor->frame();
+  }
+  static void push(SDL_Event e) { SDL_PushEvent(&e); }
+  void moveTo(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<int>(x), e.motion.y = static_cast<int>(y);
+    push(e);
+    frames(1);
+  }
+  void button(float x, float y, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(x), e.button.y = static_cast<int>(y);
+    push(e);
+    frames(1);
+  }
+  void click(const Rect& r) { click(r.centreX(), r.centreY()); }
+  void click(float x, float y) {
+    moveTo(x, y);
+    button(x, y, true);
+    button(x, y, false);
+    frames(1);
+  }
+  void key(SDL_Keycode k, uint16_t mod = KMOD_NONE) {
+    for (bool down : {true, false}) {
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.keysym.sym = k;
+      e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+      e.key.keysym.mod = down ? mod : static_cast<uint16_t>(KMOD_NONE);
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      push(e);
+      frames(1);
+    }
+  }
+  void modifier(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+    push(e);
+    frames(1);
+  }
+  void type(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+    push(e);
+    frames(1);
+  }
+  /// Types into a number widget: Ctrl+click opens its text entry, then the text and Enter.
+  void enterNumber(const std::string& widget, const std::string& text) {
+    const Rect r = editor->widgetRect(widget);
+    ASSERT_GT(r.w, 0) << widget << " is not drawn";
+    modifier(SDLK_LCTRL, true);
+    click(r);
+    modifier(SDLK_LCTRL, false);
+    type(text);  // the entry opens with its text selected: typing replaces it
+    key(SDLK_RETURN);
+    frames(1);
+  }
+
+  /// Pixels of a region of the last frame that satisfy `test`.
+  int count(const Rect& r, const std::function<bool(Colour)>& test) const {
+    const sky::RenderImage& img = editor->capture();
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+        const size_t i = (static_cast<size_t>(img.height - 1 - y) * img.width + x) * 4;
+        if (test({img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]})) ++n;
+      }
+    return n;
+  }
+  static bool text(Colour c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+  // The highlight of a selected row.
+  static bool selectedRow(Colour c) { return c.b > 70 && c.b > c.g + 15 && c.g > c.r + 15; }
+  static bool guideCyan(Colour c) { return c.r < 120 && c.g > 190 && c.b > 220; }
+
+  sky::SceneObject& named(const std::string& name) {
+    for (sky::SceneObject* r : editor->session().roots()) {
+      std::function<sky::SceneObject*(sky::SceneObject&)> below = [&](sky::SceneObject& o) -> sky::SceneObject* {
+        if (o.name() == name) return &o;
+        for (sky::Transform* c : o.transform().children())
+          if (auto* f = below(c->object())) return f;
+        return nullptr;
+      };
+      if (auto* f = below(*r)) return *f;
+    }
+    throw std::runtime_error("no object " + name);
+  }
+  int children(const std::string& name) {
+    int n = 0;
+    for (sky::Transform* c : named(name).transform().children()) n += !c->object().destroyed();
+    return n;
+  }
+};
+
+TEST_F(EditorWindow, SelectEditRunUndoRedoSaveReload) {
+  const fs::path file = content.path / "scenes/placement.json";
+  const std::string original = read(file);
+  // The panels show: the hierarchy's rows, the inspector's prompt, the scene with the tools' guides.
+  EXPECT_GT(count(editor->hierarchyRect(), text), 200);
+  EXPECT_GT(count(editor->inspectorRect(), text), 50);
+  const Rect ringRow = editor->widgetRect("Object:ring");
+  ASSERT_GT(ringRow.w, 0) << "the cloud ring has a row in the hierarchy";
+  EXPECT_TRUE(editor->hierarchyRect().contains(ringRow.x, ringRow.y));
+  EXPECT_LT(count(ringRow, selectedRow), 20);
+  EXPECT_GT(count(editor->viewportRect(), guideCyan), 100) << "the cloud ring's circle guide";
+
+  // Click the middle of the cloud ring in the viewport: its sphere volume is what the ray meets first.
+  sky::SceneObject& ring = named("CloudRing");
+  float x = 0, y = 0;
+  ASSERT_TRUE(editor->project(ring.transform().position(), x, y));
+  ASSERT_TRUE(editor->viewportRect().contains(x, y));
+  click(x, y);
+  shot("selected");
+  ASSERT_EQ(editor->selectedId(), ring.id()) << editor->message();
+  EXPECT_GT(count(ringRow, selectedRow), 1000) << "its row is highlighted";
+  const int inspectorText = count(editor->inspectorRect(), text);
+  EXPECT_GT(inspectorText, 500) << "the inspector shows its components";
+
+  // Change fields in the inspector: a number typed in, and a box ticked.
+  ASSERT_EQ(children("CloudRing"), 10);
+  enterNumber("OrvCircle.Count", "6");
+  shot("count");
+  auto& circle = named("CloudRing").expectComponent<skytoss::OrvCircle>();
+  EXPECT_EQ(circle.Count, 6) << editor->message();
+  const bool facing = circle.FaceOutwards;
+  click(editor->widgetRect("OrvCircle.FaceOutwards"));
+  EXPECT_NE(named("CloudRing").expectComponent<skytoss::OrvCircle>().FaceOutwards, facing);
+
+  // Run the placement command: six clouds now.
+  const int cyanBefore = count(editor->viewportRect(), guideCyan);
+  click(editor->widgetRect("OrvCircle.Run"));
+  frames(2);
+  EXPECT_EQ(children("CloudRing"), 6) << editor->message();
+  EXPECT_NE(count(editor->viewportRect(), guideCyan), cyanBefore) << "the guide's marks follow the count";
+  const std::string afterRun = editor->session().text();
+
+  // Undo the run and the tick; redo them.
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(children("CloudRing"), 10);
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(named("CloudRing").expectComponent<skytoss::OrvCircle>().FaceOutwards, facing);
+  EXPECT_EQ(named("CloudRing").expectComponent<skytoss::OrvCircle>().Count, 6);
+  key(SDLK_y, KMOD_CTRL);
+  key(SDLK_y, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), afterRun);
+  EXPECT_EQ(children("CloudRing"), 6);
+
+  // Save, then read the file again: the scene is what was saved.
+  key(SDLK_s, KMOD_CTRL);
+  EXPECT_FALSE(editor->messageIsError()) << editor->message();
+  const std::string saved = read(file);
+  EXPECT_NE(saved, original);
+  EXPECT_NE(saved.find("\"Count\": 6"), std::string::npos);
+  click(editor->widgetRect("Reload"));
+  EXPECT_EQ(editor->session().text(), afterRun);
+  EXPECT_FALSE(editor->session().dirty());
+  EXPECT_EQ(read(file), saved);
+}
+
+TEST_F(EditorWindow, AnInvalidValueIsRefusedWithTheFieldNamed) {
+  sky::SceneObject& ring = named("CloudRing");
+  editor->select(ring.id());
+  frames(2);
+  const std::string before = editor->session().text();
+  enterNumber("OrvCircle.Count", "400");
+  EXPECT_TRUE(editor->messageIsError());
+  EXPECT_NE(editor->message().find("OrvCircle.Count"), std::string::npos) << editor->message();
+  EXPECT_EQ(named("CloudRing").expectComponent<skytoss::OrvCircle>().Count, 10);
+  EXPECT_EQ(editor->session().text(), before);
+  // A status line in red at the bottom of the window says so.
+  const Rect status{0, 700 - 26, 1100, 26};
+  EXPECT_GT(count(status, [](Colour c) { return c.r > 200 && c.g < 140 && c.b < 140; }), 30);
+}
+
+TEST_F(EditorWindow, PlayRunsTheSceneAndStopReturnsToIt) {
+  editor->select(named("Ground").id());
+  frames(1);
+  ASSERT_TRUE(editor->session().edit("rename", [&] { named("Ground").setName("Floor"); }));
+  const std::string before = editor->session().text();
+  click(editor->widgetRect("Play"));
+  ASSERT_TRUE(editor->playing()) << editor->message();
+  EXPECT_EQ(editor->session().host(), nullptr) << "one game host at a time";
+  frames(5);
+  EXPECT_GT(count(editor->viewportRect(), [](Colour c) { return c.r + c.g + c.b > 30; }), 1000)
+      << "the game draws its camera's picture";
+  click(editor->widgetRect("Stop"));
+  ASSERT_FALSE(editor->playing());
+  EXPECT_EQ(editor->session().text(), before);
+  EXPECT_TRUE(editor->session().dirty());
+}
+
+TEST_F(EditorWindow, ASceneTheCheckRejectsAsksBeforeSaving) {
+  ASSERT_TRUE(editor->session().edit("rename", [&] { named("Ground").setName("Floor"); }));
+  fs::remove(content.path / "templates/aiming/ground.mesh");
+  const std::string before = read(content.path / "scenes/placement.json");
+  key(SDLK_s, KMOD_CTRL);
+  frames(2);
+  ASSERT_TRUE(editor->askingToSave());
+  EXPECT_EQ(read(content.path / "scenes/placement.json"), before);
+  click(editor->widgetRect("Save anyway"));
+  EXPECT_FALSE(editor->askingToSave());
+  EXPECT_NE(read(content.path / "scenes/placement.json"), before);
+}
+
+}  // namespace
