@@ -17,6 +17,9 @@ skytoss_module(platform_audio     src/platform/audio     platform_content platfo
 skytoss_module(platform_tween     src/platform/tween     platform_content platform_host)
 skytoss_module(platform_animation src/platform/animation platform_content platform_host)
 skytoss_module(platform_window    src/platform/window    platform_render platform_ui platform_host SDL2::SDL2)
+# Recording and playing back a host's frames: beside the game, not part of it.
+skytoss_module(platform_replay    src/platform/replay
+  platform_host platform_scene platform_services platform_store)
 skytoss_module(platform_setup     src/platform/setup
   platform_core platform_input platform_host platform_store platform_services platform_content platform_scene
   platform_physics platform_render platform_ui platform_audio platform_tween platform_animation platform_window

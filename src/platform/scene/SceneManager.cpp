@@ -174,7 +174,17 @@ void SceneManager::endOfFrame() {
       Log::error("Scene " + std::to_string(index) + " did not load, the previous scene stays: " + e.what());
     }
   }
-  if (async_ && async_->document.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+  const bool release = releaseAsync_;
+  releaseAsync_ = false;
+  bool complete = false;
+  if (async_ && holdAsync_) {
+    complete = release;
+    if (complete) async_->document.wait();
+  } else if (async_) {
+    complete = async_->document.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+  if (complete) {
+    ++asyncCompleted_;
     std::unique_ptr<Async> a = std::move(async_);
     a->progress->parsed_ = true;
     try {
