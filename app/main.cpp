@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/Commands.h"
+#ifdef SKYTOSS_WITH_EDITOR
 #include "editor/Editor.h"
+#endif
 
 int main(int argc, char** argv) {
   CLI::App app{"Skytoss: tap to launch, drag to steer, fly as high as you can."};
@@ -55,10 +57,12 @@ int main(int argc, char** argv) {
   authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
   authorCmd->add_flag("--save", author.save, "Write the scene back");
 
+#ifdef SKYTOSS_WITH_EDITOR
   skytoss::editor::EditorOptions edit;
   auto* editCmd = app.add_subcommand("edit", "Open the level editor on a scene (or the scene picker)");
   editCmd->fallthrough();
   editCmd->add_option("scene", edit.scene, "Scene name or file under the content folder");
+#endif
 
   CLI11_PARSE(app, argc, argv);
   skytoss::applyCommon(common);
@@ -66,11 +70,13 @@ int main(int argc, char** argv) {
   if (*checkCmd) return skytoss::runCheck(common);
   if (*authorCmd) return skytoss::runAuthor(common, author);
   if (*replayCmd) return skytoss::runReplay(common, replay);
+#ifdef SKYTOSS_WITH_EDITOR
   if (*editCmd) {
     edit.contentDir = common.contentDir;
     edit.dataDir = common.dataDir;
     edit.seed = common.seed ? common.seed : 1;
     return skytoss::editor::runEditor(edit);
   }
+#endif
   return skytoss::runPlay(common, play);
 }

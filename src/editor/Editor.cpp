@@ -132,6 +132,21 @@ void Editor::Impl::openScene(const std::string& scene) {
   }
 }
 
+namespace {
+uint64_t stampOf(const std::string& dir) {
+  uint64_t h = 1469598103934665603ull;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const auto t = static_cast<uint64_t>(it->last_write_time(ec).time_since_epoch().count());
+    h = (h ^ (t + it->file_size(ec))) * 1099511628211ull;
+    for (char c : it->path().string()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return h;
+}
+}  // namespace
+
 void Editor::Impl::save(bool force) {
   if (game) return fail("Stop playing before saving.");
   if (!session->isOpen()) return fail("No scene is open.");
@@ -143,6 +158,7 @@ void Editor::Impl::save(bool force) {
     return;
   }
   askSave = false;
+  contentStamp = stampOf(options.contentDir);  // our own write is not a change from outside
   say("Saved '" + session->path() + "'" +
       (r.checkErrors.empty() ? "." : " although the check reports " + std::to_string(r.checkErrors.size()) +
                                          " problem(s)."));
@@ -193,20 +209,6 @@ void Editor::Impl::stopPlay() {
   }
 }
 
-namespace {
-uint64_t stampOf(const std::string& dir) {
-  uint64_t h = 1469598103934665603ull;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const auto t = static_cast<uint64_t>(it->last_write_time(ec).time_since_epoch().count());
-    h = (h ^ (t + it->file_size(ec))) * 1099511628211ull;
-    for (char c : it->path().string()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return h;
-}
-}  // namespace
 
 void Editor::Impl::watchContent() {
   const uint64_t now = SDL_GetTicks64();

@@ -5,6 +5,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,46 @@ TEST_F(EditorWindow, SelectEditRunUndoRedoSaveReload) {
   EXPECT_EQ(editor->session().text(), afterRun);
   EXPECT_FALSE(editor->session().dirty());
   EXPECT_EQ(read(file), saved);
+}
+
+TEST_F(EditorWindow, DragReparentsInTheHierarchyAndTheHandleMovesTheSelection) {
+  // Drag the Ground row onto the Light row.
+  const Rect from = editor->widgetRect("Object:ground"), onto = editor->widgetRect("Object:light");
+  ASSERT_GT(from.w, 0);
+  ASSERT_GT(onto.w, 0);
+  moveTo(from.x + 30, from.centreY());
+  button(from.x + 30, from.centreY(), true);
+  for (int i = 1; i <= 6; ++i) moveTo(from.x + 30, from.centreY() + (onto.centreY() - from.centreY()) * i / 6.0f);
+  button(from.x + 30, onto.centreY(), false);
+  frames(2);
+  ASSERT_NE(named("Ground").transform().parent(), nullptr) << editor->message();
+  EXPECT_EQ(&named("Ground").transform().parent()->object(), &named("Light"));
+  EXPECT_EQ(editor->session().undoLabel(), "Reparent Ground");
+
+  // Select the cloud ring from its row and pull its x handle to the right.
+  click(editor->widgetRect("Object:ring"));
+  ASSERT_EQ(editor->selectedId(), "ring");
+  const sky::Vector3 start = named("CloudRing").transform().position();
+  float ox, oy, tx, ty;
+  ASSERT_TRUE(editor->project(start, ox, oy));
+  ASSERT_TRUE(editor->project(start + sky::Vector3{1, 0, 0}, tx, ty));
+  const float dx = tx - ox, dy = ty - oy, d = std::sqrt(dx * dx + dy * dy);
+  ASSERT_GT(d, 2.0f);
+  const float gx = ox + dx / d * 12, gy = oy + dy / d * 12;  // on the handle, near its root
+  moveTo(gx, gy);
+  button(gx, gy, true);
+  for (int i = 1; i <= 4; ++i) moveTo(gx + dx / d * 10 * i, gy + dy / d * 10 * i);
+  button(gx + dx / d * 40, gy + dy / d * 40, false);
+  frames(1);
+  const sky::Vector3 moved = named("CloudRing").transform().position();
+  EXPECT_GT(moved.x, start.x + 0.1f) << editor->message();
+  EXPECT_NEAR(moved.y, start.y, 1e-4);
+  EXPECT_NEAR(moved.z, start.z, 1e-4);
+  EXPECT_EQ(editor->selectedId(), "ring") << "grabbing the handle does not pick again";
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_NEAR(named("CloudRing").transform().position().x, start.x, 1e-4);
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(named("Ground").transform().parent(), nullptr);
 }
 
 TEST_F(EditorWindow, AnInvalidValueIsRefusedWithTheFieldNamed) {
