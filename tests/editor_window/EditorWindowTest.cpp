@@ -273,6 +273,7 @@ TEST_F(EditorWindow, DragReparentsInTheHierarchyAndTheHandleMovesTheSelection) {
   EXPECT_NEAR(named("CloudRing").transform().position().x, start.x, 1e-4);
   key(SDLK_z, KMOD_CTRL);
   EXPECT_EQ(named("Ground").transform().parent(), nullptr);
+  shot("dragged");
 }
 
 TEST_F(EditorWindow, AnInvalidValueIsRefusedWithTheFieldNamed) {
@@ -299,6 +300,7 @@ TEST_F(EditorWindow, PlayRunsTheSceneAndStopReturnsToIt) {
   ASSERT_TRUE(editor->playing()) << editor->message();
   EXPECT_EQ(editor->session().host(), nullptr) << "one game host at a time";
   frames(5);
+  shot("playing");
   EXPECT_GT(count(editor->viewportRect(), [](Colour c) { return c.r + c.g + c.b > 30; }), 1000)
       << "the game draws its camera's picture";
   click(editor->widgetRect("Stop"));
