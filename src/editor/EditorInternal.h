@@ -63,6 +63,7 @@ struct Editor::Impl {
 
   // Selection and messages.
   std::string selected;
+  std::string revealed;  // the selection whose ancestors the hierarchy has opened
   std::string message;
   bool messageError = false;
   bool askSave = false;

@@ -63,6 +63,8 @@ void Editor::Impl::drawHierarchy() {
   ImGui::EndDisabled();
   ImGui::Separator();
 
+  sky::SceneObject* reveal = revealed != selected ? selection() : nullptr;
+  revealed = selected;
   std::string dropOn, dragged;
   bool dropToRoot = false;
   std::string toggle;
@@ -90,6 +92,8 @@ void Editor::Impl::drawHierarchy() {
       ImGui::PopID();
       return;
     }
+    // A selection made elsewhere (the viewport, a new object) opens the rows above it once.
+    if (reveal && !kids.empty() && reveal->transform().isChildOf(o.transform())) ImGui::SetNextItemOpen(true);
     if (!o.activeSelf()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     const bool open = ImGui::TreeNodeEx("##node", flags, "%s", o.name().c_str());
     if (!o.activeSelf()) ImGui::PopStyleColor();

@@ -276,6 +276,51 @@ TEST_F(EditorWindow, DragReparentsInTheHierarchyAndTheHandleMovesTheSelection) {
   shot("dragged");
 }
 
+TEST_F(EditorWindow, HierarchyCreatesDuplicatesDeletesRenamesAndDeactivates) {
+  const std::string start = editor->session().text();
+  auto countNamed = [&](const std::string& n) {
+    int k = 0;
+    std::function<void(sky::SceneObject&)> walk = [&](sky::SceneObject& o) {
+      k += o.name() == n;
+      for (sky::Transform* c : o.transform().children())
+        if (!c->object().destroyed()) walk(c->object());
+    };
+    for (sky::SceneObject* r : editor->session().roots()) walk(*r);
+    return k;
+  };
+  click(editor->widgetRect("Object:ground"));
+  ASSERT_EQ(editor->selectedId(), "ground");
+  click(editor->widgetRect("Duplicate"));
+  EXPECT_EQ(countNamed("Ground"), 2);
+  EXPECT_NE(editor->selectedId(), "ground") << "the copy is selected";
+  click(editor->widgetRect("Delete"));
+  EXPECT_EQ(countNamed("Ground"), 1);
+  EXPECT_TRUE(editor->selectedId().empty());
+
+  click(editor->widgetRect("Object:ground"));
+  click(editor->widgetRect("Create"));
+  const std::string made = editor->selectedId();
+  ASSERT_NE(editor->session().find(made), nullptr);
+  EXPECT_EQ(&editor->session().find(made)->transform().parent()->object(), &named("Ground"));
+  frames(1);  // the new row is drawn under its open parent
+  const Rect row = editor->widgetRect("Object:" + made);
+  ASSERT_GT(row.w, 0) << "the new object has a row";
+  click(row);
+  click(row);  // a double click opens the name for typing
+  key(SDLK_a, KMOD_CTRL);
+  type("Marker");
+  key(SDLK_RETURN);
+  EXPECT_EQ(editor->session().find(made)->name(), "Marker") << editor->message();
+
+  editor->select(made);
+  frames(1);
+  click(editor->widgetRect("Active"));
+  EXPECT_FALSE(editor->session().find(made)->activeSelf());
+
+  for (int i = 0; i < 5; ++i) key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), start) << "five steps undone: deactivate, rename, create, delete, duplicate";
+}
+
 TEST_F(EditorWindow, AnInvalidValueIsRefusedWithTheFieldNamed) {
   sky::SceneObject& ring = named("CloudRing");
   editor->select(ring.id());
