@@ -28,7 +28,8 @@ namespace {
 constexpr float kPi = 3.14159265f;
 const sky::Vector3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 const sky::Color kAxisColors[3] = {{0.95f, 0.25f, 0.2f, 1}, {0.3f, 0.9f, 0.3f, 1}, {0.25f, 0.45f, 1, 1}};
-const sky::Color kGridColor{1, 0.85f, 0.2f, 1}, kCircleColor{0.3f, 0.9f, 1, 1}, kCellColor{1, 1, 1, 1};
+const sky::Color kGridColor{1, 0.85f, 0.2f, 1}, kCircleColor{0.3f, 0.9f, 1, 1}, kCellColor{1, 1, 1, 1},
+    kPlaceColor{1, 0.3f, 0.9f, 1};
 
 float segmentDistance(float px, float py, float ax, float ay, float bx, float by) {
   const float dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
@@ -198,7 +199,7 @@ void Editor::Impl::drawPlacementGuides() {
       const float step = c->DynamicAngle() * 360, base = step * 0.5f * static_cast<float>(c->RotationOffset);
       for (int i = 0; i < n && i < 720; ++i) {
         const float a = (base + step * i) * kPi / 180;
-        cross(t, s.centre + sky::Vector3{s.radius * std::sin(a), 0, s.radius * std::cos(a)}, 0.2f, kCellColor);
+        cross(t, s.centre + sky::Vector3{s.radius * std::sin(a), 0, s.radius * std::cos(a)}, 0.2f, kPlaceColor);
       }
     }
     if (auto* c = o->component<OrvCircle>(); c && c->sphereCollider()) {
@@ -208,7 +209,7 @@ void Editor::Impl::drawPlacementGuides() {
         const float step = 360.0f / static_cast<float>(c->Count), base = step * 0.5f * static_cast<float>(c->RotationOffset);
         for (int i = 0; i < c->Count; ++i) {
           const float a = (base + step * i) * kPi / 180;
-          cross(t, {r * std::sin(a), 0, r * std::cos(a)}, 0.25f, kCellColor);
+          cross(t, {r * std::sin(a), 0, r * std::cos(a)}, 0.4f, kPlaceColor);
         }
       }
     }

@@ -150,6 +150,8 @@ struct EditorWindow : ::testing::Test {
   // The highlight of a selected row.
   static bool selectedRow(Colour c) { return c.b > 70 && c.b > c.g + 15 && c.g > c.r + 15; }
   static bool guideCyan(Colour c) { return c.r < 120 && c.g > 190 && c.b > 220; }
+  // The marks of the places a circle tool will fill.
+  static bool placeMark(Colour c) { return c.r > 220 && c.g < 120 && c.b > 190; }
 
   sky::SceneObject& named(const std::string& name) {
     for (sky::SceneObject* r : editor->session().roots()) {
@@ -196,7 +198,10 @@ TEST_F(EditorWindow, SelectEditRunUndoRedoSaveReload) {
 
   // Change fields in the inspector: a number typed in, and a box ticked.
   ASSERT_EQ(children("CloudRing"), 10);
+  const int marksAtTen = count(editor->viewportRect(), placeMark);  // each inside a cloud of the last run
   enterNumber("OrvCircle.Count", "6");
+  EXPECT_GT(count(editor->viewportRect(), placeMark), marksAtTen + 20)
+      << "the guide shows the six new places, most of them between the clouds, before anything runs";
   shot("count");
   auto& circle = named("CloudRing").expectComponent<skytoss::OrvCircle>();
   EXPECT_EQ(circle.Count, 6) << editor->message();
@@ -205,11 +210,11 @@ TEST_F(EditorWindow, SelectEditRunUndoRedoSaveReload) {
   EXPECT_NE(named("CloudRing").expectComponent<skytoss::OrvCircle>().FaceOutwards, facing);
 
   // Run the placement command: six clouds now.
-  const int cyanBefore = count(editor->viewportRect(), guideCyan);
+  const int marksBeforeRun = count(editor->viewportRect(), placeMark);
   click(editor->widgetRect("OrvCircle.Run"));
   frames(2);
   EXPECT_EQ(children("CloudRing"), 6) << editor->message();
-  EXPECT_NE(count(editor->viewportRect(), guideCyan), cyanBefore) << "the guide's marks follow the count";
+  EXPECT_LT(count(editor->viewportRect(), placeMark), marksBeforeRun) << "the new clouds sit on the marks";
   const std::string afterRun = editor->session().text();
 
   // Undo the run and the tick; redo them.
