@@ -68,6 +68,7 @@ void SceneSession::open(const std::string& scene) {
     throw;
   }
   path_ = fs::path(rel).lexically_normal().generic_string();
+  editing_ = false;
   fileText_ = text;
   undo_.clear();
   redo_.clear();
