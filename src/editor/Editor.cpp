@@ -289,6 +289,7 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
     else if (!ctrl && k == SDLK_w) handleMode = HandleMode::Move;
     else if (!ctrl && k == SDLK_e) handleMode = HandleMode::Rotate;
     else if (!ctrl && k == SDLK_f) frameSelection();
+    else if (k == SDLK_F2 && selection()) renaming = selected, renameText = selection()->name();
   }
   if (!game) return;
   // While playing, the viewport is the game's screen: the pointer goes to the game in its own pixels.

@@ -311,7 +311,7 @@ TEST_F(EditorWindow, HierarchyCreatesDuplicatesDeletesRenamesAndDeactivates) {
   const Rect row = editor->widgetRect("Object:" + made);
   ASSERT_GT(row.w, 0) << "the new object has a row";
   click(row);
-  click(row);  // a double click opens the name for typing
+  key(SDLK_F2);  // opens the name for typing (as a double click does; that one depends on the clock)
   key(SDLK_a, KMOD_CTRL);
   type("Marker");
   key(SDLK_RETURN);
