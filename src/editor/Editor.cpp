@@ -42,6 +42,21 @@ std::vector<sky::SceneObject*> allObjects(const SceneSession& s) {
   return out;
 }
 
+namespace {
+uint64_t stampOf(const std::string& dir) {
+  uint64_t h = 1469598103934665603ull;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const auto t = static_cast<uint64_t>(it->last_write_time(ec).time_since_epoch().count());
+    h = (h ^ (t + it->file_size(ec))) * 1099511628211ull;
+    for (char c : it->path().string()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return h;
+}
+}  // namespace
+
 void Editor::Impl::noteWidget(const std::string& key) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   widgets[key] = Rect{a.x, a.y, b.x - a.x, b.y - a.y};
@@ -126,26 +141,13 @@ void Editor::Impl::openScene(const std::string& scene) {
     camera = OrbitCamera{};
     frameOnNext = true;
     SDL_SetWindowTitle(window, ("Skytoss editor: " + session->path()).c_str());
+    contentStamp = stampOf(options.contentDir);  // changes from now on are the ones to pick up
     say("Opened '" + session->path() + "'.");
   } catch (const std::exception& e) {
     fail("Cannot open '" + scene + "': " + e.what());
   }
 }
 
-namespace {
-uint64_t stampOf(const std::string& dir) {
-  uint64_t h = 1469598103934665603ull;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const auto t = static_cast<uint64_t>(it->last_write_time(ec).time_since_epoch().count());
-    h = (h ^ (t + it->file_size(ec))) * 1099511628211ull;
-    for (char c : it->path().string()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return h;
-}
-}  // namespace
 
 void Editor::Impl::save(bool force) {
   if (game) return fail("Stop playing before saving.");
@@ -214,13 +216,19 @@ void Editor::Impl::watchContent() {
   const uint64_t now = SDL_GetTicks64();
   if (now - lastWatch < 500) return;
   lastWatch = now;
+  // While playing, changes wait: they are picked up once the scene is back.
+  if (game || !session->isOpen()) return;
   const uint64_t stamp = stampOf(options.contentDir);
-  if (contentStamp == 0 || game || !session->isOpen()) {
-    contentStamp = stamp;
-    return;
-  }
   if (stamp == contentStamp) return;
   contentStamp = stamp;
+  if (session->suspended()) {  // put away because it could not load: try again now the content changed
+    try {
+      session->resume();
+      say("The content is whole again; the scene is back.");
+    } catch (const std::exception&) {
+    }
+    return;
+  }
   if (session->changedOnDisk()) {
     if (session->dirty()) {
       fail("'" + session->path() + "' changed on disk; your edits are kept. Reload (Ctrl+R) to take the file.");

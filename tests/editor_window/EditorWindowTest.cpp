@@ -326,6 +326,33 @@ TEST_F(EditorWindow, HierarchyCreatesDuplicatesDeletesRenamesAndDeactivates) {
   EXPECT_EQ(editor->session().text(), start) << "five steps undone: deactivate, rename, create, delete, duplicate";
 }
 
+TEST_F(EditorWindow, FilesChangedOnDiskAreReadAgain) {
+  auto waitFor = [&](const std::string& words) {
+    const uint32_t until = SDL_GetTicks() + 5000;
+    while (editor->message().find(words) == std::string::npos && SDL_GetTicks() < until) {
+      frames(1);
+      SDL_Delay(20);
+    }
+    return editor->message().find(words) != std::string::npos;
+  };
+  // A red balloon material turned green: the scene is drawn with the new colour.
+  auto green = [](Colour c) { return c.g > 150 && c.r < 90 && c.b < 90 && c.g > c.r + 100; };
+  const int greenBefore = count(editor->viewportRect(), green);
+  std::ofstream(content.path / "materials/balloon_red.json", std::ios::trunc)
+      << R"({"type": "Material", "fields": {"name": "balloon_red", "color": [0.1, 0.9, 0.1, 1], "lit": false, "transparent": false}})";
+  ASSERT_TRUE(waitFor("read again")) << editor->message();
+  frames(2);
+  EXPECT_GT(count(editor->viewportRect(), green), greenBefore + 200) << "the balloons that were red";
+
+  // The scene file itself changed: an unedited scene takes it.
+  std::string text = read(content.path / "scenes/placement.json");
+  text.replace(text.find("\"name\": \"Ground\""), 16, "\"name\": \"Meadow\"");
+  std::ofstream(content.path / "scenes/placement.json", std::ios::trunc) << text;
+  ASSERT_TRUE(waitFor("Reloaded")) << editor->message();
+  EXPECT_NO_THROW(named("Meadow"));
+  EXPECT_FALSE(editor->session().dirty());
+}
+
 TEST_F(EditorWindow, AnInvalidValueIsRefusedWithTheFieldNamed) {
   sky::SceneObject& ring = named("CloudRing");
   editor->select(ring.id());
