@@ -40,13 +40,14 @@ struct Colour {
 struct EditorWindow : ::testing::Test {
   TempDir content, data;
   std::unique_ptr<Editor> editor;
+  virtual std::string firstScene() const { return "placement"; }
 
   void SetUp() override {
     fs::copy(SKYTOSS_SOURCE_CONTENT, content.path, fs::copy_options::recursive);
     EditorOptions o;
     o.contentDir = content.str();
     o.dataDir = data.str();
-    o.scene = "placement";
+    o.scene = firstScene();
     o.vsync = false;
     o.keepFrames = true;
     o.width = 1100;
@@ -351,6 +352,22 @@ TEST_F(EditorWindow, FilesChangedOnDiskAreReadAgain) {
   ASSERT_TRUE(waitFor("Reloaded")) << editor->message();
   EXPECT_NO_THROW(named("Meadow"));
   EXPECT_FALSE(editor->session().dirty());
+}
+
+struct EditorWithoutScene : EditorWindow {
+  std::string firstScene() const override { return ""; }
+};
+
+TEST_F(EditorWithoutScene, ThePickerListsTheScenesAndOpensOne) {
+  EXPECT_FALSE(editor->session().isOpen());
+  const Rect runner = editor->widgetRect("Scene:runner");
+  ASSERT_GT(runner.w, 0) << "the scene list is offered";
+  EXPECT_GT(editor->widgetRect("Scene:Loader").w, 0);
+  click(runner);
+  ASSERT_TRUE(editor->session().isOpen()) << editor->message();
+  EXPECT_EQ(editor->session().path(), "scenes/runner.json");
+  EXPECT_NO_THROW(named("Road"));
+  EXPECT_EQ(editor->widgetRect("Scene:runner").w, 0) << "the picker closes";
 }
 
 TEST_F(EditorWindow, AnInvalidValueIsRefusedWithTheFieldNamed) {
