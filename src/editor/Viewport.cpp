@@ -341,7 +341,7 @@ void Editor::Impl::drawViewport() {
     return;
   }
   host->runtime().makeCurrent();
-  sky::Renderer* renderer = sky::Renderer::current();
+  sky::Renderer* renderer = sky::Renderer::find();
   try {
     if (game) {
       const uint64_t now = SDL_GetTicks64();
