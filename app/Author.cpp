@@ -10,6 +10,7 @@
 #include "app/Commands.h"
 #include "game/Game.h"
 #include "platform/content/SceneFile.h"
+#include "platform/content/SceneText.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
@@ -138,6 +139,9 @@ int runAuthor(const CommonOptions& common, const AuthorOptions& options) {
     std::fprintf(stderr, "skytoss author: cannot load '%s': %s\n", scene->path.c_str(), e.what());
     return 1;
   }
+  const std::string name = sky::SceneDocument::parse(text.str(), scene->path).name();
+  // What the writer says of the scene as read: the save changes only what differs from it.
+  const std::string baseline = sky::writeScene(sceneRoots(rt), &scenes.content(), name);
   // The authoring view shows the scene once before anyone picks a command (routes cache themselves there).
   host->step();
 
@@ -181,9 +185,8 @@ int runAuthor(const CommonOptions& common, const AuthorOptions& options) {
     return 0;
   }
   try {
-    const std::string name = sky::SceneDocument::parse(text.str(), scene->path).name();
     const std::string out = sky::writeScene(sceneRoots(rt), &scenes.content(), name);
-    std::ofstream(file, std::ios::trunc) << out << "\n";
+    sky::writeFileAtomically(file.string(), sky::patchSceneText(text.str(), baseline, out));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skytoss author: cannot write '%s': %s\n", file.string().c_str(), e.what());
     return 1;

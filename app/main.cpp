@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include "app/Commands.h"
+#ifdef SKYTOSS_WITH_EDITOR
+#include "editor/Editor.h"
+#endif
 
 namespace {
 
@@ -128,6 +131,12 @@ int main(int argc, char** argv) {
   econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per core)")->check(wholeNumber(0));
   econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
 
+#ifdef SKYTOSS_WITH_EDITOR
+  skytoss::editor::EditorOptions edit;
+  auto* editCmd = app.add_subcommand("edit", "Open the level editor on a scene (or the scene picker)");
+  editCmd->fallthrough();
+  editCmd->add_option("scene", edit.scene, "Scene name or file under the content folder");
+#endif
 
   try {
     app.parse(argc, argv);
@@ -148,5 +157,13 @@ int main(int argc, char** argv) {
   if (*authorCmd) return skytoss::runAuthor(common, author);
   if (*econCmd) return skytoss::runEconomy(common, economy);
   if (*replayCmd) return skytoss::runReplay(common, replay);
+#ifdef SKYTOSS_WITH_EDITOR
+  if (*editCmd) {
+    edit.contentDir = common.contentDir;
+    edit.dataDir = common.dataDir;
+    edit.seed = common.seed ? common.seed : 1;
+    return skytoss::editor::runEditor(edit);
+  }
+#endif
   return skytoss::runPlay(common, play);
 }

@@ -40,3 +40,10 @@ skytoss_module(game_all         src/game
 
 add_library(skytoss_all INTERFACE)
 target_link_libraries(skytoss_all INTERFACE game_all)
+
+# The level editor: a scene session on the authoring host (no window), and the window over it.
+skytoss_module(editor_document  src/editor/document game_all)
+if(SKYTOSS_EDITOR)
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  skytoss_module(editor         src/editor editor_document PkgConfig::IMGUI PkgConfig::EPOXY SDL2::SDL2 ${CMAKE_DL_LIBS})
+endif()

@@ -132,19 +132,28 @@ void CirclePositioner::onFrame() {
 void CirclePositioner::registerType(sky::TypeRegistry& r) {
   r.component<CirclePositioner>()
       .field("m_UpdateInRealtime", &CirclePositioner::m_UpdateInRealtime)
+      .group("Positioning")
       .field("m_PositionType", &CirclePositioner::m_PositionType)
+      .names({"Dynamic", "Angle", "Distance"})
       .field("CirclePositionValue", &CirclePositioner::CirclePositionValue)
       .field("RandomPositionOffset", &CirclePositioner::RandomPositionOffset)
       .field("RandomCirclePositionOffset", &CirclePositioner::RandomCirclePositionOffset)
+      .range(0, 1)
+      .group("Orientation")
       .field("m_OrientationType", &CirclePositioner::m_OrientationType)
+      .names({"None", "Dynamic", "Fixed", "Incremental"})
       .field("OrientationValue", &CirclePositioner::OrientationValue)
       .field("RandomOrientationOffset", &CirclePositioner::RandomOrientationOffset)
+      .group("Ordering")
       .field("m_OrderType", &CirclePositioner::m_OrderType)
+      .names({"Clockwise", "AntiClockwise"})
       .field("Reverse", &CirclePositioner::Reverse)
       .field("CenterPositions", &CirclePositioner::CenterPositions)
       .field("IncludeInactive", &CirclePositioner::IncludeInactive)
       .field("RotationOffset", &CirclePositioner::RotationOffset)
-      .method("Apply", &CirclePositioner::ApplyPositioning);
+      .range(0, 1)
+      .hint("Offset the rotation by a step.")
+      .command("Apply", &CirclePositioner::ApplyPositioning);
 }
 
 }  // namespace skytoss

@@ -164,18 +164,24 @@ void GridPositioner::onFrame() {
 void GridPositioner::registerType(sky::TypeRegistry& r) {
   r.component<GridPositioner>()
       .field("m_UpdateInRealtime", &GridPositioner::m_UpdateInRealtime)
+      .group("Positioning")
       .field("m_PositionType", &GridPositioner::m_PositionType)
+      .names({"Grid", "Distance"})
       .field("PositionValue", &GridPositioner::PositionValue)
       .field("RandomPositionOffset", &GridPositioner::RandomPositionOffset)
+      .group("Orientation")
       .field("m_OrientationType", &GridPositioner::m_OrientationType)
+      .names({"None", "Fixed", "Incremental"})
       .field("OrientationValue", &GridPositioner::OrientationValue)
       .field("RandomOrientationOffset", &GridPositioner::RandomOrientationOffset)
+      .group("Ordering")
       .field("m_OrderType", &GridPositioner::m_OrderType)
+      .names({"XYZ", "XZY", "YXZ", "YZX", "ZXY", "ZYX"})
       .field("Reverse", &GridPositioner::Reverse)
       .field("CenterPositions", &GridPositioner::CenterPositions)
       .field("IncludeInactive", &GridPositioner::IncludeInactive)
       .field("ClampWithinBounds", &GridPositioner::ClampWithinBounds)
-      .method("Apply", &GridPositioner::ApplyPositioning);
+      .command("Apply", &GridPositioner::ApplyPositioning);
 }
 
 }  // namespace skytoss

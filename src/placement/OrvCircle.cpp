@@ -82,14 +82,25 @@ void OrvCircle::onFrame() {
 void OrvCircle::registerType(sky::TypeRegistry& r) {
   r.component<OrvCircle>()
       .field("DestroyOnStart", &OrvCircle::DestroyOnStart)
+      .hint("Destroy this component and the collider after we're done.")
       .field("Prefab", &OrvCircle::Prefab)
+      .hint("The object we're trying to create.")
       .field("gameObjects", &OrvCircle::gameObjects)
+      .hidden()
       .field("RotationOffset", &OrvCircle::RotationOffset)
+      .range(0, 1)
+      .hint("Offset the rotation by a step.")
       .field("Count", &OrvCircle::Count)
+      .range(1, 360)
+      .hint("The total number of objects.")
       .field("RandomVariance", &OrvCircle::RandomVariance)
+      .range(0, 1)
+      .hint("How much variance there is within the circle.")
       .field("FaceOutwards", &OrvCircle::FaceOutwards)
+      .hint("Determines whether each object should be rotated to face outwards from the center.")
       .field("UpdateInRealTime", &OrvCircle::UpdateInRealTime)
-      .method("Run", &OrvCircle::Run);
+      .hint("Run automatically. (Right-click the script name to Run manually)")
+      .command("Run", &OrvCircle::Run);
 }
 
 }  // namespace skytoss

@@ -96,14 +96,22 @@ void OrvGrid::onFrame() {
 void OrvGrid::registerType(sky::TypeRegistry& r) {
   r.component<OrvGrid>()
       .field("DestroyOnStart", &OrvGrid::DestroyOnStart)
+      .hint("Destroy this component and the collider after we're done.")
       .field("Prefab", &OrvGrid::Prefab)
+      .hint("The object to create.")
       .field("gameObjects", &OrvGrid::gameObjects)
+      .hidden()
       .field("Padding", &OrvGrid::Padding)
+      .hint("The distance between each object (use Count if you'd rather define a total number instead).")
       .field("RandomVariance", &OrvGrid::RandomVariance)
+      .hint("[Optional] Random position variance.")
       .field("UseCount", &OrvGrid::UseCount)
+      .hint("Use a total count instead of calculating via Padding.")
       .field("Count", &OrvGrid::Count)
+      .hint("The total number of objects.")
       .field("UpdateInRealTime", &OrvGrid::UpdateInRealTime)
-      .method("Run", &OrvGrid::Run);
+      .hint("Run automatically. (Right-click the script name to Run manually)")
+      .command("Run", &OrvGrid::Run);
 }
 
 }  // namespace skytoss

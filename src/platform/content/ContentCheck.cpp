@@ -127,4 +127,13 @@ std::vector<std::string> checkContent(Runtime& rt, const std::string& contentDir
   return errors;
 }
 
+std::vector<std::string> checkSceneText(Runtime& rt, const std::string& contentDir, const std::string& text,
+                                        const std::string& path) {
+  // A library of its own, so assets are read from disk as they are now, not as some earlier load cached them.
+  ContentLibrary lib(rt, contentDir);
+  std::vector<std::string> errors = validateDocument(rt, SceneDocument::parse(text, path), lib);
+  rt.destroyNow(lib.templateHolder());
+  return errors;
+}
+
 }  // namespace sky

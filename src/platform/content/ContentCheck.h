@@ -11,4 +11,9 @@ class Runtime;
 /// Objects made while checking are destroyed before any hook runs.
 std::vector<std::string> checkContent(Runtime& rt, const std::string& contentDir);
 
+/// Every error the check would report for one scene given as text (`path` names it), read against the content
+/// on disk now: its types, fields, references and assets. Creates nothing that stays.
+std::vector<std::string> checkSceneText(Runtime& rt, const std::string& contentDir, const std::string& text,
+                                        const std::string& path);
+
 }  // namespace sky

@@ -1,5 +1,6 @@
 #include "platform/content/TypeRegistry.h"
 
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 
 namespace sky {
@@ -25,6 +26,7 @@ ComponentType& TypeRegistry::addComponent(const char* name, std::type_index type
     // Registering again replaces the field list, so a second registration call cannot double fields.
     slot->fields.clear();
     slot->methods.clear();
+    slot->commands.clear();
     return *slot;
   }
   slot = std::make_unique<ComponentType>();
@@ -75,6 +77,20 @@ std::vector<const FieldInfo*> TypeRegistry::fieldsOf(const ComponentType& t) con
     if (auto* b = findComponent(t.baseName)) out = fieldsOf(*b);
   for (auto& f : t.fields) out.push_back(&f);
   return out;
+}
+
+std::vector<std::string> TypeRegistry::commandsOf(const ComponentType& t) const {
+  std::vector<std::string> out;
+  if (!t.baseName.empty() && t.baseName != t.name)
+    if (auto* b = findComponent(t.baseName)) out = commandsOf(*b);
+  for (auto& c : t.commands) out.push_back(c);
+  return out;
+}
+
+const FieldInfo* TypeRegistry::findField(const ComponentType& t, std::string_view name) const {
+  for (const FieldInfo* f : fieldsOf(t))
+    if (f->name == name) return f;
+  return nullptr;
 }
 
 const MethodInfo* TypeRegistry::findMethod(const ComponentType& t, std::string_view name) const {
@@ -141,6 +157,12 @@ void callMethod(Component& target, const std::string& method, const BindingArgum
     throw MissingKeyError("Component type '" + std::string(target.typeName()) + "' has no method '" + method +
                           "' (called on " + target.describe() + ").");
   m->call(target, convert(argument, m->param, target.describe() + "." + method));
+}
+
+Component& attachComponent(SceneObject& obj, std::string_view typeName) {
+  Component& c = obj.addComponent(types().create(typeName));
+  if (obj.runtime().authoring()) c.onAuthoringReset();
+  return c;
 }
 
 void Binding::invoke() const {

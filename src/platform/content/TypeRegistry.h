@@ -189,6 +189,13 @@ struct FieldInfo {
   std::string name;
   const ValueType* type;
   std::shared_ptr<detail::FieldSlot> slot;
+  // What the authoring view shows; none of it changes how the field loads or saves.
+  std::string group;  ///< the header the field is shown under; empty: above every header
+  std::string hint;   ///< the tooltip text
+  bool hidden = false;                 ///< stored with the scene but not shown for editing
+  bool hasRange = false;               ///< numbers: the authoring range below applies
+  float rangeMin = 0, rangeMax = 0;    ///< inclusive
+  std::vector<std::string> enumNames;  ///< enums: the name of each value, from 0 up
   void* address(void* owner) const { return slot->address(owner); }
   const void* address(const void* owner) const { return slot->address(const_cast<void*>(owner)); }
 };
@@ -220,6 +227,8 @@ struct ComponentType {
   std::string baseName;  ///< a registered base whose fields and methods this type also has
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  /// Parameterless methods offered as authoring commands ("Run", "Apply"), in registration order.
+  std::vector<std::string> commands;
   std::function<std::unique_ptr<Component>()> create;
   void* (*toDerived)(Component&) = nullptr;  ///< Component& to the address its fields are relative to
 };
@@ -234,6 +243,7 @@ class ComponentBuilder {
   ComponentBuilder& field(std::string name, F C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     type_->fields.push_back({std::move(name), &valueType<F>(), std::make_shared<detail::MemberSlot<T, F>>(member)});
+    type_->fields.back().group = group_;
     return *this;
   }
   /// A method callable by name from bindings: void() or void(int|float|bool|const std::string&).
@@ -261,6 +271,37 @@ class ComponentBuilder {
     return add(std::move(name), ParamKind::String,
                [fn](Component& c, const BindingArgument& a) { (self(c).*fn)(std::get<std::string>(a)); });
   }
+  /// A parameterless method that is also an authoring command of the type.
+  template <class C>
+  ComponentBuilder& command(std::string name, void (C::*fn)()) {
+    type_->commands.push_back(name);
+    return method(std::move(name), fn);
+  }
+  /// Fields registered after this are shown under `header` (empty: no header).
+  ComponentBuilder& group(std::string header) {
+    group_ = std::move(header);
+    return *this;
+  }
+  /// The tooltip of the field registered last.
+  ComponentBuilder& hint(std::string text) {
+    last().hint = std::move(text);
+    return *this;
+  }
+  /// The authoring range of the number field registered last.
+  ComponentBuilder& range(float lo, float hi) {
+    last().hasRange = true, last().rangeMin = lo, last().rangeMax = hi;
+    return *this;
+  }
+  /// The field registered last is stored but not offered for editing.
+  ComponentBuilder& hidden() {
+    last().hidden = true;
+    return *this;
+  }
+  /// The value names of the enum field registered last, from 0 up.
+  ComponentBuilder& names(std::vector<std::string> valueNames) {
+    last().enumNames = std::move(valueNames);
+    return *this;
+  }
   /// Inherits the fields and methods of a registered base component type.
   template <class B>
   ComponentBuilder& base() {
@@ -271,11 +312,16 @@ class ComponentBuilder {
 
  private:
   static T& self(Component& c) { return static_cast<T&>(c); }
+  FieldInfo& last() {
+    if (type_->fields.empty()) throw ArgumentError(std::string(type_->name) + ": a field option before any field.");
+    return type_->fields.back();
+  }
   ComponentBuilder& add(std::string name, ParamKind p, std::function<void(Component&, const BindingArgument&)> f) {
     type_->methods.push_back({std::move(name), p, std::move(f)});
     return *this;
   }
   ComponentType* type_;
+  std::string group_;
 };
 
 /// Adds fields to a record or asset type being registered.
@@ -333,6 +379,10 @@ class TypeRegistry {
   const RecordType* findRecord(std::string_view name) const;
   /// Every field of a component type, its registered bases' first.
   std::vector<const FieldInfo*> fieldsOf(const ComponentType& t) const;
+  /// The authoring commands of a type, its registered bases' first.
+  std::vector<std::string> commandsOf(const ComponentType& t) const;
+  /// The field by name on the type or its bases, or nullptr.
+  const FieldInfo* findField(const ComponentType& t, std::string_view name) const;
   /// The method by name on the type or its bases, or nullptr.
   const MethodInfo* findMethod(const ComponentType& t, std::string_view name) const;
   std::vector<const ComponentType*> componentTypes() const;
@@ -362,6 +412,10 @@ class TypeRegistry {
   std::unordered_map<std::string, std::unique_ptr<RecordType>> recordsByName_;
   std::unordered_map<std::type_index, RecordType*> records_;
 };
+
+/// Adds a registered component type to an object; in authoring mode it also runs the authoring reset, the way
+/// the authoring view attaches a component (a positioner brings its volume). MissingKeyError when unknown.
+Component& attachComponent(SceneObject& obj, std::string_view typeName);
 
 /// Calls a registered method by name; MissingKeyError naming type and method when there is none.
 void callMethod(Component& target, const std::string& method, const BindingArgument& argument = {});

@@ -92,7 +92,7 @@ void Renderer::drawFrame() {
       Mat4 m = worldMatrix(sm->transform());
       f.meshes.push_back({std::move(mesh), sm->material.get(), m, {m.at(0, 3), m.at(1, 3), m.at(2, 3)}});
     } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-      cameras.emplace_back(cam, order++);
+      if (!hasOverride_) cameras.emplace_back(cam, order++);
     } else if (auto* light = dynamic_cast<Light*>(c)) {
       if (!f.hasLight) {
         f.hasLight = true;
@@ -124,6 +124,23 @@ void Renderer::drawFrame() {
     ci.clear = cam->clear;
     ci.background = cam->backgroundColor;
     f.cameras.push_back(ci);
+  }
+  if (hasOverride_) {
+    CameraItem ci;
+    const Quaternion q = override_.rotation;
+    ci.position = override_.position;
+    ci.forward = q * Vector3::forward();
+    ci.right = q * Vector3::right();
+    ci.up = q * Vector3::up();
+    ci.fieldOfView = override_.fieldOfView;
+    ci.aspect = aspect;
+    ci.view = Mat4::view(ci.position, q);
+    ci.projection = Mat4::perspective(override_.fieldOfView, aspect, override_.nearClip, override_.farClip);
+    ci.viewProjection = ci.projection * ci.view;
+    ci.clear = CameraClear::SolidColor;
+    ci.background = override_.background;
+    f.cameras.push_back(ci);
+    f.overlay = nullptr;
   }
   if (surface_) surface_->makeCurrent();
   backend_->draw(f, stats_);

@@ -8,6 +8,8 @@
 #include "platform/core/FrameSystem.h"
 #include "platform/core/Service.h"
 #include "platform/math/Color.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
 #include "platform/math/Vector2.h"
 #include "platform/render/DebugLines.h"
 #include "platform/render/Overlay.h"
@@ -40,6 +42,14 @@ struct RenderImage {
   Color pixel(int x, int y) const;
 };
 
+/// A viewpoint that stands in for the scene's cameras (the editor's view of a scene).
+struct ViewPose {
+  Vector3 position;
+  Quaternion rotation;
+  float fieldOfView = 60, nearClip = 0.1f, farClip = 2000;
+  Color background{0.3f, 0.32f, 0.36f, 1};
+};
+
 /// A frame system: at the host's render phase it draws every active camera in depth order, then the overlay.
 class Renderer : public FrameSystem, public Service<Renderer> {
  public:
@@ -70,6 +80,11 @@ class Renderer : public FrameSystem, public Service<Renderer> {
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
+  /// Draws from `pose` instead of the scene's cameras, without the screen overlay; nullptr: the scene's cameras.
+  void setViewOverride(const ViewPose* pose) {
+    hasOverride_ = pose != nullptr;
+    if (pose) override_ = *pose;
+  }
   /// Draws one frame now (the render hook calls it).
   void drawFrame();
   /// Whether the render hook draws each frame (default); off, only drawFrame() calls draw, so a test
@@ -96,6 +111,8 @@ class Renderer : public FrameSystem, public Service<Renderer> {
   int targetFrameRate_ = -1;
   float widestAspect_ = 0;
   bool drawsEveryFrame_ = true;
+  bool hasOverride_ = false;
+  ViewPose override_;
 };
 
 /// The frame rate the game asks for (see Renderer::setTargetFrameRate); no-ops without a renderer.

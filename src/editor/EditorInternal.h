@@ -1,0 +1,140 @@
+// The editor's shared state and its panels, seen only by the editor's own files.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/Editor.h"
+#include "editor/document/SceneSession.h"
+#include "platform/core/SceneObject.h"
+#include "platform/math/Quaternion.h"
+#include "platform/render/RenderSurface.h"
+
+namespace sky {
+class HeadlessHost;
+}
+
+namespace skytoss::editor {
+
+/// The GL context of the editor window, seen by the renderer as a surface the size of the viewport. The
+/// renderer draws into its own frame buffer; the editor shows that picture inside its viewport panel.
+class ViewportSurface final : public sky::RenderSurface {
+ public:
+  ViewportSurface(SDL_Window* w, SDL_GLContext c) : window_(w), context_(c) {}
+  void makeCurrent() override {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  }
+  sky::Vector2 drawableSize() const override { return size_; }
+  void present() override {}
+  bool visible() const override { return false; }
+  void setSize(sky::Vector2 s) { size_ = s; }
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext context_;
+  sky::Vector2 size_{640, 480};
+};
+
+/// The orbiting view of the viewport.
+struct OrbitCamera {
+  sky::Vector3 target{0, 0, 0};
+  float yaw = 0, pitch = 25, distance = 25;
+  float fieldOfView = 60;
+  sky::Quaternion rotation() const { return sky::Quaternion::euler(pitch, yaw, 0); }
+  sky::Vector3 position() const { return target - (rotation() * sky::Vector3::forward()) * distance; }
+};
+
+enum class HandleMode { Move, Rotate };
+
+struct Editor::Impl {
+  EditorOptions options;
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  std::unique_ptr<ViewportSurface> surface;
+  std::unique_ptr<SceneSession> session;
+  std::unique_ptr<sky::HeadlessHost> game;  // the game host while playing
+  bool running = true;
+  uint32_t viewTexture = 0;
+  int viewTexW = 0, viewTexH = 0;
+  uint64_t lastTicks = 0;
+
+  // Selection and messages.
+  std::string selected;
+  std::string revealed;  // the selection whose ancestors the hierarchy has opened
+  std::string message;
+  bool messageError = false;
+  bool askSave = false;
+  std::vector<std::string> saveProblems;
+  bool showPicker = false;
+  std::string renaming;  // id of the object whose name is being typed in the hierarchy
+  std::string renameText;
+
+  // Layout of the last frame.
+  Rect hierarchy, inspector, viewport;
+  std::map<std::string, Rect> widgets;
+  sky::RenderImage lastFrame;
+
+  // Viewport interaction.
+  OrbitCamera camera;
+  bool frameOnNext = true;  // point the view at the scene once it has drawn
+  HandleMode handleMode = HandleMode::Move;
+  int dragAxis = -1;  // -1: none, 0..2: x, y, z
+  float dragStartX = 0, dragStartY = 0;
+  sky::Vector3 dragStartPosition;
+  sky::Quaternion dragStartRotation;
+  bool orbiting = false, panning = false;
+  bool viewportHovered = false;
+
+  // The pointer and modifier keys as the window's events left them: the panels read these, so input pushed
+  // as events (scripts, tests) drives the editor exactly as a person does.
+  float mouseX = -1, mouseY = -1;
+  bool mouseDown[3] = {false, false, false}, mouseClicked[3] = {false, false, false};
+  bool ctrl = false, shift = false;
+
+  // Content watching.
+  uint64_t contentStamp = 0;
+  uint64_t lastWatch = 0;
+
+  void say(const std::string& m) { message = m, messageError = false; }
+  void fail(const std::string& m) { message = m, messageError = true; }
+  sky::SceneObject* selection() const { return session && session->host() ? session->find(selected) : nullptr; }
+  void noteWidget(const std::string& key);
+
+  // Editor.cpp
+  void openScene(const std::string& scene);
+  void save(bool force);
+  void undo();
+  void redo();
+  void startPlay();
+  void stopPlay();
+  void watchContent();
+  void handleEvent(const SDL_Event& e);
+  void drawMenu();
+  void drawStatus();
+  void drawPicker();
+  void drawSaveQuestion();
+  // Hierarchy.cpp
+  void drawHierarchy();
+  // Inspector.cpp
+  void drawInspector();
+  // Viewport.cpp
+  void drawViewport();
+  void drawPlacementGuides();
+  void drawHandles();
+  bool project(const sky::Vector3& world, float& x, float& y) const;
+  sky::SceneObject* pick(float x, float y);
+  void viewportMouse();
+  void frameSelection();
+  void frameScene();
+  sky::ViewPose pose() const;
+};
+
+/// "Parent/Child" path of an object, for lists of references.
+std::string pathOf(const sky::SceneObject& o);
+/// Every object of the session's scene, parents before children.
+std::vector<sky::SceneObject*> allObjects(const SceneSession& s);
+
+}  // namespace skytoss::editor

@@ -1,0 +1,392 @@
+// The viewport: the scene drawn by our renderer from an orbiting view, click to select, move and rotate
+// handles, and the placement tools' guides drawn live from their fields.
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "editor/EditorInternal.h"
+#include "placement/CirclePositioner.h"
+#include "placement/GridPositioner.h"
+#include "placement/OrvCircle.h"
+#include "placement/OrvGrid.h"
+#include "placement/OrvLine.h"
+#include "platform/core/MeshSource.h"
+#include "platform/core/Runtime.h"
+#include "platform/host/Host.h"
+#include "platform/math/MeshData.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DebugLines.h"
+
+namespace skytoss::editor {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+const sky::Vector3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const sky::Color kAxisColors[3] = {{0.95f, 0.25f, 0.2f, 1}, {0.3f, 0.9f, 0.3f, 1}, {0.25f, 0.45f, 1, 1}};
+const sky::Color kGridColor{1, 0.85f, 0.2f, 1}, kCircleColor{0.3f, 0.9f, 1, 1}, kCellColor{1, 1, 1, 1},
+    kPlaceColor{1, 0.3f, 0.9f, 1};
+
+float segmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+  const float dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+  float t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float cx = ax + t * dx - px, cy = ay + t * dy - py;
+  return std::sqrt(cx * cx + cy * cy);
+}
+
+/// Ray against a box in an object's own space; the hit distance along the world ray, or infinity.
+float hitBox(const sky::Transform& t, const sky::Vector3& o, const sky::Vector3& d, const sky::Vector3& lo,
+             const sky::Vector3& hi) {
+  const sky::Vector3 lo2 = t.inverseTransformPoint(o), d2 = t.inverseTransformPoint(o + d) - lo2;
+  float t0 = 0, t1 = std::numeric_limits<float>::infinity();
+  for (int a = 0; a < 3; ++a) {
+    if (std::fabs(d2[a]) < 1e-9f) {
+      if (lo2[a] < lo[a] || lo2[a] > hi[a]) return std::numeric_limits<float>::infinity();
+      continue;
+    }
+    float n = (lo[a] - lo2[a]) / d2[a], f = (hi[a] - lo2[a]) / d2[a];
+    if (n > f) std::swap(n, f);
+    t0 = std::max(t0, n), t1 = std::min(t1, f);
+    if (t0 > t1) return std::numeric_limits<float>::infinity();
+  }
+  return t0;
+}
+
+void line(const sky::Vector3& a, const sky::Vector3& b, sky::Color c) { sky::drawDebugLine(a, b, c); }
+
+void boxLines(const sky::Transform& t, const sky::Vector3& centre, const sky::Vector3& size, sky::Color c) {
+  const sky::Vector3 h = size * 0.5f;
+  sky::Vector3 p[8];
+  for (int i = 0; i < 8; ++i)
+    p[i] = t.transformPoint(centre + sky::Vector3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
+  const int e[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (auto& k : e) line(p[k[0]], p[k[1]], c);
+}
+
+void cross(const sky::Transform& t, const sky::Vector3& local, float s, sky::Color c) {
+  const sky::Vector3 w = t.transformPoint(local);
+  for (const sky::Vector3& a : kAxes) line(w - a * s, w + a * s, c);
+}
+
+void circleLines(const sky::Transform& t, const sky::Vector3& centre, float r, sky::Color c) {
+  sky::Vector3 prev = t.transformPoint(centre + sky::Vector3{0, 0, r});
+  for (int i = 1; i <= 48; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / 48;
+    const sky::Vector3 next = t.transformPoint(centre + sky::Vector3{r * std::sin(a), 0, r * std::cos(a)});
+    line(prev, next, c);
+    prev = next;
+  }
+}
+
+/// Cells of a grid from its counts and spacing, starting at the box's minimum corner (no jitter).
+void cells(const sky::Transform& t, const sky::Vector3& m, const sky::Vector3& count, const sky::Vector3& spacing) {
+  const int cx = static_cast<int>(count.x), cy = static_cast<int>(count.y), cz = static_cast<int>(count.z);
+  if (cx < 1 || cy < 1 || cz < 1 || static_cast<long>(cx) * cy * cz > 4000) return;
+  const float s = std::max(0.05f, 0.15f * std::min({spacing.x > 0 ? spacing.x : 1e9f, spacing.y > 0 ? spacing.y : 1e9f,
+                                                     spacing.z > 0 ? spacing.z : 1e9f, 4.0f}));
+  for (int y = 0; y < cy; ++y)
+    for (int z = 0; z < cz; ++z)
+      for (int x = 0; x < cx; ++x)
+        cross(t, m + sky::Vector3{spacing.x * x, spacing.y * y, spacing.z * z}, s, kCellColor);
+}
+
+}  // namespace
+
+sky::ViewPose Editor::Impl::pose() const {
+  sky::ViewPose p;
+  p.position = camera.position();
+  p.rotation = camera.rotation();
+  p.fieldOfView = camera.fieldOfView;
+  return p;
+}
+
+bool Editor::Impl::project(const sky::Vector3& w, float& x, float& y) const {
+  const sky::Quaternion q = camera.rotation();
+  const sky::Vector3 c = w - camera.position();
+  const float z = sky::Vector3::dot(c, q * sky::Vector3::forward());
+  if (z <= 0.01f || viewport.w <= 0 || viewport.h <= 0) return false;
+  const float tanHalf = std::tan(camera.fieldOfView * kPi / 360.0f), aspect = viewport.w / viewport.h;
+  const float nx = sky::Vector3::dot(c, q * sky::Vector3::right()) / (z * tanHalf * aspect);
+  const float ny = sky::Vector3::dot(c, q * sky::Vector3::up()) / (z * tanHalf);
+  x = viewport.x + (nx + 1) * 0.5f * viewport.w;
+  y = viewport.y + (1 - ny) * 0.5f * viewport.h;
+  return true;
+}
+
+sky::SceneObject* Editor::Impl::pick(float x, float y) {
+  const sky::Quaternion q = camera.rotation();
+  const float tanHalf = std::tan(camera.fieldOfView * kPi / 360.0f), aspect = viewport.w / viewport.h;
+  const float nx = (x - viewport.x) / viewport.w * 2 - 1, ny = 1 - (y - viewport.y) / viewport.h * 2;
+  const sky::Vector3 o = camera.position();
+  const sky::Vector3 d = (q * sky::Vector3::forward() + q * sky::Vector3::right() * (nx * tanHalf * aspect) +
+                          q * sky::Vector3::up() * (ny * tanHalf))
+                             .normalized();
+  sky::SceneObject* best = nullptr;
+  float bestT = std::numeric_limits<float>::infinity();
+  for (sky::SceneObject* obj : allObjects(*session)) {
+    if (!obj->activeInHierarchy()) continue;
+    for (const auto& c : obj->allComponents()) {
+      if (!c->alive()) continue;
+      float t = std::numeric_limits<float>::infinity();
+      if (auto* ms = dynamic_cast<sky::MeshSource*>(c.get())) {
+        auto mesh = ms->meshData();
+        if (!mesh || mesh->positions.empty()) continue;
+        sky::Vector3 lo = mesh->positions[0], hi = lo;
+        for (const sky::Vector3& p : mesh->positions)
+          for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+        t = hitBox(obj->transform(), o, d, lo, hi);
+      } else if (auto* b = dynamic_cast<sky::BoxCollider*>(c.get())) {
+        t = hitBox(obj->transform(), o, d, b->centre - b->size * 0.5f, b->centre + b->size * 0.5f);
+      } else if (auto* s = dynamic_cast<sky::SphereCollider*>(c.get())) {
+        const sky::Vector3 r{s->radius, s->radius, s->radius};
+        t = hitBox(obj->transform(), o, d, s->centre - r, s->centre + r);
+      }
+      if (t < bestT) bestT = t, best = obj;
+    }
+  }
+  return best;
+}
+
+void Editor::Impl::frameScene() {
+  for (sky::SceneObject* o : allObjects(*session))
+    if (o->component<sky::Camera>()) {
+      const sky::Transform& t = o->transform();
+      const sky::Vector3 e = t.eulerAngles();
+      camera.pitch = e.x > 180 ? e.x - 360 : e.x;
+      camera.yaw = e.y;
+      camera.distance = 25;
+      camera.target = t.position() + (t.rotation() * sky::Vector3::forward()) * camera.distance;
+      return;
+    }
+}
+
+void Editor::Impl::frameSelection() {
+  if (sky::SceneObject* o = selection()) camera.target = o->transform().position();
+}
+
+void Editor::Impl::drawPlacementGuides() {
+  for (sky::SceneObject* o : allObjects(*session)) {
+    if (!o->activeInHierarchy()) continue;
+    const sky::Transform& t = o->transform();
+    if (auto* g = o->component<GridPositioner>(); g && g->boxCollider()) {
+      sky::BoxCollider& b = *g->boxCollider();
+      boxLines(t, b.centre, b.size, kGridColor);
+      cells(t, b.centre - b.size * 0.5f, g->Count(), g->Spacing());
+    }
+    if (auto* g = o->component<OrvGrid>(); g && g->boxCollider()) {
+      sky::BoxCollider& b = *g->boxCollider();
+      boxLines(t, b.centre, b.size, kGridColor);
+      sky::Vector3 count, pad = g->Padding;
+      for (int a = 0; a < 3; ++a) {
+        if (g->UseCount) {
+          count[a] = std::max(1.0f, std::floor(g->Count[a]));
+          pad[a] = count[a] != 1 ? b.size[a] / (count[a] - 1) : 0;
+        } else {
+          count[a] = g->Padding[a] != 0 ? std::floor(b.size[a] / g->Padding[a] + 1) : 0;
+        }
+      }
+      cells(t, b.centre - b.size * 0.5f, count, pad);
+    }
+    if (auto* c = o->component<CirclePositioner>(); c && c->sphereCollider()) {
+      sky::SphereCollider& s = *c->sphereCollider();
+      circleLines(t, s.centre, s.radius, kCircleColor);
+      const int n = c->ChildCount();
+      const float step = c->DynamicAngle() * 360, base = step * 0.5f * static_cast<float>(c->RotationOffset);
+      for (int i = 0; i < n && i < 720; ++i) {
+        const float a = (base + step * i) * kPi / 180;
+        cross(t, s.centre + sky::Vector3{s.radius * std::sin(a), 0, s.radius * std::cos(a)}, 0.2f, kPlaceColor);
+      }
+    }
+    if (auto* c = o->component<OrvCircle>(); c && c->sphereCollider()) {
+      const float r = c->sphereCollider()->radius;
+      circleLines(t, {}, r, kCircleColor);
+      if (c->Count > 0 && c->Count <= 720) {
+        const float step = 360.0f / static_cast<float>(c->Count), base = step * 0.5f * static_cast<float>(c->RotationOffset);
+        for (int i = 0; i < c->Count; ++i) {
+          const float a = (base + step * i) * kPi / 180;
+          cross(t, {r * std::sin(a), 0, r * std::cos(a)}, 0.4f, kPlaceColor);
+        }
+      }
+    }
+    // The route draws itself every authoring frame; the selected one again, brighter.
+    if (o->id() == selected)
+      if (auto* l = o->component<OrvLine>()) l->DrawGizmos(true);
+  }
+}
+
+void Editor::Impl::drawHandles() {
+  sky::SceneObject* o = selection();
+  if (!o) return;
+  const sky::Vector3 p = o->transform().position();
+  const float len = std::max(0.3f, (p - camera.position()).length() * 0.15f);
+  for (int a = 0; a < 3; ++a) {
+    const sky::Color c = dragAxis == a ? sky::Color{1, 1, 1, 1} : kAxisColors[a];
+    if (handleMode == HandleMode::Move) {
+      line(p, p + kAxes[a] * len, c);
+    } else {
+      const sky::Vector3 u = kAxes[(a + 1) % 3], v = kAxes[(a + 2) % 3];
+      for (int i = 0; i < 48; ++i) {
+        const float a0 = 2 * kPi * i / 48, a1 = 2 * kPi * (i + 1) / 48;
+        line(p + (u * std::cos(a0) + v * std::sin(a0)) * len, p + (u * std::cos(a1) + v * std::sin(a1)) * len, c);
+      }
+    }
+  }
+}
+
+void Editor::Impl::viewportMouse() {
+  ImGuiIO& io = ImGui::GetIO();
+  const float mx = io.MousePos.x, my = io.MousePos.y;
+  sky::SceneObject* o = selection();
+  if (viewportHovered && ImGui::IsMouseClicked(0)) {
+    dragAxis = -1;
+    if (o) {
+      const sky::Vector3 p = o->transform().position();
+      const float len = std::max(0.3f, (p - camera.position()).length() * 0.15f);
+      float ox, oy, best = 8;
+      if (project(p, ox, oy))
+        for (int a = 0; a < 3; ++a) {
+          if (handleMode == HandleMode::Move) {
+            float tx, ty;
+            if (!project(p + kAxes[a] * len, tx, ty)) continue;
+            const float dist = segmentDistance(mx, my, ox, oy, tx, ty);
+            if (dist < best) best = dist, dragAxis = a;
+          } else {
+            const sky::Vector3 u = kAxes[(a + 1) % 3], v = kAxes[(a + 2) % 3];
+            for (int i = 0; i < 48; ++i) {
+              float x0, y0, x1, y1;
+              const float a0 = 2 * kPi * i / 48, a1 = 2 * kPi * (i + 1) / 48;
+              if (!project(p + (u * std::cos(a0) + v * std::sin(a0)) * len, x0, y0) ||
+                  !project(p + (u * std::cos(a1) + v * std::sin(a1)) * len, x1, y1))
+                continue;
+              const float dist = segmentDistance(mx, my, x0, y0, x1, y1);
+              if (dist < best) best = dist, dragAxis = a;
+            }
+          }
+        }
+    }
+    if (dragAxis >= 0) {
+      dragStartX = mx, dragStartY = my;
+      dragStartPosition = o->transform().position();
+      dragStartRotation = o->transform().rotation();
+      session->beginEdit();
+    } else {
+      sky::SceneObject* hit = pick(mx, my);
+      selected = hit ? hit->id() : std::string();
+      if (hit) say("Selected '" + pathOf(*hit) + "'.");
+    }
+  }
+  if (dragAxis >= 0 && o) {
+    if (ImGui::IsMouseDown(0)) {
+      const float len = std::max(0.3f, (dragStartPosition - camera.position()).length() * 0.15f);
+      if (handleMode == HandleMode::Move) {
+        float ox, oy, tx, ty;
+        if (project(dragStartPosition, ox, oy) && project(dragStartPosition + kAxes[dragAxis] * len, tx, ty)) {
+          const float ax = tx - ox, ay = ty - oy, l2 = ax * ax + ay * ay;
+          if (l2 > 1) {
+            const float s = ((mx - dragStartX) * ax + (my - dragStartY) * ay) / l2 * len;
+            o->transform().setPosition(dragStartPosition + kAxes[dragAxis] * s);
+          }
+        }
+      } else {
+        const float angle = (mx - dragStartX) * 0.5f;
+        o->transform().setRotation(sky::Quaternion::angleAxis(angle, kAxes[dragAxis]) * dragStartRotation);
+      }
+    } else {
+      session->commitEdit(handleMode == HandleMode::Move ? "Move " + o->name() : "Rotate " + o->name());
+      dragAxis = -1;
+    }
+  }
+  // The view: right drag orbits, middle drag (or shift and right drag) pans, the wheel zooms.
+  if (viewportHovered || orbiting || panning) {
+    const bool shift = io.KeyShift;
+    if (ImGui::IsMouseClicked(1) && viewportHovered) (shift ? panning : orbiting) = true;
+    if (ImGui::IsMouseClicked(2) && viewportHovered) panning = true;
+    if (!ImGui::IsMouseDown(1) && !ImGui::IsMouseDown(2)) orbiting = panning = false;
+    if (orbiting) {
+      camera.yaw += io.MouseDelta.x * 0.3f;
+      camera.pitch = std::clamp(camera.pitch + io.MouseDelta.y * 0.3f, -89.0f, 89.0f);
+    }
+    if (panning) {
+      const sky::Quaternion q = camera.rotation();
+      const float k = camera.distance * 0.0015f;
+      camera.target = camera.target - (q * sky::Vector3::right()) * (io.MouseDelta.x * k) +
+                      (q * sky::Vector3::up()) * (io.MouseDelta.y * k);
+    }
+    if (viewportHovered && io.MouseWheel != 0)
+      camera.distance = std::clamp(camera.distance * std::pow(0.88f, io.MouseWheel), 0.5f, 2000.0f);
+  }
+}
+
+void Editor::Impl::drawViewport() {
+  ImGui::SetNextWindowPos(ImVec2(viewport.x, viewport.y));
+  ImGui::SetNextWindowSize(ImVec2(viewport.w, viewport.h));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin(game ? "Game" : "Viewport", nullptr,
+               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleVar();
+  const ImVec2 at = ImGui::GetCursorScreenPos(), avail = ImGui::GetContentRegionAvail();
+  viewport = Rect{at.x, at.y, std::max(1.0f, avail.x), std::max(1.0f, avail.y)};
+  surface->setSize({std::floor(viewport.w), std::floor(viewport.h)});
+  sky::HeadlessHost* host = game ? game.get() : session->host();
+  if (!host || (!game && !session->isOpen())) {
+    ImGui::TextDisabled("  Open a scene: Scene > Open...");
+    ImGui::End();
+    return;
+  }
+  host->runtime().makeCurrent();
+  sky::Renderer* renderer = sky::Renderer::find();
+  try {
+    if (game) {
+      const uint64_t now = SDL_GetTicks64();
+      const float dt = std::clamp(static_cast<float>(now - lastTicks) / 1000.0f, 0.001f, 1.0f / 3.0f);
+      lastTicks = now;
+      game->input().setScreenSize({std::floor(viewport.w), std::floor(viewport.h)});
+      if (renderer) renderer->setViewOverride(nullptr);
+      game->frame(dt);
+    } else {
+      lastTicks = SDL_GetTicks64();
+      if (frameOnNext) {
+        frameScene();
+        frameOnNext = false;
+      }
+      const sky::ViewPose p = pose();
+      if (renderer) renderer->setViewOverride(&p);
+      drawPlacementGuides();
+      drawHandles();
+      host->step();
+    }
+  } catch (const std::exception& e) {
+    fail(std::string("The frame failed: ") + e.what());
+  }
+  if (renderer && renderer->backendKind() == sky::RenderBackendKind::Gl) {
+    const sky::RenderImage img = renderer->readPixels();
+    if (!viewTexture) glGenTextures(1, &viewTexture);
+    glBindTexture(GL_TEXTURE_2D, viewTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (img.width != viewTexW || img.height != viewTexH) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+      viewTexW = img.width, viewTexH = img.height;
+    } else if (!img.rgba.empty()) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(viewTexture)), ImVec2(viewport.w, viewport.h),
+                 ImVec2(0, 1), ImVec2(1, 0));
+  } else {
+    ImGui::Dummy(ImVec2(viewport.w, viewport.h));
+  }
+  viewportHovered = ImGui::IsItemHovered();
+  if (!game) viewportMouse();
+  ImGui::End();
+}
+
+}  // namespace skytoss::editor

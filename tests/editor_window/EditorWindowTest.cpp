@@ -1,0 +1,419 @@
+// The editor's real window under a virtual display, driven by window events the way a person drives it:
+// clicks, keys and typed text; its picture is checked by regions (hierarchy, inspector, viewport).
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+
+#include <stb/stb_image_write.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "editor/Editor.h"
+#include "editor/document/SceneSession.h"
+#include "placement/OrvCircle.h"
+#include "platform/core/SceneObject.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using skytoss::editor::Editor;
+using skytoss::editor::EditorOptions;
+using skytoss::editor::Rect;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Colour {
+  int r, g, b;
+};
+
+struct EditorWindow : ::testing::Test {
+  TempDir content, data;
+  std::unique_ptr<Editor> editor;
+  virtual std::string firstScene() const { return "placement"; }
+
+  void SetUp() override {
+    fs::copy(SKYTOSS_SOURCE_CONTENT, content.path, fs::copy_options::recursive);
+    EditorOptions o;
+    o.contentDir = content.str();
+    o.dataDir = data.str();
+    o.scene = firstScene();
+    o.vsync = false;
+    o.keepFrames = true;
+    o.width = 1100;
+    o.height = 700;
+    editor = std::make_unique<Editor>(o);
+    frames(3);
+  }
+
+  /// With SKYTOSS_EDITOR_SHOTS=DIR, the last frame as DIR/<name>.png, to look at what the test saw.
+  void shot(const std::string& name) const {
+    const char* dir = std::getenv("SKYTOSS_EDITOR_SHOTS");
+    if (!dir) return;
+    const sky::RenderImage& img = editor->capture();
+    std::vector<uint8_t> flipped(img.rgba.size());
+    const size_t row = static_cast<size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+      std::copy_n(&img.rgba[static_cast<size_t>(img.height - 1 - y) * row], row, &flipped[static_cast<size_t>(y) * row]);
+    stbi_write_png((std::string(dir) + "/" + name + ".png").c_str(), img.width, img.height, 4, flipped.data(),
+                   static_cast<int>(row));
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) editor->frame();
+  }
+  static void push(SDL_Event e) { SDL_PushEvent(&e); }
+  void moveTo(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<int>(x), e.motion.y = static_cast<int>(y);
+    push(e);
+    frames(1);
+  }
+  void button(float x, float y, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(x), e.button.y = static_cast<int>(y);
+    push(e);
+    frames(1);
+  }
+  void click(const Rect& r) { click(r.centreX(), r.centreY()); }
+  void click(float x, float y) {
+    moveTo(x, y);
+    button(x, y, true);
+    button(x, y, false);
+    frames(1);
+  }
+  void key(SDL_Keycode k, uint16_t mod = KMOD_NONE) {
+    for (bool down : {true, false}) {
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.keysym.sym = k;
+      e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+      e.key.keysym.mod = down ? mod : static_cast<uint16_t>(KMOD_NONE);
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      push(e);
+      frames(1);
+    }
+  }
+  void modifier(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+    push(e);
+    frames(1);
+  }
+  void type(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+    push(e);
+    frames(1);
+  }
+  /// Types into a number widget: Ctrl+click opens its text entry, then the text and Enter.
+  void enterNumber(const std::string& widget, const std::string& text) {
+    const Rect r = editor->widgetRect(widget);
+    ASSERT_GT(r.w, 0) << widget << " is not drawn";
+    modifier(SDLK_LCTRL, true);
+    click(r);
+    modifier(SDLK_LCTRL, false);
+    type(text);  // the entry opens with its text selected: typing replaces it
+    key(SDLK_RETURN);
+    frames(1);
+  }
+
+  /// Pixels of a region of the last frame that satisfy `test`.
+  int count(const Rect& r, const std::function<bool(Colour)>& test) const {
+    const sky::RenderImage& img = editor->capture();
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+        const size_t i = (static_cast<size_t>(img.height - 1 - y) * img.width + x) * 4;
+        if (test({img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]})) ++n;
+      }
+    return n;
+  }
+  static bool text(Colour c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+  // The highlight of a selected row.
+  static bool selectedRow(Colour c) { return c.b > 70 && c.b > c.g + 15 && c.g > c.r + 15; }
+  static bool guideCyan(Colour c) { return c.r < 120 && c.g > 190 && c.b > 220; }
+  // The marks of the places a circle tool will fill.
+  static bool placeMark(Colour c) { return c.r > 220 && c.g < 120 && c.b > 190; }
+
+  sky::SceneObject& named(const std::string& name) {
+    for (sky::SceneObject* r : editor->session().roots()) {
+      std::function<sky::SceneObject*(sky::SceneObject&)> below = [&](sky::SceneObject& o) -> sky::SceneObject* {
+        if (o.name() == name) return &o;
+        for (sky::Transform* c : o.transform().children())
+          if (auto* f = below(c->object())) return f;
+        return nullptr;
+      };
+      if (auto* f = below(*r)) return *f;
+    }
+    throw std::runtime_error("no object " + name);
+  }
+  int children(const std::string& name) {
+    int n = 0;
+    for (sky::Transform* c : named(name).transform().children()) n += !c->object().destroyed();
+    return n;
+  }
+};
+
+TEST_F(EditorWindow, SelectEditRunUndoRedoSaveReload) {
+  const fs::path file = content.path / "scenes/placement.json";
+  const std::string original = read(file);
+  // The panels show: the hierarchy's rows, the inspector's prompt, the scene with the tools' guides.
+  EXPECT_GT(count(editor->hierarchyRect(), text), 200);
+  EXPECT_GT(count(editor->inspectorRect(), text), 50);
+  const Rect ringRow = editor->widgetRect("Object:ring");
+  ASSERT_GT(ringRow.w, 0) << "the cloud ring has a row in the hierarchy";
+  EXPECT_TRUE(editor->hierarchyRect().contains(ringRow.x, ringRow.y));
+  EXPECT_LT(count(ringRow, selectedRow), 20);
+  EXPECT_GT(count(editor->viewportRect(), guideCyan), 100) << "the cloud ring's circle guide";
+
+  // Click the middle of the cloud ring in the viewport: its sphere volume is what the ray meets first.
+  sky::SceneObject& ring = named("CloudRing");
+  float x = 0, y = 0;
+  ASSERT_TRUE(editor->project(ring.transform().position(), x, y));
+  ASSERT_TRUE(editor->viewportRect().contains(x, y));
+  click(x, y);
+  shot("selected");
+  ASSERT_EQ(editor->selectedId(), ring.id()) << editor->message();
+  EXPECT_GT(count(ringRow, selectedRow), 1000) << "its row is highlighted";
+  const int inspectorText = count(editor->inspectorRect(), text);
+  EXPECT_GT(inspectorText, 500) << "the inspector shows its components";
+
+  // Change fields in the inspector: a number typed in, and a box ticked.
+  ASSERT_EQ(children("CloudRing"), 10);
+  const int marksAtTen = count(editor->viewportRect(), placeMark);  // each inside a cloud of the last run
+  enterNumber("OrvCircle.Count", "6");
+  EXPECT_GT(count(editor->viewportRect(), placeMark), marksAtTen + 20)
+      << "the guide shows the six new places, most of them between the clouds, before anything runs";
+  shot("count");
+  auto& circle = named("CloudRing").expectComponent<skytoss::OrvCircle>();
+  EXPECT_EQ(circle.Count, 6) << editor->message();
+  const bool facing = circle.FaceOutwards;
+  click(editor->widgetRect("OrvCircle.FaceOutwards"));
+  EXPECT_NE(named("CloudRing").expectComponent<skytoss::OrvCircle>().FaceOutwards, facing);
+
+  // Run the placement command: six clouds now.
+  const int marksBeforeRun = count(editor->viewportRect(), placeMark);
+  click(editor->widgetRect("OrvCircle.Run"));
+  frames(2);
+  EXPECT_EQ(children("CloudRing"), 6) << editor->message();
+  EXPECT_LT(count(editor->viewportRect(), placeMark), marksBeforeRun) << "the new clouds sit on the marks";
+  const std::string afterRun = editor->session().text();
+
+  // Undo the run and the tick; redo them.
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(children("CloudRing"), 10);
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(named("CloudRing").expectComponent<skytoss::OrvCircle>().FaceOutwards, facing);
+  EXPECT_EQ(named("CloudRing").expectComponent<skytoss::OrvCircle>().Count, 6);
+  key(SDLK_y, KMOD_CTRL);
+  key(SDLK_y, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), afterRun);
+  EXPECT_EQ(children("CloudRing"), 6);
+
+  // Save, then read the file again: the scene is what was saved.
+  key(SDLK_s, KMOD_CTRL);
+  EXPECT_FALSE(editor->messageIsError()) << editor->message();
+  const std::string saved = read(file);
+  EXPECT_NE(saved, original);
+  EXPECT_NE(saved.find("\"Count\": 6"), std::string::npos);
+  click(editor->widgetRect("Reload"));
+  EXPECT_EQ(editor->session().text(), afterRun);
+  EXPECT_FALSE(editor->session().dirty());
+  EXPECT_EQ(read(file), saved);
+}
+
+TEST_F(EditorWindow, DragReparentsInTheHierarchyAndTheHandleMovesTheSelection) {
+  // Drag the Ground row onto the Light row.
+  const Rect from = editor->widgetRect("Object:ground"), onto = editor->widgetRect("Object:light");
+  ASSERT_GT(from.w, 0);
+  ASSERT_GT(onto.w, 0);
+  moveTo(from.x + 30, from.centreY());
+  button(from.x + 30, from.centreY(), true);
+  for (int i = 1; i <= 6; ++i) moveTo(from.x + 30, from.centreY() + (onto.centreY() - from.centreY()) * i / 6.0f);
+  button(from.x + 30, onto.centreY(), false);
+  frames(2);
+  ASSERT_NE(named("Ground").transform().parent(), nullptr) << editor->message();
+  EXPECT_EQ(&named("Ground").transform().parent()->object(), &named("Light"));
+  EXPECT_EQ(editor->session().undoLabel(), "Reparent Ground");
+
+  // Select the cloud ring from its row and pull its x handle to the right.
+  click(editor->widgetRect("Object:ring"));
+  ASSERT_EQ(editor->selectedId(), "ring");
+  const sky::Vector3 start = named("CloudRing").transform().position();
+  float ox, oy, tx, ty;
+  ASSERT_TRUE(editor->project(start, ox, oy));
+  ASSERT_TRUE(editor->project(start + sky::Vector3{1, 0, 0}, tx, ty));
+  const float dx = tx - ox, dy = ty - oy, d = std::sqrt(dx * dx + dy * dy);
+  ASSERT_GT(d, 2.0f);
+  const float gx = ox + dx / d * 12, gy = oy + dy / d * 12;  // on the handle, near its root
+  moveTo(gx, gy);
+  button(gx, gy, true);
+  for (int i = 1; i <= 4; ++i) moveTo(gx + dx / d * 10 * i, gy + dy / d * 10 * i);
+  button(gx + dx / d * 40, gy + dy / d * 40, false);
+  frames(1);
+  const sky::Vector3 moved = named("CloudRing").transform().position();
+  EXPECT_GT(moved.x, start.x + 0.1f) << editor->message();
+  EXPECT_NEAR(moved.y, start.y, 1e-4);
+  EXPECT_NEAR(moved.z, start.z, 1e-4);
+  EXPECT_EQ(editor->selectedId(), "ring") << "grabbing the handle does not pick again";
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_NEAR(named("CloudRing").transform().position().x, start.x, 1e-4);
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(named("Ground").transform().parent(), nullptr);
+  shot("dragged");
+}
+
+TEST_F(EditorWindow, HierarchyCreatesDuplicatesDeletesRenamesAndDeactivates) {
+  const std::string start = editor->session().text();
+  auto countNamed = [&](const std::string& n) {
+    int k = 0;
+    std::function<void(sky::SceneObject&)> walk = [&](sky::SceneObject& o) {
+      k += o.name() == n;
+      for (sky::Transform* c : o.transform().children())
+        if (!c->object().destroyed()) walk(c->object());
+    };
+    for (sky::SceneObject* r : editor->session().roots()) walk(*r);
+    return k;
+  };
+  click(editor->widgetRect("Object:ground"));
+  ASSERT_EQ(editor->selectedId(), "ground");
+  click(editor->widgetRect("Duplicate"));
+  EXPECT_EQ(countNamed("Ground"), 2);
+  EXPECT_NE(editor->selectedId(), "ground") << "the copy is selected";
+  click(editor->widgetRect("Delete"));
+  EXPECT_EQ(countNamed("Ground"), 1);
+  EXPECT_TRUE(editor->selectedId().empty());
+
+  click(editor->widgetRect("Object:ground"));
+  click(editor->widgetRect("Create"));
+  const std::string made = editor->selectedId();
+  ASSERT_NE(editor->session().find(made), nullptr);
+  EXPECT_EQ(&editor->session().find(made)->transform().parent()->object(), &named("Ground"));
+  frames(1);  // the new row is drawn under its open parent
+  const Rect row = editor->widgetRect("Object:" + made);
+  ASSERT_GT(row.w, 0) << "the new object has a row";
+  click(row);
+  key(SDLK_F2);  // opens the name for typing (as a double click does; that one depends on the clock)
+  key(SDLK_a, KMOD_CTRL);
+  type("Marker");
+  key(SDLK_RETURN);
+  EXPECT_EQ(editor->session().find(made)->name(), "Marker") << editor->message();
+
+  editor->select(made);
+  frames(1);
+  click(editor->widgetRect("Active"));
+  EXPECT_FALSE(editor->session().find(made)->activeSelf());
+
+  for (int i = 0; i < 5; ++i) key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), start) << "five steps undone: deactivate, rename, create, delete, duplicate";
+}
+
+TEST_F(EditorWindow, FilesChangedOnDiskAreReadAgain) {
+  auto waitFor = [&](const std::string& words) {
+    const uint32_t until = SDL_GetTicks() + 5000;
+    while (editor->message().find(words) == std::string::npos && SDL_GetTicks() < until) {
+      frames(1);
+      SDL_Delay(20);
+    }
+    return editor->message().find(words) != std::string::npos;
+  };
+  // A red balloon material turned green: the scene is drawn with the new colour.
+  auto green = [](Colour c) { return c.g > 150 && c.r < 90 && c.b < 90 && c.g > c.r + 100; };
+  const int greenBefore = count(editor->viewportRect(), green);
+  std::ofstream(content.path / "materials/balloon_red.json", std::ios::trunc)
+      << R"({"type": "Material", "fields": {"name": "balloon_red", "color": [0.1, 0.9, 0.1, 1], "lit": false, "transparent": false}})";
+  ASSERT_TRUE(waitFor("read again")) << editor->message();
+  frames(2);
+  EXPECT_GT(count(editor->viewportRect(), green), greenBefore + 200) << "the balloons that were red";
+
+  // The scene file itself changed: an unedited scene takes it.
+  std::string text = read(content.path / "scenes/placement.json");
+  text.replace(text.find("\"name\": \"Ground\""), 16, "\"name\": \"Meadow\"");
+  std::ofstream(content.path / "scenes/placement.json", std::ios::trunc) << text;
+  ASSERT_TRUE(waitFor("Reloaded")) << editor->message();
+  EXPECT_NO_THROW(named("Meadow"));
+  EXPECT_FALSE(editor->session().dirty());
+}
+
+struct EditorWithoutScene : EditorWindow {
+  std::string firstScene() const override { return ""; }
+};
+
+TEST_F(EditorWithoutScene, ThePickerListsTheScenesAndOpensOne) {
+  EXPECT_FALSE(editor->session().isOpen());
+  const Rect runner = editor->widgetRect("Scene:runner");
+  ASSERT_GT(runner.w, 0) << "the scene list is offered";
+  EXPECT_GT(editor->widgetRect("Scene:Loader").w, 0);
+  click(runner);
+  ASSERT_TRUE(editor->session().isOpen()) << editor->message();
+  EXPECT_EQ(editor->session().path(), "scenes/runner.json");
+  EXPECT_NO_THROW(named("Road"));
+  EXPECT_EQ(editor->widgetRect("Scene:runner").w, 0) << "the picker closes";
+}
+
+TEST_F(EditorWindow, AnInvalidValueIsRefusedWithTheFieldNamed) {
+  sky::SceneObject& ring = named("CloudRing");
+  editor->select(ring.id());
+  frames(2);
+  const std::string before = editor->session().text();
+  enterNumber("OrvCircle.Count", "400");
+  EXPECT_TRUE(editor->messageIsError());
+  EXPECT_NE(editor->message().find("OrvCircle.Count"), std::string::npos) << editor->message();
+  EXPECT_EQ(named("CloudRing").expectComponent<skytoss::OrvCircle>().Count, 10);
+  EXPECT_EQ(editor->session().text(), before);
+  // A status line in red at the bottom of the window says so.
+  const Rect status{0, 700 - 26, 1100, 26};
+  EXPECT_GT(count(status, [](Colour c) { return c.r > 200 && c.g < 140 && c.b < 140; }), 30);
+}
+
+TEST_F(EditorWindow, PlayRunsTheSceneAndStopReturnsToIt) {
+  editor->select(named("Ground").id());
+  frames(1);
+  ASSERT_TRUE(editor->session().edit("rename", [&] { named("Ground").setName("Floor"); }));
+  const std::string before = editor->session().text();
+  click(editor->widgetRect("Play"));
+  ASSERT_TRUE(editor->playing()) << editor->message();
+  EXPECT_EQ(editor->session().host(), nullptr) << "one game host at a time";
+  frames(5);
+  shot("playing");
+  EXPECT_GT(count(editor->viewportRect(), [](Colour c) { return c.r + c.g + c.b > 30; }), 1000)
+      << "the game draws its camera's picture";
+  click(editor->widgetRect("Stop"));
+  ASSERT_FALSE(editor->playing());
+  EXPECT_EQ(editor->session().text(), before);
+  EXPECT_TRUE(editor->session().dirty());
+}
+
+TEST_F(EditorWindow, ASceneTheCheckRejectsAsksBeforeSaving) {
+  ASSERT_TRUE(editor->session().edit("rename", [&] { named("Ground").setName("Floor"); }));
+  fs::remove(content.path / "templates/aiming/ground.mesh");
+  const std::string before = read(content.path / "scenes/placement.json");
+  key(SDLK_s, KMOD_CTRL);
+  frames(2);
+  ASSERT_TRUE(editor->askingToSave());
+  EXPECT_EQ(read(content.path / "scenes/placement.json"), before);
+  click(editor->widgetRect("Save anyway"));
+  EXPECT_FALSE(editor->askingToSave());
+  EXPECT_NE(read(content.path / "scenes/placement.json"), before);
+}
+
+}  // namespace
