@@ -6,6 +6,11 @@ skytoss_module(platform_core      src/platform/core      platform_math platform_
 skytoss_module(platform_input     src/platform/input     platform_core)
 skytoss_module(platform_host      src/platform/host      platform_core platform_input)
 skytoss_module(platform_store     src/platform/store     platform_core SQLite::SQLite3)
+if(EMSCRIPTEN)
+  skytoss_module(platform_text    src/platform/text/web  platform_core)
+else()
+  skytoss_module(platform_text    src/platform/text      platform_core ICU::uc ICU::i18n)
+endif()
 skytoss_module(platform_services  src/platform/services  platform_core nlohmann_json::nlohmann_json SDL2::SDL2)
 skytoss_module(platform_content   src/platform/content   platform_core nlohmann_json::nlohmann_json Threads::Threads)
 skytoss_module(platform_scene     src/platform/scene     platform_content platform_host)
@@ -20,11 +25,11 @@ skytoss_module(platform_window    src/platform/window    platform_render platfor
 skytoss_module(platform_setup     src/platform/setup
   platform_core platform_input platform_host platform_store platform_services platform_content platform_scene
   platform_physics platform_render platform_ui platform_audio platform_tween platform_animation platform_window
-  spdlog::spdlog)
+  platform_text spdlog::spdlog)
 
 skytoss_module(game_spline      src/spline      platform_setup)
 skytoss_module(game_lanes       src/lanes       platform_setup game_spline game_level_play)
-skytoss_module(game_placement   src/placement   platform_setup ICU::uc ICU::i18n)
+skytoss_module(game_placement   src/placement   platform_setup)
 skytoss_module(game_progression src/progression platform_setup)
 skytoss_module(game_level_play  src/level_play  platform_setup game_progression)
 skytoss_module(game_screens     src/screens     platform_setup game_progression game_level_play)

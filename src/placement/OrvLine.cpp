@@ -1,8 +1,5 @@
 #include "placement/OrvLine.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -16,21 +13,11 @@
 #include "platform/core/SceneObject.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/DebugLines.h"
+#include "platform/text/TextOrder.h"
 
 namespace skytoss {
 
 namespace {
-
-// The game's text order is the root (English) collation; one collator serves the main thread.
-icu::Collator* collator() {
-  static std::unique_ptr<icu::Collator> c = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) made.reset();
-    return made;
-  }();
-  return c.get();
-}
 
 // The smooth drawing samples the route at most this often, so a huge substep count cannot stall the view.
 constexpr float kMaxDrawSteps = 100000.0f;
@@ -40,12 +27,7 @@ constexpr float kMaxDrawSteps = 100000.0f;
 int OrvLine::TransformNameComparer::Compare(const sky::Transform& x, const sky::Transform& y) const {
   const std::string& a = x.object().name();
   const std::string& b = y.object().name();
-  if (icu::Collator* c = collator()) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = c->compareUTF8(a, b, status);
-    if (U_SUCCESS(status)) return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
-  }
-  return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  return sky::compareText(a, b);
 }
 
 std::vector<sky::Transform*> OrvLine::Waypoints() const {

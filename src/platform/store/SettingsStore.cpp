@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/host/Host.h"
+#include "platform/store/WriteHook.h"
 
 namespace fs = std::filesystem;
 
@@ -284,7 +285,10 @@ bool runWrite(sqlite3* db, sqlite3_stmt* st, const std::string& path, const std:
   int code = sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   if (code == SQLITE_OK) code = bindValue(st);
   if (code == SQLITE_OK) code = sqlite3_step(st);
-  if (code == SQLITE_DONE) return true;
+  if (code == SQLITE_DONE) {
+    storeWritten(path);
+    return true;
+  }
   Log::error("SettingsStore '" + path + "': " + what + " of key '" + key + "' failed: " + sqlite3_errmsg(db));
   return false;
 }
