@@ -10,6 +10,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshView.h"
@@ -99,6 +100,7 @@ std::string pageStatus(sky::BrowserHost& host) {
   PageMapping page{css.x > 0 ? drawable.x / css.x : 1.0f, drawable.y};
   json s;
   s["frames"] = host.frames();
+  s["animationFrames"] = host.animationFrames();
   s["paused"] = host.paused();
   s["frameCostMs"] = {{"last", host.lastFrameCostMs()},
                       {"average", host.averageFrameCostMs()},
@@ -120,7 +122,15 @@ std::string pageStatus(sky::BrowserHost& host) {
   if (shop && shop->bottomPanel.tryGet() && shop->bottomPanel->activeInHierarchy())
     s["shopPanel"] = widgetOf(*shop->bottomPanel, canvasToDrawable, page);
   if (shop && shop->rewardPanel.tryGet() && shop->rewardPanel->activeInHierarchy()) {
-    s["rewardPanel"] = widgetOf(*shop->rewardPanel, canvasToDrawable, page);
+    // The panel dims the screen; its card is what shows.
+    const sky::SceneObject* card = shop->rewardPanel.tryGet();
+    for (sky::Transform* child : shop->rewardPanel->transform().children())
+      if (const sky::Image* image = child->object().component<sky::Image>();
+          image && image->color.a > 0.9f && child->object().activeInHierarchy()) {
+        card = &child->object();
+        break;
+      }
+    s["rewardPanel"] = widgetOf(*card, canvasToDrawable, page);
     sky::Button* collect = shop->rewardPanel->componentInChildren<sky::Button>();
     if (usable(collect)) s["collect"] = widgetOf(collect->object(), canvasToDrawable, page);
   }
@@ -129,8 +139,15 @@ std::string pageStatus(sky::BrowserHost& host) {
       s["gauge"] = meshesOf(bar->object(), *cam, page);
       s["gaugeStopped"] = bar->hasStopped;
     }
-    if (sky::StrongCharacter* strong = firstLive<sky::StrongCharacter>(rt))
+    if (sky::StrongCharacter* strong = firstLive<sky::StrongCharacter>(rt)) {
       s["strong"] = meshesOf(strong->object(), *cam, page);
+      const sky::Vector3 at = strong->transform().position();
+      s["strongAt"] = {at.x, at.y, at.z};
+      if (strong->rb.tryGet()) {
+        const sky::Vector3 v = strong->rb->velocity();
+        s["strongVelocity"] = {v.x, v.y, v.z};
+      }
+    }
     if (sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet(); flyer && flyer->object().activeInHierarchy()) {
       s["flyer"] = meshesOf(flyer->object(), *cam, page);
       const sky::Vector3 at = flyer->transform().position();

@@ -58,6 +58,9 @@ EM_JS(int, pageTouchKind, (), {
   return /iPhone|iPad|iPod/.test(navigator.userAgent) ? 2 : 1;
 });
 
+// Frames one animation frame may run to catch up; beyond that the game slows down instead.
+constexpr int kMostFramesPerAnimationFrame = 8;
+
 void onAnimationFrame(void* host) { static_cast<BrowserHost*>(host)->animationFrame(emscripten_get_now()); }
 
 }  // namespace
@@ -66,8 +69,10 @@ struct BrowserHost::Impl {
   CanvasSurface* surface = nullptr;
   SdlInput input;
   std::function<void()> afterFrame;
-  double last = 0, nextDue = 0;
+  double last = 0;    // the browser's clock at the last animation frame
+  double owedMs = 0;  // game time due but not yet run
   bool started = false;
+  bool drawThisFrame = true;
 };
 
 BrowserHost::BrowserHost(HostOptions options) : Host(std::move(options)), impl_(std::make_unique<Impl>()) {
@@ -144,15 +149,27 @@ void BrowserHost::start(std::function<void()> afterFrame) {
 void BrowserHost::animationFrame(double nowMs) {
   Impl& m = *impl_;
   if (paused_) return;
-  // A screen faster than the game's rate gets a frame on the animation frames nearest the rate's beat.
-  const int fps = frameRateGoal();
-  if (fps > 0 && m.started) {
-    const double period = 1000.0 / fps;
-    if (nowMs < m.nextDue - period * 0.25) return;
-    m.nextDue = nowMs - m.nextDue > period ? nowMs + period : m.nextDue + period;
-  } else if (fps > 0) {
-    m.nextDue = nowMs + 1000.0 / fps;
+  // Game time runs in steady frames of the game's rate. A screen faster than that gets a frame on the
+  // animation frames nearest the rate's beat; a slower one (a busy phone, a software renderer) gets as
+  // many frames as are due, drawn once, so game time keeps its pace and its steps stay short.
+  const int fps = frameRateGoal() > 0 ? frameRateGoal() : 60;
+  const double step = 1000.0 / fps;
+  if (!m.started) {
+    m.started = true;
+    m.owedMs = step;
+  } else {
+    m.owedMs += nowMs - m.last;
   }
+  m.last = nowMs;
+  int due = static_cast<int>((m.owedMs + step * 0.25) / step);
+  if (due <= 0) return;
+  if (due > kMostFramesPerAnimationFrame) {
+    // Far behind (a long stall): the game slows down for a moment rather than running a burst.
+    due = kMostFramesPerAnimationFrame;
+    m.owedMs = due * step;
+  }
+  m.owedMs -= due * step;
+
   // The canvas may have been resized by the page without a window resize (a style change).
   const Vector2 css = cssSize();
   int w = 0, h = 0;
@@ -161,17 +178,23 @@ void BrowserHost::animationFrame(double nowMs) {
     SDL_SetWindowSize(m.surface->window, std::max(1L, std::lround(css.x)), std::max(1L, std::lround(css.y)));
   m.input.setSizes(css, drawableSize());
 
-  const float dt = m.started ? static_cast<float>((nowMs - m.last) / 1000.0) : options().frameTime;
-  m.started = true;
-  m.last = nowMs;
-  frame(dt);
-  ++frames_;
-  const double cost = emscripten_get_now() - nowMs;
-  lastCostMs_ = cost;
-  costSumMs_ += cost;
-  ++costFrames_;
-  if (cost > worstCostMs_) worstCostMs_ = cost;
-  if (m.afterFrame) m.afterFrame();
+  for (int i = 0; i < due; ++i) {
+    m.drawThisFrame = i == due - 1;
+    const double begin = emscripten_get_now();
+    frame(static_cast<float>(step / 1000.0));
+    ++frames_;
+    const double cost = emscripten_get_now() - begin;
+    lastCostMs_ = cost;
+    costSumMs_ += cost;
+    ++costFrames_;
+    if (cost > worstCostMs_) worstCostMs_ = cost;
+    if (m.afterFrame) m.afterFrame();
+  }
+  ++animationFrames_;
+}
+
+void BrowserHost::renderFrame() {
+  if (impl_->drawThisFrame) Host::renderFrame();
 }
 
 void BrowserHost::pageVisibility(bool visible) {

@@ -18,10 +18,11 @@ class BrowserHost : public Host {
   explicit BrowserHost(HostOptions options = {});
   ~BrowserHost() override;
 
-  /// Hands the frames to the browser, one per animation frame, and returns at once. `afterFrame` runs
-  /// after each frame.
+  /// Hands the frames to the browser's animation frames and returns at once. `afterFrame` runs after
+  /// each frame.
   void start(std::function<void()> afterFrame = {});
-  /// One frame at the browser's clock `nowMs`, unless the game's frame rate says this one is too soon.
+  /// At the browser's clock `nowMs`: the frames of the game's rate that are due (none when this
+  /// animation frame comes too soon, up to 8 when the browser fell behind), the last one drawn.
   void animationFrame(double nowMs);
 
   RenderSurface& surface();
@@ -29,12 +30,14 @@ class BrowserHost : public Host {
   Vector2 drawableSize() const;
   /// The canvas's size in CSS pixels.
   Vector2 cssSize() const;
-  /// The frame rate aimed at: the game's request, else 60; <= 0 means every animation frame.
+  /// The rate of game frames: the game's request, else 60.
   int frameRateGoal() const;
   bool paused() const { return paused_; }
-  /// Frames run so far.
+  /// Frames run so far, and the animation frames they ran in.
   int64_t frames() const { return frames_; }
-  /// Milliseconds the last frame took to run, and their average over the frames since the last reset.
+  int64_t animationFrames() const { return animationFrames_; }
+  /// Milliseconds the last frame took to run (drawing included when it drew), and their average and
+  /// worst since the last reset.
   double lastFrameCostMs() const { return lastCostMs_; }
   double averageFrameCostMs() const { return costFrames_ ? costSumMs_ / costFrames_ : 0.0; }
   double worstFrameCostMs() const { return worstCostMs_; }
@@ -45,12 +48,16 @@ class BrowserHost : public Host {
   /// The page is going away (tab closed, navigated off): the game hears that it quits.
   void pageLeaving();
 
+ protected:
+  /// Draws only the last of the frames one animation frame runs.
+  void renderFrame() override;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool paused_ = false;
   bool quitting_ = false;
-  int64_t frames_ = 0;
+  int64_t frames_ = 0, animationFrames_ = 0;
   double lastCostMs_ = 0, costSumMs_ = 0, worstCostMs_ = 0;
   int64_t costFrames_ = 0;
 };
