@@ -178,7 +178,7 @@ async function main() {
       if (s.shopPanel) checkRegion(shot, 'shop panel', s.shopPanel, 0.3);
     });
 
-    await check('the game runs at the frame rate it asks for, and its frames cost little', async () => {
+    await check('frames keep running (their rate and cost are measured)', async () => {
       await page.evaluate(() => Module._skyResetFrameCosts());
       const before = await page.evaluate(status), t0 = Date.now();
       await sleep(3000);
