@@ -273,6 +273,15 @@ async function main() {
       await waitFor(page, 'frames to run again', 5, status, v => v && !v.paused && v.frames > still.frames + 2);
     });
 
+    await check('the canvas follows a rotation to landscape and back at the pixel ratio', async () => {
+      for (const [w, h] of [[phone.height, phone.width], [phone.width, phone.height]]) {
+        await page.setViewport({...phone, width: w, height: h});
+        const before = (await page.evaluate(status)).frames;
+        await waitFor(page, `a ${w * 3}x${h * 3} canvas still drawing after turning to ${w}x${h}`, 10, status,
+                      v => v && v.drawable[0] === w * 3 && v.drawable[1] === h * 3 && v.frames > before + 2);
+      }
+    });
+
     await check('the coins and level survive a closed tab', async () => {
       await savesCopied();
       await page.close();
