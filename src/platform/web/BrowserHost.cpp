@@ -58,9 +58,6 @@ EM_JS(int, pageTouchKind, (), {
   return /iPhone|iPad|iPod/.test(navigator.userAgent) ? 2 : 1;
 });
 
-// Frames one animation frame may run to catch up; beyond that the game slows down instead.
-constexpr int kMostFramesPerAnimationFrame = 8;
-
 void onAnimationFrame(void* host) { static_cast<BrowserHost*>(host)->animationFrame(emscripten_get_now()); }
 
 }  // namespace
@@ -163,9 +160,11 @@ void BrowserHost::animationFrame(double nowMs) {
   m.last = nowMs;
   int due = static_cast<int>((m.owedMs + step * 0.25) / step);
   if (due <= 0) return;
-  if (due > kMostFramesPerAnimationFrame) {
-    // Far behind (a long stall): the game slows down for a moment rather than running a burst.
-    due = kMostFramesPerAnimationFrame;
+  // At most a third of a second of game time, the longest step of the platform's clock: further behind
+  // (a long stall), the game slows down for a moment rather than running a burst.
+  const int most = std::max(1, fps / 3);
+  if (due > most) {
+    due = most;
     m.owedMs = due * step;
   }
   m.owedMs -= due * step;

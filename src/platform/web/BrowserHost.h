@@ -22,7 +22,8 @@ class BrowserHost : public Host {
   /// each frame.
   void start(std::function<void()> afterFrame = {});
   /// At the browser's clock `nowMs`: the frames of the game's rate that are due (none when this
-  /// animation frame comes too soon, up to 8 when the browser fell behind), the last one drawn.
+  /// animation frame comes too soon, up to a third of a second's worth when the browser fell behind),
+  /// the last one drawn.
   void animationFrame(double nowMs);
 
   RenderSurface& surface();
