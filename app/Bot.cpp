@@ -136,9 +136,9 @@ bool Bot::tapWidget(const sky::SceneObject& widget, LevelPlayReport& r) {
 }
 
 void Bot::buyOneUpgrade(LevelPlayReport& r) {
-  sky::UIController* shop = sky::UIController::instance.tryGet();
-  sky::UpgradeManager* upgrades = sky::UpgradeManager::instance.tryGet();
-  sky::EconomyManager* wallet = sky::EconomyManager::instance.tryGet();
+  skytoss::UIController* shop = skytoss::UIController::instance.tryGet();
+  skytoss::UpgradeManager* upgrades = skytoss::UpgradeManager::instance.tryGet();
+  skytoss::EconomyManager* wallet = skytoss::EconomyManager::instance.tryGet();
   if (!shop || !upgrades || !wallet || !shop->bottomPanel.tryGet() || !shop->bottomPanel->activeInHierarchy()) return;
   // Strength first (it lifts the flight), then the cheapest other category the coins cover.
   std::vector<int> order;
@@ -148,7 +148,7 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
     return upgrades->GetUpgradeData(a).currentPrice() < upgrades->GetUpgradeData(b).currentPrice();
   });
   for (int i : order) {
-    const sky::UpgradeData& data = upgrades->GetUpgradeData(i);
+    const skytoss::UpgradeData& data = upgrades->GetUpgradeData(i);
     if (data.currentPrice() > wallet->totalCoins) continue;
     sky::SceneObject* icon = shop->icons[static_cast<size_t>(i)].tryGet();
     if (!icon) continue;
@@ -168,7 +168,7 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
 }
 
 void Bot::stopTheGauge(LevelPlayReport& r) {
-  sky::PowerBar* bar = sky::PowerBar::instance.tryGet();
+  skytoss::PowerBar* bar = skytoss::PowerBar::instance.tryGet();
   if (!bar) return;
   // The needle is stopped when it crosses a target angle; a less skilled bot aims further off centre.
   const float spread = static_cast<float>(1.0 - options_.skill) * 40.0f;
@@ -179,7 +179,7 @@ void Bot::stopTheGauge(LevelPlayReport& r) {
   const float until = elapsed_ + 15.0f;
   while (!bar->hasStopped && elapsed_ < until) {
     step(r);
-    if (!sky::PowerBar::instance.tryGet()) return;
+    if (!skytoss::PowerBar::instance.tryGet()) return;
     const float now = signedAngle(needle.eulerAngles().z);
     // What the gauge reads on the frame the press arrives is this frame's pose.
     const bool crossed = (previous - target) * (now - target) <= 0.0f && previous != now;
@@ -195,7 +195,7 @@ void Bot::stopTheGauge(LevelPlayReport& r) {
 }
 
 void Bot::steer() {
-  sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet();
+  skytoss::SlimCharacter* flyer = skytoss::SlimCharacter::instance.tryGet();
   if (!flyer || !flyer->canControl || flyer->hasReachedMaxDistance) {
     if (dragging_) host_.script().release();
     dragging_ = false;
@@ -208,7 +208,7 @@ void Bot::steer() {
   };
   std::vector<Threat> threats;
   for (sky::Component* c : host_.runtime().liveComponents()) {
-    auto* rock = dynamic_cast<sky::TheRock*>(c);
+    auto* rock = dynamic_cast<skytoss::TheRock*>(c);
     if (!rock || rock->hasExploded || !rock->object().activeInHierarchy()) continue;
     const Vector3 p = rock->transform().position();
     // A less skilled player notices some rocks late: each rock gets its own sight distance, fixed by
@@ -262,9 +262,9 @@ void Bot::steer() {
 }
 
 void Bot::fly(LevelPlayReport& r) {
-  sky::UIController* shop = sky::UIController::instance.tryGet();
+  skytoss::UIController* shop = skytoss::UIController::instance.tryGet();
   auto ended = [&] {
-    sky::UIController* ui = sky::UIController::instance.tryGet();
+    skytoss::UIController* ui = skytoss::UIController::instance.tryGet();
     return !ui || (ui->rewardPanel.tryGet() && ui->rewardPanel->activeInHierarchy());
   };
   bool flightShown = false;
@@ -272,7 +272,7 @@ void Bot::fly(LevelPlayReport& r) {
   while (!ended() && elapsed_ < until) {
     steer();
     step(r);
-    if (sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet()) {
+    if (skytoss::SlimCharacter* flyer = skytoss::SlimCharacter::instance.tryGet()) {
       r.heightReached = std::max(r.heightReached, flyer->transform().position().y);
       if (!flightShown && flyer->canControl && elapsed_ > 0 && r.heightReached > 20.0f) {
         flightShown = true;
@@ -282,13 +282,13 @@ void Bot::fly(LevelPlayReport& r) {
   }
   if (dragging_) host_.script().release();
   dragging_ = false;
-  if (sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet()) r.reachedTop = flyer->hasReachedMaxDistance;
-  if (sky::UpgradeManager* u = sky::UpgradeManager::instance.tryGet()) r.heightGoal = u->returnTheCurrentStrengthLevel();
+  if (skytoss::SlimCharacter* flyer = skytoss::SlimCharacter::instance.tryGet()) r.reachedTop = flyer->hasReachedMaxDistance;
+  if (skytoss::UpgradeManager* u = skytoss::UpgradeManager::instance.tryGet()) r.heightGoal = u->returnTheCurrentStrengthLevel();
   (void)shop;
 }
 
 void Bot::collect(LevelPlayReport& r) {
-  sky::UIController* shop = sky::UIController::instance.tryGet();
+  skytoss::UIController* shop = skytoss::UIController::instance.tryGet();
   if (!shop || !shop->rewardPanel.tryGet()) {
     r.failure = "no reward panel";
     return;
@@ -298,12 +298,12 @@ void Bot::collect(LevelPlayReport& r) {
   waitFor([&] { return elapsed_ >= settle; }, 1.0f, r);
   moment(BotMoment::Reward);
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (!sky::UIController::instance.tryGet() || !shop->rewardPanel->activeInHierarchy()) return;
+    if (!skytoss::UIController::instance.tryGet() || !shop->rewardPanel->activeInHierarchy()) return;
     sky::Button* collect = buttonOn(*shop->rewardPanel);
     if (collect) {
       const int clicks = collect->clickCount();
       tapWidget(collect->object(), r);
-      if (!sky::UIController::instance.tryGet() || collect->clickCount() > clicks) return;
+      if (!skytoss::UIController::instance.tryGet() || collect->clickCount() > clicks) return;
     }
     for (int i = 0; i < 10; ++i) step(r);
   }
@@ -316,38 +316,38 @@ LevelPlayReport Bot::playOne() {
   // The loader brings in a level scene; the play starts once its gauge and shop exist.
   if (!waitForLoad(
           [&] {
-            return scenes.activeSceneIndex() >= 1 && sky::PowerBar::instance.tryGet() &&
-                   sky::UIController::instance.tryGet() && sky::EconomyManager::instance.tryGet();
+            return scenes.activeSceneIndex() >= 1 && skytoss::PowerBar::instance.tryGet() &&
+                   skytoss::UIController::instance.tryGet() && skytoss::EconomyManager::instance.tryGet();
           },
           r)) {
     r.failure = "no level scene loaded";
     return r;
   }
   r.sceneIndex = scenes.activeSceneIndex();
-  r.level = sky::Settings::getInt(sky::PersistedKeys::currentLevel);
-  r.coinsBefore = sky::EconomyManager::instance->totalCoins;
+  r.level = sky::Settings::getInt(skytoss::PersistedKeys::currentLevel);
+  r.coinsBefore = skytoss::EconomyManager::instance->totalCoins;
   for (int i = 0; i < 20; ++i) step(r);  // the shop fills in, the strong character starts bouncing
   moment(BotMoment::LevelStart);
   if (options_.buyUpgrades) buyOneUpgrade(r);
   stopTheGauge(r);
-  if (!sky::PowerBar::instance.tryGet() || !sky::PowerBar::instance->hasStopped) {
+  if (!skytoss::PowerBar::instance.tryGet() || !skytoss::PowerBar::instance->hasStopped) {
     r.failure = "the gauge did not take the tap";
     return r;
   }
   moment(BotMoment::GaugeStopped);
   fly(r);
-  if (!sky::UIController::instance.tryGet() || !sky::UIController::instance->rewardPanel->activeInHierarchy()) {
+  if (!skytoss::UIController::instance.tryGet() || !skytoss::UIController::instance->rewardPanel->activeInHierarchy()) {
     r.failure = "the flight did not end";
     return r;
   }
   collect(r);
   if (!r.failure.empty()) return r;
   // Collecting reloads scene 0.
-  if (!waitForLoad([&] { return !sky::PowerBar::instance.tryGet() && scenes.activeSceneIndex() == 0; }, r)) {
+  if (!waitForLoad([&] { return !skytoss::PowerBar::instance.tryGet() && scenes.activeSceneIndex() == 0; }, r)) {
     r.failure = "scene 0 was not loaded again";
     return r;
   }
-  r.coinsAfter = sky::Settings::getInt(sky::PersistedKeys::totalCoins);
+  r.coinsAfter = sky::Settings::getInt(skytoss::PersistedKeys::totalCoins);
   r.finished = true;
   return r;
 }

@@ -16,12 +16,21 @@ struct PlayOptions {
   bool fullscreen = false;
   std::string scene;
   int frames = 0;
+  std::string record;  ///< replay file of the session
 };
 
 struct AutoplayOptions {
   int levels = 3;
   std::string screenshots;
   double skill = 0.8;
+  std::string record;  ///< folder for one replay file per level play
+};
+
+struct ReplayOptions {
+  std::string file;
+  bool verify = false;
+  std::string screenshots;
+  bool window = false;
 };
 
 struct AuthorOptions {
@@ -37,5 +46,6 @@ int runPlay(const CommonOptions& common, const PlayOptions& options);
 int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
 int runCheck(const CommonOptions& common);
 int runAuthor(const CommonOptions& common, const AuthorOptions& options);
+int runReplay(const CommonOptions& common, const ReplayOptions& options);
 
 }  // namespace skytoss

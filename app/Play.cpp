@@ -1,12 +1,16 @@
 // `skytoss play`: the game in a window.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 
 #include "app/Commands.h"
 #include "game/Game.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/replay/ReplayRecorder.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/window/WindowHost.h"
 
@@ -31,6 +35,32 @@ int startScene(sky::SceneManager& scenes, const std::string& name) {
   return -1;
 }
 
+// The last sessions' replays stay in the data folder, so a bug report can attach them.
+constexpr size_t keptReplays = 5;
+
+void keepReplay(const sky::Replay& replay, const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(dataDir) / "replays";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  char name[64];
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  std::strftime(name, sizeof name, "session-%Y%m%d-%H%M%S.skyreplay", &tm);
+  try {
+    replay.write((dir / name).string());
+  } catch (const sky::Error& e) {
+    sky::Log::warning(std::string("The session's replay was not kept: ") + e.what());
+    return;
+  }
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".skyreplay") files.push_back(it->path());
+  std::sort(files.begin(), files.end());  // the names sort by time
+  for (size_t i = 0; i + keptReplays < files.size(); ++i) fs::remove(files[i], ec);
+}
+
 }  // namespace
 
 int runPlay(const CommonOptions& common, const PlayOptions& options) {
@@ -52,6 +82,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   sky::SceneManager& scenes = sky::SceneManager::current();
   const int index = startScene(scenes, options.scene);
   if (index < 0) return 2;
+  sky::ReplayRecorder recorder(*host, {SKYTOSS_VERSION, common.contentDir, "play session", index});
   try {
     scenes.loadSceneNow(index);
     sky::Log::info("Scene '" + scenes.sceneName(index) + "' loaded " + std::to_string(msSinceStart()) + " ms after start.");
@@ -69,6 +100,16 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   }
   // A closed window has already told the game; ESC and --frames tell it here.
   if (host->running()) host->notifyQuitting();
+  const sky::Replay replay = recorder.finish();
+  keepReplay(replay, common.dataDir);
+  if (!options.record.empty()) {
+    try {
+      replay.write(options.record);
+    } catch (const sky::Error& e) {
+      std::fprintf(stderr, "skytoss: %s\n", e.what());
+      return 1;
+    }
+  }
   return 0;
 }
 

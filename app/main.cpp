@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     c->add_flag("--fullscreen", play.fullscreen, "Start in full screen");
     c->add_option("--scene", play.scene, "Start this scene of the scene list instead of the loader");
     c->add_option("--frames", play.frames, "Quit after this many frames");
+    c->add_option("--record", play.record, "Write a replay of the session to this file");
   }
 
   skytoss::AutoplayOptions autoplay;
@@ -31,6 +32,16 @@ int main(int argc, char** argv) {
   autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(CLI::PositiveNumber);
   autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
   autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(CLI::Range(0.0, 1.0));
+
+  autoCmd->add_option("--record", autoplay.record, "Folder for a replay of each level play (each starts a fresh host)");
+
+  skytoss::ReplayOptions replay;
+  auto* replayCmd = app.add_subcommand("replay", "Play a recorded replay back");
+  replayCmd->fallthrough();
+  replayCmd->add_option("file", replay.file, "The replay file")->required();
+  replayCmd->add_flag("--verify", replay.verify, "Compare every frame's state with the recording");
+  replayCmd->add_option("--screenshots", replay.screenshots, "Folder for a picture every second and at the end");
+  replayCmd->add_flag("--window", replay.window, "Show it in a window at the recorded speed");
 
   auto* checkCmd = app.add_subcommand("check", "Validate every scene, template and asset of the content");
   checkCmd->fallthrough();  // so `check --content DIR` reads the common option
@@ -48,5 +59,6 @@ int main(int argc, char** argv) {
   if (*autoCmd) return skytoss::runAutoplay(common, autoplay);
   if (*checkCmd) return skytoss::runCheck(common);
   if (*authorCmd) return skytoss::runAuthor(common, author);
+  if (*replayCmd) return skytoss::runReplay(common, replay);
   return skytoss::runPlay(common, play);
 }

@@ -22,24 +22,24 @@ skytoss_module(platform_audio     src/platform/audio     platform_content platfo
 skytoss_module(platform_tween     src/platform/tween     platform_content platform_host)
 skytoss_module(platform_animation src/platform/animation platform_content platform_host)
 skytoss_module(platform_window    src/platform/window    platform_render platform_ui platform_host SDL2::SDL2)
+# Recording and playing back a host's frames: beside the game, not part of it.
+skytoss_module(platform_replay    src/platform/replay
+  platform_host platform_scene platform_services platform_store)
 skytoss_module(platform_setup     src/platform/setup
   platform_core platform_input platform_host platform_store platform_services platform_content platform_scene
   platform_physics platform_render platform_ui platform_audio platform_tween platform_animation platform_window
   platform_text spdlog::spdlog)
 
 skytoss_module(game_spline      src/spline      platform_setup)
-skytoss_module(game_lanes       src/lanes       platform_setup game_spline game_level_play)
+# The game loop is one library in three folders: level play, progression and screens call each other's
+# scene singletons both ways (the flyer ends the level play on the screens, the screens start the level,
+# progression reloads it), so no order between them exists to enforce.
+skytoss_module(game_loop "src/level_play;src/progression;src/screens" platform_setup)
+skytoss_module(game_lanes       src/lanes       platform_setup game_spline game_loop)
 skytoss_module(game_placement   src/placement   platform_setup)
-skytoss_module(game_progression src/progression platform_setup)
-skytoss_module(game_level_play  src/level_play  platform_setup game_progression)
-skytoss_module(game_screens     src/screens     platform_setup game_progression game_level_play)
-# Level play, progression and screens call each other's singletons; CMake repeats this cycle of
-# static libraries on the link line.
-target_link_libraries(game_progression PUBLIC game_level_play game_screens)
-target_link_libraries(game_level_play PUBLIC game_screens)
 
 skytoss_module(game_all         src/game
-  game_level_play game_progression game_screens game_lanes game_spline game_placement platform_setup)
+  game_loop game_lanes game_spline game_placement platform_setup)
 
 add_library(skytoss_all INTERFACE)
 target_link_libraries(skytoss_all INTERFACE game_all)

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "level_play/AimingTypes.h"
 #include "lanes/LaneTypes.h"
 #include "placement/PlacementTypes.h"
 #include "level_play/LevelPlayTypes.h"
@@ -15,15 +14,16 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 void registerAllTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
     sky::registerPlatformTypes();
     // Game subsystems register here.
     registerLevelPlayTypes();
-    registerAimingTypes();
-    sky::registerProgressionTypes();
-    sky::registerScreensTypes();
+    registerProgressionTypes();
+    registerScreensTypes();
     registerSplineTypes();
     registerLaneTypes();
     registerPlacementTypes();

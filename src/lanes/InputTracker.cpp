@@ -1,9 +1,12 @@
 #include "lanes/InputTracker.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 using sky::Mathf::clamp;
 
@@ -54,6 +57,10 @@ void InputTracker::onFrame() {
     }
   }
   if (sky::Input::pointerReleased()) _X = 0;
+}
+
+void InputTracker::registerType(TypeRegistry& r) {
+  r.component<InputTracker>().field("inputAccArea", &InputTracker::inputAccArea).field("deadZone", &InputTracker::deadZone);
 }
 
 }  // namespace skytoss

@@ -4,6 +4,10 @@
 
 #include "platform/core/Component.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// Publishes the steering value in the class-wide `_X`.
@@ -37,6 +41,9 @@ class InputTracker : public sky::Component {
 
   void onCreated() override;
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 
  private:
   float fraction(float x) const;

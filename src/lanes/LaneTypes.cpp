@@ -8,13 +8,9 @@ namespace skytoss {
 
 void registerLaneTypes(sky::TypeRegistry& r) {
   if (r.findComponent(SideMover::TypeName)) return;  // once: a second run would add every field again
-  if (!r.findComponent(SwerveInputSystem::TypeName)) r.component<SwerveInputSystem>();
-  r.component<InputTracker>().field("inputAccArea", &InputTracker::inputAccArea).field("deadZone", &InputTracker::deadZone);
-  r.component<SideMover>()
-      .field("lateralSpeed", &SideMover::lateralSpeed)
-      .field("roadEdgeMargin", &SideMover::roadEdgeMargin)
-      .field("sweepDist", &SideMover::sweepDist)
-      .field("swerveInputSystem", &SideMover::swerveInputSystem);
+  SwerveInputSystem::registerType(r);
+  InputTracker::registerType(r);
+  SideMover::registerType(r);
 }
 
 }  // namespace skytoss

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/time/Time.h"
 #include "spline/TraverseSpline.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 using sky::Space;
 
@@ -64,6 +67,14 @@ void SideMover::onFrame() {
   float v = m();
   if (v < 0) steer(-1);
   else if (v > 0) steer(1);
+}
+
+void SideMover::registerType(TypeRegistry& r) {
+  r.component<SideMover>()
+      .field("lateralSpeed", &SideMover::lateralSpeed)
+      .field("roadEdgeMargin", &SideMover::roadEdgeMargin)
+      .field("sweepDist", &SideMover::sweepDist)
+      .field("swerveInputSystem", &SideMover::swerveInputSystem);
 }
 
 }  // namespace skytoss

@@ -5,9 +5,11 @@
 #include "platform/core/Ref.h"
 #include "platform/physics/RigidBody.h"
 
-namespace skytoss {
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
 
-using sky::Vector3;
+namespace skytoss {
 
 /// Sits between a road follower (its parent) and the character (its first child, with the rigid body).
 class SideMover : public sky::Component {
@@ -28,8 +30,8 @@ class SideMover : public sky::Component {
   bool detectingLeftInput() const { return m() < 0; }
   float step() const { return m() * lateralSpeed; }
   float stepDist() const;
-  Vector3 edgeR() const;
-  Vector3 edgeL() const;
+  sky::Vector3 edgeR() const;
+  sky::Vector3 edgeL() const;
   float centerToPlayer() const;
   float centerToEdgeR() const;
   float centerToEdgeL() const;
@@ -40,9 +42,12 @@ class SideMover : public sky::Component {
   void onFirstFrame() override;
   void onFrame() override;
 
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
+
  private:
   float m() const { return swerveInputSystem->MoveFactorX(); }
-  Vector3 center() const;
+  sky::Vector3 center() const;
   float halfLane() const { return roadWidth * 0.5f - roadEdgeMargin; }
   /// Steps towards `side` (+1 right, -1 left).
   void steer(float side);

@@ -1,8 +1,11 @@
 #include "level_play/AudioManager.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void AudioManager::onCreated() {
   if (AudioManager* first = instance.tryGet(); first && first != this) {
@@ -19,4 +22,8 @@ void AudioManager::onDestroyed() {
 
 void AudioManager::playMyClip(const std::shared_ptr<AudioClip>& clip) { fxSource->playOnce(clip); }
 
-}  // namespace sky
+void AudioManager::registerType(TypeRegistry& r) {
+  r.component<AudioManager>().field("fxSource", &AudioManager::fxSource);
+}
+
+}  // namespace skytoss

@@ -6,21 +6,28 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The shared effects source (persistent singleton).
-class AudioManager : public Component {
+class AudioManager : public sky::Component {
   SKY_COMPONENT(AudioManager)
 
  public:
-  static inline Ref<AudioManager> instance;
+  static inline sky::Ref<AudioManager> instance;
 
-  Ref<AudioSource> fxSource;
+  sky::Ref<sky::AudioSource> fxSource;
 
   /// Plays `clip` once on fxSource, over whatever already plays there.
-  void playMyClip(const std::shared_ptr<AudioClip>& clip);
+  void playMyClip(const std::shared_ptr<sky::AudioClip>& clip);
 
   void onCreated() override;
   void onDestroyed() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

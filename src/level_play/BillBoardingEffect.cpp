@@ -1,8 +1,11 @@
 #include "level_play/BillBoardingEffect.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void BillBoardingEffect::onFrame() {
   Transform& t = transform();
@@ -10,4 +13,8 @@ void BillBoardingEffect::onFrame() {
   t.lookAt(Vector3(target->position().x, own.y, own.z), Vector3::up());
 }
 
-}  // namespace sky
+void BillBoardingEffect::registerType(TypeRegistry& r) {
+  r.component<BillBoardingEffect>().field("target", &BillBoardingEffect::target);
+}
+
+}  // namespace skytoss

@@ -3,10 +3,17 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// No fields, no behaviour.
-class CameraLookAt : public Component {
+class CameraLookAt : public sky::Component {
   SKY_COMPONENT(CameraLookAt)
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,11 +1,14 @@
 #include "level_play/CameraManager.h"
 
 #include "level_play/SlimCharacter.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void CameraManager::onDestroyed() {
   if (instance == this) instance.reset();
@@ -30,4 +33,12 @@ void CameraManager::onCameraPanDone() {
   SlimCharacter::instance->allowControl();
 }
 
-}  // namespace sky
+void CameraManager::registerType(TypeRegistry& r) {
+  r.component<CameraManager>()
+      .field("camForFatty", &CameraManager::camForFatty)
+      .field("camForSkinny", &CameraManager::camForSkinny)
+      .method("focusOnLaunched", &CameraManager::focusOnLaunched)
+      .method("onCameraPanDone", &CameraManager::onCameraPanDone);
+}
+
+}  // namespace skytoss

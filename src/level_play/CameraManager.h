@@ -4,16 +4,20 @@
 #include "platform/core/SceneObject.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The camera hand-over (scene singleton).
-class CameraManager : public Component {
+class CameraManager : public sky::Component {
   SKY_COMPONENT(CameraManager)
 
  public:
-  static inline Ref<CameraManager> instance;
+  static inline sky::Ref<CameraManager> instance;
 
-  Ref<SceneObject> camForFatty;
-  Ref<SceneObject> camForSkinny;
+  sky::Ref<sky::SceneObject> camForFatty;
+  sky::Ref<sky::SceneObject> camForSkinny;
 
   /// Mirrors the launcher rig's heading between 0.5 s and 1.5 s of real time, then hands over.
   void focusOnLaunched();
@@ -22,6 +26,9 @@ class CameraManager : public Component {
 
   void onCreated() override { instance = this; }
   void onDestroyed() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

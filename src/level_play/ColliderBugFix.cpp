@@ -1,10 +1,13 @@
 #include "level_play/ColliderBugFix.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void ColliderBugFix::onEnabled() {
   MeshCollider* old = component<MeshCollider>();
@@ -13,4 +16,8 @@ void ColliderBugFix::onEnabled() {
   object().runtime().destroyNow(*old);
 }
 
-}  // namespace sky
+void ColliderBugFix::registerType(TypeRegistry& r) {
+  r.component<ColliderBugFix>();
+}
+
+}  // namespace skytoss

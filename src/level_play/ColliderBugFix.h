@@ -3,13 +3,20 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Replaces the mesh collider with a fresh one on each enable.
-class ColliderBugFix : public Component {
+class ColliderBugFix : public sky::Component {
   SKY_COMPONENT(ColliderBugFix)
 
  public:
   void onEnabled() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

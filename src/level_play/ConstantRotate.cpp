@@ -1,10 +1,13 @@
 #include "level_play/ConstantRotate.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 #include "platform/time/Time.h"
 #include "screens/CoreLoopUi.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void ConstantRotate::onFrame() {
   // Scenes without the game loop (showcases) have no CoreLoopUi: there is nothing to lose, so keep turning.
@@ -15,4 +18,8 @@ void ConstantRotate::onFrame() {
   transform().setLocalEulerAngles(e);
 }
 
-}  // namespace sky
+void ConstantRotate::registerType(TypeRegistry& r) {
+  r.component<ConstantRotate>().field("speed", &ConstantRotate::speed);
+}
+
+}  // namespace skytoss

@@ -3,15 +3,22 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Adds speed x frame time to the local Euler y angle every frame.
-class ConstantRotate : public Component {
+class ConstantRotate : public sky::Component {
   SKY_COMPONENT(ConstantRotate)
 
  public:
   float speed = 0;
 
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

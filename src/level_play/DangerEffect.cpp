@@ -1,8 +1,11 @@
 #include "level_play/DangerEffect.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/time/Time.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void DangerEffect::onDestroyed() {
   if (instance == this) instance.reset();
@@ -34,4 +37,11 @@ void DangerEffect::stopTheEffect() {
   textOutOFMoves->setActive(false);
 }
 
-}  // namespace sky
+void DangerEffect::registerType(TypeRegistry& r) {
+  r.component<DangerEffect>()
+      .field("textOutOFMoves", &DangerEffect::textOutOFMoves)
+      .method("startingTheEffect", &DangerEffect::startingTheEffect)
+      .method("stopTheEffect", &DangerEffect::stopTheEffect);
+}
+
+}  // namespace skytoss

@@ -5,18 +5,22 @@
 #include "platform/ui/Image.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The fill-up overlay (scene singleton), on the object of its image.
-class DangerEffect : public Component {
+class DangerEffect : public sky::Component {
   SKY_COMPONENT(DangerEffect)
 
  public:
-  static inline Ref<DangerEffect> instance;
+  static inline sky::Ref<DangerEffect> instance;
 
   float timeToFill = 0;
   bool canFill = false;
-  Ref<Image> myImage;
-  Ref<SceneObject> textOutOFMoves;
+  sky::Ref<sky::Image> myImage;
+  sky::Ref<sky::SceneObject> textOutOFMoves;
 
   /// Starts filling over `duration` seconds; ignored while already filling.
   void startingTheEffect(float duration);
@@ -27,6 +31,9 @@ class DangerEffect : public Component {
   void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,9 +1,12 @@
 #include "level_play/FakeGravity.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/time/Time.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void FakeGravity::onFirstFrame() { rb = component<RigidBody>(); }
 
@@ -14,4 +17,8 @@ void FakeGravity::onPhysicsStep() {
   rb->addVelocityChange(Vector3::up() * g * (fakeGravity - 1.0f) * Time::fixedStep());
 }
 
-}  // namespace sky
+void FakeGravity::registerType(TypeRegistry& r) {
+  r.component<FakeGravity>().field("rb", &FakeGravity::rb).field("fakeGravity", &FakeGravity::fakeGravity);
+}
+
+}  // namespace skytoss

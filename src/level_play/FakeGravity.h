@@ -4,17 +4,24 @@
 #include "platform/physics/RigidBody.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Extra gravity for the rigid body on the same object.
-class FakeGravity : public Component {
+class FakeGravity : public sky::Component {
   SKY_COMPONENT(FakeGravity)
 
  public:
-  Ref<RigidBody> rb;
+  sky::Ref<sky::RigidBody> rb;
   float fakeGravity = 3;
 
   void onFirstFrame() override;
   void onPhysicsStep() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,10 +1,13 @@
 #include "level_play/GameControllerExample.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/physics/RigidBody.h"
 #include "progression/DistanceManager.h"
 #include "progression/UpgradeManager.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void GameControllerExample::onFirstFrame() { DistanceManager::instance->InitUI(500, 450); }
 
@@ -16,4 +19,13 @@ void GameControllerExample::ThrowPlayer() {
   player->addVelocityChange(throwForce * strength);
 }
 
-}  // namespace sky
+void GameControllerExample::registerType(TypeRegistry& r) {
+  r.component<GameControllerExample>()
+      .field("player", &GameControllerExample::player)
+      .field("pressSpaceTxt", &GameControllerExample::pressSpaceTxt)
+      .field("pressEscTxt", &GameControllerExample::pressEscTxt)
+      .field("throwForce", &GameControllerExample::throwForce)
+      .method("ThrowPlayer", &GameControllerExample::ThrowPlayer);
+}
+
+}  // namespace skytoss

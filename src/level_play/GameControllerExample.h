@@ -5,26 +5,32 @@
 #include "platform/math/Vector3.h"
 
 namespace sky {
-
+class TypeRegistry;
 class RigidBody;
+}  // namespace sky
+
+namespace skytoss {
 
 /// An example controller; ThrowPlayer is bound to a control or another authored event.
-class GameControllerExample : public Component {
+class GameControllerExample : public sky::Component {
   SKY_COMPONENT(GameControllerExample)
 
  public:
-  Ref<RigidBody> player;
+  sky::Ref<sky::RigidBody> player;
   /// Shown before the throw.
-  Ref<SceneObject> pressSpaceTxt;
+  sky::Ref<sky::SceneObject> pressSpaceTxt;
   /// Shown after the throw.
-  Ref<SceneObject> pressEscTxt;
+  sky::Ref<sky::SceneObject> pressEscTxt;
   /// Base velocity change of the throw.
-  Vector3 throwForce;
+  sky::Vector3 throwForce;
 
   /// Throws once per activation of pressSpaceTxt: throwForce x the "Strength" upgrade's value.
   void ThrowPlayer();
 
   void onFirstFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

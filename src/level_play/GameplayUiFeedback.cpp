@@ -1,10 +1,13 @@
 #include "level_play/GameplayUiFeedback.h"
 
 #include "platform/content/Copy.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 #include "platform/tween/Tween.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void GameplayUiFeedback::onDestroyed() {
   if (instance == this) instance.reset();
@@ -23,4 +26,11 @@ Sequence GameplayUiFeedback::delalyedScaleDown(Ref<SceneObject> objToAnimate) {
   tweenScale(objToAnimate->transform(), Vector3::zero(), 0.4f);
 }
 
-}  // namespace sky
+void GameplayUiFeedback::registerType(TypeRegistry& r) {
+  r.component<GameplayUiFeedback>()
+      .field("correctText", &GameplayUiFeedback::correctText)
+      .field("wrongText", &GameplayUiFeedback::wrongText)
+      .method("showWrongOrRightText", &GameplayUiFeedback::showWrongOrRightText);
+}
+
+}  // namespace skytoss

@@ -1,10 +1,13 @@
 #include "level_play/Grenade.h"
 
 #include "level_play/ProjectileHelper.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 #include "platform/time/Time.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void Grenade::onFrame() {
   Vector3 p = transform().position();
@@ -13,4 +16,10 @@ void Grenade::onFrame() {
   if (p.y < 0) destroyAtEndOfFrame(object());
 }
 
-}  // namespace sky
+void Grenade::registerType(TypeRegistry& r) {
+  r.component<Grenade>()
+      .field("m_Gravity", &Grenade::m_Gravity)
+      .field("m_CurrentVelocity", &Grenade::m_CurrentVelocity);
+}
+
+}  // namespace skytoss

@@ -4,17 +4,24 @@
 #include "platform/math/Vector3.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Set up and enabled by GrenadeThrower when it throws a copy.
-class Grenade : public Component {
+class Grenade : public sky::Component {
   SKY_COMPONENT(Grenade)
 
  public:
   /// Vertical acceleration.
   float m_Gravity = -9.81f;
-  Vector3 m_CurrentVelocity{1, 0, 0};
+  sky::Vector3 m_CurrentVelocity{1, 0, 0};
 
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

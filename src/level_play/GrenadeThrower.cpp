@@ -3,6 +3,7 @@
 #include "level_play/Grenade.h"
 #include "level_play/ProjectileHelper.h"
 #include "platform/content/Copy.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Errors.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
@@ -10,7 +11,9 @@
 #include "platform/math/Quaternion.h"
 #include "platform/time/Time.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 Vector3 GrenadeThrower::launchVelocity() const {
   Vector3 d(1, 0, 0);
@@ -70,4 +73,18 @@ void GrenadeThrower::UpdateFiring() {
   g.setEnabled(true);
 }
 
-}  // namespace sky
+void GrenadeThrower::registerType(TypeRegistry& r) {
+  r.component<GrenadeThrower>()
+      .field("m_GrenadeRange", &GrenadeThrower::m_GrenadeRange)
+      .field("m_Gravity", &GrenadeThrower::m_Gravity)
+      .field("m_TurningSpeed", &GrenadeThrower::m_TurningSpeed)
+      .field("m_RangeSpeed", &GrenadeThrower::m_RangeSpeed)
+      .field("m_NumTrajectoryPositions", &GrenadeThrower::m_NumTrajectoryPositions)
+      .field("m_TrajectoryObject", &GrenadeThrower::m_TrajectoryObject)
+      .field("TrajectoryAimingTimeInterval", &GrenadeThrower::TrajectoryAimingTimeInterval)
+      .field("m_GrenadeObject", &GrenadeThrower::m_GrenadeObject)
+      .method("DrawAimingTrajectory", &GrenadeThrower::DrawAimingTrajectory)
+      .method("UpdateFiring", &GrenadeThrower::UpdateFiring);
+}
+
+}  // namespace skytoss

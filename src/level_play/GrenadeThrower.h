@@ -7,9 +7,13 @@
 #include "platform/math/Vector3.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// A stand-alone aim-and-throw rig. The arc and every projectile start at the world origin.
-class GrenadeThrower : public Component {
+class GrenadeThrower : public sky::Component {
   SKY_COMPONENT(GrenadeThrower)
 
  public:
@@ -28,31 +32,34 @@ class GrenadeThrower : public Component {
   // Aiming Trajectory Settings
   int m_NumTrajectoryPositions = 20;
   /// Marker template.
-  Ref<SceneObject> m_TrajectoryObject;
+  sky::Ref<sky::SceneObject> m_TrajectoryObject;
   /// Seconds of flight between two markers.
   float TrajectoryAimingTimeInterval = 0.3f;
   /// Projectile template carrying a Grenade; empty disables firing.
-  Ref<SceneObject> m_GrenadeObject;
+  sky::Ref<sky::SceneObject> m_GrenadeObject;
 
   /// Aim heading in degrees, within -60..60.
   float m_CurrentDesiredAngle = 0;
   /// Throw speed, within 0.5 and the speed of the greatest range.
   float m_CurrentDesiredSpeed = 0;
   /// The marker copies.
-  std::vector<Ref<SceneObject>> m_TrajectoryObjects;
+  std::vector<sky::Ref<sky::SceneObject>> m_TrajectoryObjects;
 
   /// Places the markers along the current arc.
   void DrawAimingTrajectory();
   /// Throws a projectile when "Fire1" went down in this frame.
   void UpdateFiring();
   /// The launch velocity: 45 degrees up along the heading, at the current speed.
-  Vector3 launchVelocity() const;
+  sky::Vector3 launchVelocity() const;
 
   void onFirstFrame() override;
   void onFrame() override;
 
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
+
  private:
-  SceneObject& marker(int i) const;
+  sky::SceneObject& marker(int i) const;
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,8 +1,11 @@
 #include "level_play/HapticManager.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/services/Haptics.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 namespace {
 void send(HapticKind kind) {
@@ -23,4 +26,11 @@ void HapticManager::playTheSoftHaptics() { send(HapticKind::SoftImpact); }
 void HapticManager::playTheLightHaptics() { send(HapticKind::LightImpact); }
 void HapticManager::playTheHeavyHaptics() { send(HapticKind::HeavyImpact); }
 
-}  // namespace sky
+void HapticManager::registerType(TypeRegistry& r) {
+  r.component<HapticManager>()
+      .method("playTheSoftHaptics", &HapticManager::playTheSoftHaptics)
+      .method("playTheLightHaptics", &HapticManager::playTheLightHaptics)
+      .method("playTheHeavyHaptics", &HapticManager::playTheHeavyHaptics);
+}
+
+}  // namespace skytoss

@@ -3,13 +3,17 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Haptic pulses (scene singleton). Every request sends exactly one pulse: no rate limit, no setting.
-class HapticManager : public Component {
+class HapticManager : public sky::Component {
   SKY_COMPONENT(HapticManager)
 
  public:
-  static inline Ref<HapticManager> instance;
+  static inline sky::Ref<HapticManager> instance;
 
   /// One soft-impact pulse.
   void playTheSoftHaptics();
@@ -20,6 +24,9 @@ class HapticManager : public Component {
 
   void onCreated() override { instance = this; }
   void onDestroyed() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

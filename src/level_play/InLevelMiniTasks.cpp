@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "level_play/SlimCharacter.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 #include "platform/math/NumberText.h"
 #include "platform/tween/TweenList.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void InLevelMiniTasks::onDestroyed() {
   if (instance == this) instance.reset();
@@ -46,4 +49,14 @@ void InLevelMiniTasks::onReachingMaxHeight(Transform&) {
 
 void InLevelMiniTasks::shakeTheCam() { camForSkinny->object().expectComponent<TweenList>().restartTweens("Shake"); }
 
-}  // namespace sky
+void InLevelMiniTasks::registerType(TypeRegistry& r) {
+  r.component<InLevelMiniTasks>()
+      .field("motionLines", &InLevelMiniTasks::motionLines)
+      .field("winConfetti", &InLevelMiniTasks::winConfetti)
+      .field("heightIndicator", &InLevelMiniTasks::heightIndicator)
+      .field("heightLabel", &InLevelMiniTasks::heightLabel)
+      .field("camForSkinny", &InLevelMiniTasks::camForSkinny)
+      .method("shakeTheCam", &InLevelMiniTasks::shakeTheCam);
+}
+
+}  // namespace skytoss

@@ -6,22 +6,26 @@
 #include "platform/render/WorldText.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Flight decorations (scene singleton).
-class InLevelMiniTasks : public Component {
+class InLevelMiniTasks : public sky::Component {
   SKY_COMPONENT(InLevelMiniTasks)
 
  public:
-  static inline Ref<InLevelMiniTasks> instance;
+  static inline sky::Ref<InLevelMiniTasks> instance;
 
-  Ref<SceneObject> motionLines;
-  Ref<SceneObject> winConfetti;
-  Ref<SceneObject> heightIndicator;
-  Ref<WorldText> heightLabel;
-  Ref<Camera> camForSkinny;
+  sky::Ref<sky::SceneObject> motionLines;
+  sky::Ref<sky::SceneObject> winConfetti;
+  sky::Ref<sky::SceneObject> heightIndicator;
+  sky::Ref<sky::WorldText> heightLabel;
+  sky::Ref<sky::Camera> camForSkinny;
 
   /// Motion lines off, confetti on; the transform is not used.
-  void onReachingMaxHeight(Transform& slimCharacter);
+  void onReachingMaxHeight(sky::Transform& slimCharacter);
   /// Restarts the "Shake" tweens on the flight camera's object.
   void shakeTheCam();
   /// The marker's text for a flyer at height y: y + 10 truncated toward zero, then "m".
@@ -31,6 +35,9 @@ class InLevelMiniTasks : public Component {
   void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

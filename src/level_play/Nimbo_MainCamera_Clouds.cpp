@@ -1,11 +1,14 @@
 #include "level_play/Nimbo_MainCamera_Clouds.h"
 
 #include "platform/content/Copy.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/math/NumberText.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void Nimbo_MainCamera_Clouds::onFirstFrame() { showPrefab(curIndex); }
 
@@ -34,4 +37,14 @@ void Nimbo_MainCamera_Clouds::Prev() {
   showPrefab(curIndex);
 }
 
-}  // namespace sky
+void Nimbo_MainCamera_Clouds::registerType(TypeRegistry& r) {
+  r.component<Nimbo_MainCamera_Clouds>()
+      .field("Clouds", &Nimbo_MainCamera_Clouds::Clouds)
+      .field("OutText", &Nimbo_MainCamera_Clouds::OutText)
+      .field("curIndex", &Nimbo_MainCamera_Clouds::curIndex)
+      .method("Next", &Nimbo_MainCamera_Clouds::Next)
+      .method("Prev", &Nimbo_MainCamera_Clouds::Prev)
+      .method("showPrefab", &Nimbo_MainCamera_Clouds::showPrefab);
+}
+
+}  // namespace skytoss

@@ -7,16 +7,20 @@
 #include "platform/ui/Text.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The cloud showcase.
-class Nimbo_MainCamera_Clouds : public Component {
+class Nimbo_MainCamera_Clouds : public sky::Component {
   SKY_COMPONENT(Nimbo_MainCamera_Clouds)
 
  public:
-  std::vector<Ref<SceneObject>> Clouds;
-  Ref<Text> OutText;
+  std::vector<sky::Ref<sky::SceneObject>> Clouds;
+  sky::Ref<sky::Text> OutText;
   int curIndex = 0;
-  Ref<SceneObject> curPrefab;
+  sky::Ref<sky::SceneObject> curPrefab;
 
   /// The next template, wrapping to the first.
   void Next();
@@ -27,6 +31,9 @@ class Nimbo_MainCamera_Clouds : public Component {
 
   void onFirstFrame() override;
   void onPhysicsStep() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -2,10 +2,13 @@
 
 #include "level_play/SlimCharacter.h"
 #include "platform/content/Copy.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Random.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void ObstaclesSpawner::onDestroyed() {
   if (instance == this) instance.reset();
@@ -34,4 +37,16 @@ Sequence ObstaclesSpawner::startSpawning() {
   }
 }
 
-}  // namespace sky
+void ObstaclesSpawner::registerType(TypeRegistry& r) {
+  r.component<ObstaclesSpawner>()
+      .field("minSpawnDelay", &ObstaclesSpawner::minSpawnDelay)
+      .field("maxSpawnDelay", &ObstaclesSpawner::maxSpawnDelay)
+      .field("playerYOffset", &ObstaclesSpawner::playerYOffset)
+      .field("maxCluster", &ObstaclesSpawner::maxCluster)
+      .field("randomObstacleToSpawn", &ObstaclesSpawner::randomObstacleToSpawn)
+      .field("obstcaleParent", &ObstaclesSpawner::obstcaleParent)
+      .field("canSpawn", &ObstaclesSpawner::canSpawn)
+      .method("disableAllObstcales", &ObstaclesSpawner::disableAllObstcales);
+}
+
+}  // namespace skytoss

@@ -3,10 +3,17 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// No fields, no behaviour.
-class ParallaxingClouds : public Component {
+class ParallaxingClouds : public sky::Component {
   SKY_COMPONENT(ParallaxingClouds)
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

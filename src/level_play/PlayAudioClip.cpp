@@ -1,8 +1,11 @@
 #include "level_play/PlayAudioClip.h"
 
 #include "level_play/AudioManager.h"
+#include "platform/content/TypeRegistry.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void PlayAudioClip::onEnabled() { startSequence(delayedPlay()); }
 
@@ -15,4 +18,11 @@ void PlayAudioClip::playTheClip() {
   if (audioClip) AudioManager::instance->playMyClip(audioClip);
 }
 
-}  // namespace sky
+void PlayAudioClip::registerType(TypeRegistry& r) {
+  r.component<PlayAudioClip>()
+      .field("audioClip", &PlayAudioClip::audioClip)
+      .field("delay", &PlayAudioClip::delay)
+      .method("playTheClip", &PlayAudioClip::playTheClip);
+}
+
+}  // namespace skytoss

@@ -6,12 +6,15 @@
 #include "level_play/HapticManager.h"
 #include "level_play/StartTheGame.h"
 #include "level_play/TheTrampoline.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/math/NumberText.h"
 #include "screens/UIController.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 namespace {
 constexpr const char* SwingClip = "PowerBarAnim3D";
@@ -65,4 +68,13 @@ void PowerBar::StopBar() {
   HapticManager::instance->playTheSoftHaptics();
 }
 
-}  // namespace sky
+void PowerBar::registerType(TypeRegistry& r) {
+  r.component<PowerBar>()
+      .field("_animation", &PowerBar::_animation)
+      .field("PowerText", &PowerBar::PowerText)
+      .field("minPower", &PowerBar::minPower)
+      .method("checkForInput", &PowerBar::checkForInput)
+      .method("StopBar", &PowerBar::StopBar);
+}
+
+}  // namespace skytoss

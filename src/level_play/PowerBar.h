@@ -5,16 +5,20 @@
 #include "platform/ui/Text.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The power gauge (scene singleton). The needle is child 0 of this object.
-class PowerBar : public Component {
+class PowerBar : public sky::Component {
   SKY_COMPONENT(PowerBar)
 
  public:
-  static inline Ref<PowerBar> instance;
+  static inline sky::Ref<PowerBar> instance;
 
-  Ref<ClipPlayer> _animation;
-  Ref<Text> PowerText;
+  sky::Ref<sky::ClipPlayer> _animation;
+  sky::Ref<sky::Text> PowerText;
   float minPower = 0;
   float currentPower = 0;
   bool hasStopped = false;
@@ -32,6 +36,9 @@ class PowerBar : public Component {
   void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

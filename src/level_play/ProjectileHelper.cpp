@@ -4,7 +4,9 @@
 
 #include "platform/core/Log.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 Vector3 ProjectileHelper::ComputeVelocityToHitTargetAtTime(const Vector3& startPosition, const Vector3& targetPosition,
                                                            float gravity_negative, float timeToTargetPosition) {
@@ -40,4 +42,4 @@ void ProjectileHelper::UpdateProjectile(Vector3& currentPosition, Vector3& curre
   currentVelocity.y = currentVelocity.y + gravity_negative * deltaTime;
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,10 +1,13 @@
 #include "level_play/RandomPitchSound.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 float RandomPitchSound::drawFactor(float m) {
   const float r = Random::value();
@@ -18,4 +21,10 @@ void RandomPitchSound::onFirstFrame() {
   if (destroyWhenDone) destroyAfter(object(), source.clipLength() / source.pitch());
 }
 
-}  // namespace sky
+void RandomPitchSound::registerType(TypeRegistry& r) {
+  r.component<RandomPitchSound>()
+      .field("pitchRandomMultiplier", &RandomPitchSound::pitchRandomMultiplier)
+      .field("destroyWhenDone", &RandomPitchSound::destroyWhenDone);
+}
+
+}  // namespace skytoss

@@ -3,9 +3,13 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Acts once, before the first frame, on the AudioSource of the same object.
-class RandomPitchSound : public Component {
+class RandomPitchSound : public sky::Component {
   SKY_COMPONENT(RandomPitchSound)
 
  public:
@@ -16,6 +20,9 @@ class RandomPitchSound : public Component {
   static float drawFactor(float m);
 
   void onFirstFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -3,15 +3,22 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Turns by Speed degrees per second about the object's own y axis.
-class Rotate : public Component {
+class Rotate : public sky::Component {
   SKY_COMPONENT(Rotate)
 
  public:
   float Speed = 90;
 
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

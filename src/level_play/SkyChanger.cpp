@@ -1,10 +1,13 @@
 #include "level_play/SkyChanger.h"
 
 #include "level_play/SlimCharacter.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/RenderSettings.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void SkyChanger::onDestroyed() {
   if (instance == this) instance.reset();
@@ -28,4 +31,13 @@ void SkyChanger::onTriggerEnter(const Contact& other) {
   if (SceneObject* water = findActiveByTag("Water")) water->setActive(false);
 }
 
-}  // namespace sky
+void SkyChanger::registerType(TypeRegistry& r) {
+  r.component<SkyChanger>()
+      .field("skyBoxMat", &SkyChanger::skyBoxMat)
+      .field("skyFogColor", &SkyChanger::skyFogColor)
+      .field("cloudFx", &SkyChanger::cloudFx)
+      .field("cloudsParent", &SkyChanger::cloudsParent)
+      .method("disableAllClouds", &SkyChanger::disableAllClouds);
+}
+
+}  // namespace skytoss

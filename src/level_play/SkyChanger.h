@@ -8,18 +8,22 @@
 #include "platform/render/Material.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The sky change (scene singleton); its object carries a trigger volume at the chosen altitude.
-class SkyChanger : public Component {
+class SkyChanger : public sky::Component {
   SKY_COMPONENT(SkyChanger)
 
  public:
-  static inline Ref<SkyChanger> instance;
+  static inline sky::Ref<SkyChanger> instance;
 
-  std::shared_ptr<Material> skyBoxMat;
-  Color skyFogColor;
-  Ref<SceneObject> cloudFx;
-  Ref<Transform> cloudsParent;
+  std::shared_ptr<sky::Material> skyBoxMat;
+  sky::Color skyFogColor;
+  sky::Ref<sky::SceneObject> cloudFx;
+  sky::Ref<sky::Transform> cloudsParent;
   bool hasChanged = false;
 
   /// Deactivates every direct child of cloudsParent.
@@ -27,7 +31,10 @@ class SkyChanger : public Component {
 
   void onCreated() override { instance = this; }
   void onDestroyed() override;
-  void onTriggerEnter(const Contact& other) override;
+  void onTriggerEnter(const sky::Contact& other) override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -4,6 +4,7 @@
 #include "level_play/InLevelMiniTasks.h"
 #include "level_play/ObstaclesSpawner.h"
 #include "level_play/SkyChanger.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
@@ -16,13 +17,15 @@
 #include "progression/UpgradeManager.h"
 #include "screens/UIController.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void SlimCharacter::onDestroyed() {
   if (instance == this) instance.reset();
 }
 
-void SlimCharacter::onFirstFrame() { swerveInputSystem = component<skytoss::SwerveInputSystem>(); }
+void SlimCharacter::onFirstFrame() { swerveInputSystem = component<SwerveInputSystem>(); }
 
 void SlimCharacter::onFrame() {
   Transform& t = transform();
@@ -69,4 +72,19 @@ void SlimCharacter::onGameEnd(bool isVictory) {
   HapticManager::instance->playTheSoftHaptics();
 }
 
-}  // namespace sky
+void SlimCharacter::registerType(TypeRegistry& r) {
+  r.component<SlimCharacter>()
+      .field("xMin", &SlimCharacter::xMin)
+      .field("xMax", &SlimCharacter::xMax)
+      .field("flySpeed", &SlimCharacter::flySpeed)
+      .field("dragSpeed", &SlimCharacter::dragSpeed)
+      .field("childCharacter", &SlimCharacter::childCharacter)
+      .field("parachute", &SlimCharacter::parachute)
+      .field("myAnimator", &SlimCharacter::myAnimator)
+      .field("trails", &SlimCharacter::trails)
+      .field("rb", &SlimCharacter::rb)
+      .method("allowControl", &SlimCharacter::allowControl)
+      .method("onGameEnd", &SlimCharacter::onGameEnd);
+}
+
+}  // namespace skytoss

@@ -9,31 +9,35 @@
 #include "platform/physics/RigidBody.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The flyer (scene singleton).
-class SlimCharacter : public Component {
+class SlimCharacter : public sky::Component {
   SKY_COMPONENT(SlimCharacter)
 
  public:
-  static inline Ref<SlimCharacter> instance;
+  static inline sky::Ref<SlimCharacter> instance;
 
   float xMin = 0;
   float xMax = 0;
   float flySpeed = 0;
   float dragSpeed = 0;
-  Ref<SceneObject> childCharacter;
-  Ref<SceneObject> parachute;
-  Ref<StateMachinePlayer> myAnimator;
-  std::vector<Ref<SceneObject>> trails;
-  Ref<RigidBody> rb;
-  Ref<skytoss::SwerveInputSystem> swerveInputSystem;
+  sky::Ref<sky::SceneObject> childCharacter;
+  sky::Ref<sky::SceneObject> parachute;
+  sky::Ref<sky::StateMachinePlayer> myAnimator;
+  std::vector<sky::Ref<sky::SceneObject>> trails;
+  sky::Ref<sky::RigidBody> rb;
+  sky::Ref<SwerveInputSystem> swerveInputSystem;
   bool canControl = false;
   bool hasReachedMaxDistance = false;
 
   /// Starts the control sequence: 0.5 s, flying pose, 1 s, then control.
   void allowControl();
   /// 0.5 s, "Fly", body stilled and unlocked, pose tween, trails on, 1 s, control.
-  Sequence delayedEnableControl();
+  sky::Sequence delayedEnableControl();
   /// Ends the level play: the finish report, the reward panel, parachute, frozen flyer.
   void onGameEnd(bool isVictory);
   bool checkIfisControlling() const { return canControl; }
@@ -42,6 +46,9 @@ class SlimCharacter : public Component {
   void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -3,7 +3,9 @@
 #include "platform/content/Copy.h"
 #include "platform/core/Runtime.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void playSoundEffectTemplate(const SceneObject& templ) {
   SceneObject& copy = copyOf(templ, templ.transform().position(), templ.transform().rotation());
@@ -11,4 +13,4 @@ void playSoundEffectTemplate(const SceneObject& templ) {
   destroyAfter(copy, 2.0f);
 }
 
-}  // namespace sky
+}  // namespace skytoss

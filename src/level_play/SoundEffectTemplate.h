@@ -2,10 +2,12 @@
 #pragma once
 
 namespace sky {
-
 class SceneObject;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Copies the template at its own place without a parent, activates the copy and destroys it 2 s later.
-void playSoundEffectTemplate(const SceneObject& templ);
+void playSoundEffectTemplate(const sky::SceneObject& templ);
 
-}  // namespace sky
+}  // namespace skytoss

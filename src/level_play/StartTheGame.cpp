@@ -1,6 +1,10 @@
 #include "level_play/StartTheGame.h"
 
-namespace sky {
+#include "platform/content/TypeRegistry.h"
+
+namespace skytoss {
+
+using namespace sky;
 
 void StartTheGame::onDestroyed() {
   if (instance == this) instance.reset();
@@ -12,4 +16,10 @@ void StartTheGame::hideTutorial() {
   startingPanel->setActive(false);
 }
 
-}  // namespace sky
+void StartTheGame::registerType(TypeRegistry& r) {
+  r.component<StartTheGame>()
+      .field("startingPanel", &StartTheGame::startingPanel)
+      .method("hideTutorial", &StartTheGame::hideTutorial);
+}
+
+}  // namespace skytoss

@@ -4,22 +4,29 @@
 #include "platform/core/SceneObject.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The tutorial panel's switch (scene singleton).
-class StartTheGame : public Component {
+class StartTheGame : public sky::Component {
   SKY_COMPONENT(StartTheGame)
 
  public:
-  static inline Ref<StartTheGame> instance;
+  static inline sky::Ref<StartTheGame> instance;
 
   bool firstClick = false;
-  Ref<SceneObject> startingPanel;
+  sky::Ref<sky::SceneObject> startingPanel;
 
   /// Hides the tutorial panel on the first call; later calls do nothing.
   void hideTutorial();
 
   void onCreated() override { instance = this; }
   void onDestroyed() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,10 +1,13 @@
 #include "level_play/StrongCharacter.h"
 
 #include "level_play/TheTrampoline.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/math/Mathf.h"
 #include "progression/UpgradeManager.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void StrongCharacter::playJumpAnimation() {
   myAnimator->play("Idle");
@@ -20,4 +23,14 @@ void StrongCharacter::onFrame() {
   skinnedMesh->setBlendShapeWeight(0, Mathf::clamp(w, 0.0f, 100.0f));
 }
 
-}  // namespace sky
+void StrongCharacter::registerType(TypeRegistry& r) {
+  r.component<StrongCharacter>()
+      .field("rb", &StrongCharacter::rb)
+      .field("myAnimator", &StrongCharacter::myAnimator)
+      .field("skinnedMesh", &StrongCharacter::skinnedMesh)
+      .method("playJumpAnimation", &StrongCharacter::playJumpAnimation)
+      .method("playBigJumpAnimation", &StrongCharacter::playBigJumpAnimation)
+      .method("doTheBigJump", &StrongCharacter::doTheBigJump);
+}
+
+}  // namespace skytoss

@@ -6,17 +6,21 @@
 #include "platform/render/MeshView.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The strong character; its "BigJump" clip calls doTheBigJump at the take-off moment.
-class StrongCharacter : public Component {
+class StrongCharacter : public sky::Component {
   SKY_COMPONENT(StrongCharacter)
 
  public:
-  Ref<RigidBody> rb;
-  Ref<StateMachinePlayer> myAnimator;
-  Ref<SkinnedMeshView> skinnedMesh;
+  sky::Ref<sky::RigidBody> rb;
+  sky::Ref<sky::StateMachinePlayer> myAnimator;
+  sky::Ref<sky::SkinnedMeshView> skinnedMesh;
 
-  Ref<RigidBody> returnTheRigidbody() const { return rb; }
+  sky::Ref<sky::RigidBody> returnTheRigidbody() const { return rb; }
   /// Plays "Idle", then at once "Jump".
   void playJumpAnimation();
   /// Plays "BigJump".
@@ -26,6 +30,9 @@ class StrongCharacter : public Component {
 
   /// Blend shape 0 follows the strength level (x 10, within 0..100).
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

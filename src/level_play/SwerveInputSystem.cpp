@@ -1,8 +1,11 @@
 #include "level_play/SwerveInputSystem.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/input/Input.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 void SwerveInputSystem::onFrame() {
   float x = sky::Input::pointerPosition().x;
@@ -14,6 +17,10 @@ void SwerveInputSystem::onFrame() {
   } else if (sky::Input::pointerReleased()) {
     _moveFactorX = 0;
   }
+}
+
+void SwerveInputSystem::registerType(TypeRegistry& r) {
+  r.component<SwerveInputSystem>();
 }
 
 }  // namespace skytoss

@@ -2,6 +2,10 @@
 #pragma once
 #include "platform/core/Component.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// The pointer's x change since the previous frame of the current drag.
@@ -16,6 +20,9 @@ class SwerveInputSystem : public sky::Component {
   float MoveFactorX() const { return _moveFactorX; }
 
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
 }  // namespace skytoss

@@ -3,9 +3,12 @@
 #include "level_play/HapticManager.h"
 #include "level_play/InLevelMiniTasks.h"
 #include "level_play/SlimCharacter.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void TheRock::onPhysicsStep() {
   if (SlimCharacter::instance->transform().position().y >= transform().position().y + 50.0f) destroyNow(object());
@@ -24,4 +27,8 @@ void TheRock::onTriggerEnter(const Contact& other) {
   destroyNow(object());
 }
 
-}  // namespace sky
+void TheRock::registerType(TypeRegistry& r) {
+  r.component<TheRock>().field("fx", &TheRock::fx);
+}
+
+}  // namespace skytoss

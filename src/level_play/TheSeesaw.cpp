@@ -3,8 +3,11 @@
 #include "level_play/HapticManager.h"
 #include "level_play/SoundEffectTemplate.h"
 #include "level_play/StrongCharacter.h"
+#include "platform/content/TypeRegistry.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void TheSeesaw::onCollisionEnter(const Contact& other) {
   // Only the touching object itself: a prop carried by the character must not count.
@@ -16,4 +19,8 @@ void TheSeesaw::onCollisionEnter(const Contact& other) {
   playSoundEffectTemplate(*jumpSfx);
 }
 
-}  // namespace sky
+void TheSeesaw::registerType(TypeRegistry& r) {
+  r.component<TheSeesaw>().field("jumpSfx", &TheSeesaw::jumpSfx);
+}
+
+}  // namespace skytoss

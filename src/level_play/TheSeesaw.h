@@ -4,16 +4,23 @@
 #include "platform/core/SceneObject.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// On the seesaw's plank. The toss itself is left to the physics of the authored set-up.
-class TheSeesaw : public Component {
+class TheSeesaw : public sky::Component {
   SKY_COMPONENT(TheSeesaw)
 
  public:
   bool didStrongCharacterJump = false;
-  Ref<SceneObject> jumpSfx;
+  sky::Ref<sky::SceneObject> jumpSfx;
 
-  void onCollisionEnter(const Contact& other) override;
+  void onCollisionEnter(const sky::Contact& other) override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -6,9 +6,12 @@
 #include "level_play/ProjectileHelper.h"
 #include "level_play/SoundEffectTemplate.h"
 #include "level_play/StrongCharacter.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/physics/PhysicsWorld.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 namespace {
 constexpr const char* ShakeId = "Shake";
@@ -53,4 +56,15 @@ void TheTrampoline::doTheBigJump() {
   CameraManager::instance->focusOnLaunched();
 }
 
-}  // namespace sky
+void TheTrampoline::registerType(TypeRegistry& r) {
+  r.component<TheTrampoline>()
+      .field("jumpForce", &TheTrampoline::jumpForce)
+      .field("seaSawJumpAirTime", &TheTrampoline::seaSawJumpAirTime)
+      .field("trampolineShake", &TheTrampoline::trampolineShake)
+      .field("seaSawLandPos", &TheTrampoline::seaSawLandPos)
+      .field("boingSFX", &TheTrampoline::boingSFX)
+      .method("jumpNow", &TheTrampoline::jumpNow)
+      .method("doTheBigJump", &TheTrampoline::doTheBigJump);
+}
+
+}  // namespace skytoss

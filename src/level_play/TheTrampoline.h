@@ -6,33 +6,40 @@
 #include "platform/tween/TweenList.h"
 
 namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The launcher's trampoline (scene singleton); its object carries a trigger volume.
-class TheTrampoline : public Component {
+class TheTrampoline : public sky::Component {
   SKY_COMPONENT(TheTrampoline)
 
  public:
-  static inline Ref<TheTrampoline> instance;
+  static inline sky::Ref<TheTrampoline> instance;
 
   float jumpForce = 0;
   float seaSawJumpAirTime = 0;
-  Ref<TweenList> trampolineShake;
-  Ref<Transform> seaSawLandPos;
-  Ref<SceneObject> boingSFX;
+  sky::Ref<sky::TweenList> trampolineShake;
+  sky::Ref<sky::Transform> seaSawLandPos;
+  sky::Ref<sky::SceneObject> boingSFX;
   bool hasJumpedOn = false;
   bool canJumpOnSeaSaw = false;
-  Ref<RigidBody> rb;
+  sky::Ref<sky::RigidBody> rb;
 
   /// Arms the big jump: the next landing freezes the character and plays "BigJump".
   void jumpNow() { canJumpOnSeaSaw = true; }
   /// Take-off of the big jump: the ballistic velocity onto seaSawLandPos, the shake and the camera pan.
   void doTheBigJump();
   /// Clears hasJumpedOn after 0.5 s.
-  Sequence addJumpCoolDown();
+  sky::Sequence addJumpCoolDown();
 
   void onCreated() override { instance = this; }
   void onDestroyed() override;
-  void onTriggerEnter(const Contact& other) override;
+  void onTriggerEnter(const sky::Contact& other) override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

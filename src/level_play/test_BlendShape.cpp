@@ -1,6 +1,10 @@
 #include "level_play/test_BlendShape.h"
 
-namespace sky {
+#include "platform/content/TypeRegistry.h"
+
+namespace skytoss {
+
+using namespace sky;
 
 void test_BlendShape::onFirstFrame() { mySkin = component<SkinnedMeshView>(); }
 
@@ -9,4 +13,10 @@ void test_BlendShape::onFrame() {
   mySkin->setBlendShapeWeight(1, slider2->value() * 100.0f);
 }
 
-}  // namespace sky
+void test_BlendShape::registerType(TypeRegistry& r) {
+  r.component<test_BlendShape>()
+      .field("slider1", &test_BlendShape::slider1)
+      .field("slider2", &test_BlendShape::slider2);
+}
+
+}  // namespace skytoss

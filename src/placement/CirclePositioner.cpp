@@ -12,6 +12,8 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 std::vector<sky::Transform*> CirclePositioner::Children() const {
   return TransformExtensions::GetChildrenTransforms(*this, IncludeInactive);
 }

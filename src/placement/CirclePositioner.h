@@ -15,9 +15,6 @@ class TypeRegistry;
 
 namespace skytoss {
 
-using sky::Quaternion;
-using sky::Vector3;
-
 /// One child per angular step around the sphere volume's centre, with angle, position and orientation jitter.
 /// Runs in authoring mode and while playing; "Apply" is its authoring command.
 class CirclePositioner : public sky::Component, public IPositionable {
@@ -38,15 +35,15 @@ class CirclePositioner : public sky::Component, public IPositionable {
   /// Angle: the step as a fraction of a full turn; Distance: the wanted arc length between neighbours.
   float CirclePositionValue = 0;
   /// Position jitter limits.
-  Vector3 RandomPositionOffset;
+  sky::Vector3 RandomPositionOffset;
   /// Angular jitter limit as a fraction of the step (0 to 1).
   float RandomCirclePositionOffset = 0;
   // Orientation.
   OrientationType m_OrientationType = OrientationType::None;
   /// Fixed rotation, or rotation step per child index (Euler degrees).
-  Vector3 OrientationValue;
+  sky::Vector3 OrientationValue;
   /// Orientation jitter limits (degrees).
-  Vector3 RandomOrientationOffset;
+  sky::Vector3 RandomOrientationOffset;
   // Ordering: the order, reverse and centring flags are stored for authors and not applied.
   OrderType m_OrderType = OrderType::Clockwise;
   bool Reverse = false;
@@ -72,18 +69,18 @@ class CirclePositioner : public sky::Component, public IPositionable {
   float Spacing() { return DynamicAngle(); }
 
   /// Recomputes positions and rotations and returns the positions.
-  std::vector<Vector3> CreatePositions();
-  std::vector<Vector3> GetPositions() override { return CreatePositions(); }
+  std::vector<sky::Vector3> CreatePositions();
+  std::vector<sky::Vector3> GetPositions() override { return CreatePositions(); }
   /// Always zero.
-  Vector3 GetPosition(int i) override { return {}; }
+  sky::Vector3 GetPosition(int i) override { return {}; }
   /// The Euler angles for index i by the orientation mode (the placement itself does not use it).
-  Vector3 GetOrientation(int i) const;
+  sky::Vector3 GetOrientation(int i) const;
   /// Moves the children onto the circle (the authoring command "Apply").
   void ApplyPositioning() override;
 
   /// The last computation.
-  const std::vector<Vector3>& Positions() const { return positions; }
-  const std::vector<Quaternion>& Rotations() const { return rotations; }
+  const std::vector<sky::Vector3>& Positions() const { return positions; }
+  const std::vector<sky::Quaternion>& Rotations() const { return rotations; }
 
   bool runsInAuthoring() const override { return true; }
   void onAuthoringReset() override;
@@ -94,8 +91,8 @@ class CirclePositioner : public sky::Component, public IPositionable {
  private:
   sky::SphereCollider& requireSphere();
   sky::Ref<sky::SphereCollider> _sphereCollider;
-  std::vector<Vector3> positions;
-  std::vector<Quaternion> rotations;
+  std::vector<sky::Vector3> positions;
+  std::vector<sky::Quaternion> rotations;
 };
 
 }  // namespace skytoss

@@ -14,8 +14,6 @@ class TypeRegistry;
 
 namespace skytoss {
 
-using sky::Vector3;
-
 /// Places existing children on a grid with optional centring, jitter, clamping and orientation modes.
 /// Runs in authoring mode and while playing; "Apply" is its authoring command.
 class GridPositioner : public sky::Component, public IPositionable {
@@ -34,15 +32,15 @@ class GridPositioner : public sky::Component, public IPositionable {
   // Positioning.
   PositionType m_PositionType = PositionType::Grid;
   /// Grid: cells per axis (fractions dropped); Distance: the wanted distance between cells per axis.
-  Vector3 PositionValue;
+  sky::Vector3 PositionValue;
   /// Jitter limits per axis.
-  Vector3 RandomPositionOffset;
+  sky::Vector3 RandomPositionOffset;
   // Orientation.
   OrientationType m_OrientationType = OrientationType::None;
   /// The fixed rotation, or the rotation step per child index (Euler degrees).
-  Vector3 OrientationValue;
+  sky::Vector3 OrientationValue;
   /// Stored for authors; the grid adds no random turn.
-  Vector3 RandomOrientationOffset;
+  sky::Vector3 RandomOrientationOffset;
   // Ordering.
   OrderType m_OrderType = OrderType::XYZ;
   /// Stored for authors; the cell order is never reversed.
@@ -61,20 +59,20 @@ class GridPositioner : public sky::Component, public IPositionable {
   /// The cached box volume, else the object's collider when it is a box (cached); nullptr when there is none.
   sky::BoxCollider* boxCollider();
   /// Cells per axis (whole numbers stored as floats).
-  Vector3 Count();
+  sky::Vector3 Count();
   /// Distance between neighbouring cells per axis.
-  Vector3 Spacing();
+  sky::Vector3 Spacing();
   int TotalCount() const override;
 
   /// The local positions in cell order (x fastest, then z, then y), with fresh jitter.
-  std::vector<Vector3> CreatePositions();
-  std::vector<Vector3> GetPositions() override { return CreatePositions(); }
+  std::vector<sky::Vector3> CreatePositions();
+  std::vector<sky::Vector3> GetPositions() override { return CreatePositions(); }
   /// Always zero: the grid answers positions only through the list.
-  Vector3 GetPosition(int i) override { return {}; }
+  sky::Vector3 GetPosition(int i) override { return {}; }
   /// The cell at column x, layer y, row z, with jitter but without centring or clamping.
-  Vector3 GetPosition(int x, int y, int z);
+  sky::Vector3 GetPosition(int x, int y, int z);
   /// The local Euler angles for child i.
-  Vector3 GetOrientation(int i) const;
+  sky::Vector3 GetOrientation(int i) const;
   /// Moves the children to the layout (the authoring command "Apply").
   void ApplyPositioning() override;
 

@@ -12,6 +12,8 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 sky::SphereCollider* OrvCircle::sphereCollider() {
   if (sky::SphereCollider* s = _sphereCollider.tryGet()) return s;
   auto* sphere = dynamic_cast<sky::SphereCollider*>(object().component<sky::Collider>());

@@ -13,9 +13,6 @@ class TypeRegistry;
 
 namespace skytoss {
 
-using sky::Quaternion;
-using sky::Vector3;
-
 /// A level-design tool for authoring mode: "Run" replaces the previous copies with Count copies around the
 /// object's origin, optionally facing outwards. While playing it switches itself and its sphere volume off
 /// before the first frame.
@@ -40,8 +37,8 @@ class OrvCircle : public sky::Component {
   /// Turn each copy so that its forward axis points away from the centre.
   bool FaceOutwards = false;
   /// The positions of the last run, local to this object, and the rotation belonging to each.
-  std::vector<Vector3> positions;
-  std::vector<Quaternion> rotations;
+  std::vector<sky::Vector3> positions;
+  std::vector<sky::Quaternion> rotations;
   /// Rebuild every frame in authoring mode, as the grid does.
   bool UpdateInRealTime = false;
 

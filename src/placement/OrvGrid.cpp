@@ -12,6 +12,8 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 sky::BoxCollider* OrvGrid::boxCollider() {
   if (sky::BoxCollider* b = _boxCollider.tryGet()) return b;
   auto* box = dynamic_cast<sky::BoxCollider*>(object().component<sky::Collider>());

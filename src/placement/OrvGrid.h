@@ -12,8 +12,6 @@ class TypeRegistry;
 
 namespace skytoss {
 
-using sky::Vector3;
-
 /// A level-design tool for authoring mode: "Run" replaces the previous copies with one copy per cell, set by
 /// spacing (Padding) or by count. While playing it switches itself and its box volume off before the first frame.
 class OrvGrid : public sky::Component {
@@ -29,15 +27,15 @@ class OrvGrid : public sky::Component {
   /// The copies made by the last run.
   std::vector<sky::Ref<sky::SceneObject>> gameObjects;
   /// Distance between neighbouring cells per axis; a run in count mode overwrites it.
-  Vector3 Padding{1, 2, 1};
+  sky::Vector3 Padding{1, 2, 1};
   /// Jitter limits per axis.
-  Vector3 RandomVariance;
+  sky::Vector3 RandomVariance;
   /// Take the cells per axis from Count instead of from Padding.
   bool UseCount = false;
   /// Cells per axis in count mode; a run stores it back as whole numbers of at least 1.
-  Vector3 Count{3, 1, 3};
+  sky::Vector3 Count{3, 1, 3};
   /// The cell positions of the last run, local to this object.
-  std::vector<Vector3> positions;
+  std::vector<sky::Vector3> positions;
   /// Rebuild every frame in authoring mode.
   bool UpdateInRealTime = false;
 
@@ -47,7 +45,7 @@ class OrvGrid : public sky::Component {
   void Run();
   /// The cell positions (x slowest, z fastest), jittered and clamped into the box; writes Padding and Count
   /// in count mode.
-  std::vector<Vector3> CreatePositions();
+  std::vector<sky::Vector3> CreatePositions();
 
   bool runsInAuthoring() const override { return true; }
   void onAuthoringReset() override;

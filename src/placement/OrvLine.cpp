@@ -17,6 +17,8 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 namespace {
 
 // The smooth drawing samples the route at most this often, so a huge substep count cannot stall the view.

@@ -13,8 +13,6 @@ class TypeRegistry;
 
 namespace skytoss {
 
-using sky::Vector3;
-
 /// A level-design tool for authoring mode: "Run" replaces the previous copies with a new set spread along the
 /// route. The route queries serve any caller. While playing it switches itself off before the first frame.
 class OrvLine : public sky::Component {
@@ -28,10 +26,10 @@ class OrvLine : public sky::Component {
   };
   /// A position on the route and the unit direction there, in world space.
   struct RoutePoint {
-    Vector3 position;
-    Vector3 direction;
+    sky::Vector3 position;
+    sky::Vector3 direction;
     RoutePoint() = default;
-    RoutePoint(const Vector3& p, const Vector3& d) : position(p), direction(d) {}
+    RoutePoint(const sky::Vector3& p, const sky::Vector3& d) : position(p), direction(d) {}
   };
   /// Orders transforms by name in the culture's text order (Point 10 before Point 2, a before B).
   struct TransformNameComparer {
@@ -42,7 +40,7 @@ class OrvLine : public sky::Component {
   /// Smooth curve (true) or straight segments (false).
   bool smoothRoute = true;
   /// Cached route points in world space (stored with the scene).
-  std::vector<Vector3> points;
+  std::vector<sky::Vector3> points;
   /// Cached cumulative distances, one per route point; empty until cached.
   std::vector<float> distances;
   /// Close the route from the last waypoint back to the first.
@@ -54,7 +52,7 @@ class OrvLine : public sky::Component {
   // Scratch state of the last position query.
   int p0n = 0, p1n = 0, p2n = 0, p3n = 0;
   float i = 0;
-  Vector3 P0, P1, P2, P3;
+  sky::Vector3 P0, P1, P2, P3;
   /// Parent of the created copies.
   sky::Ref<sky::Transform> ParentTarget;
   /// Derive the distance between copies from their number.
@@ -66,8 +64,8 @@ class OrvLine : public sky::Component {
   /// Turn each copy to face along the route.
   bool LookForward = false;
   /// Fixed offset and jitter limits, in each copy's own frame.
-  Vector3 posOffset;
-  Vector3 randomPosVariance;
+  sky::Vector3 posOffset;
+  sky::Vector3 randomPosVariance;
   /// The templates to copy, one picked at random per copy.
   std::vector<sky::Ref<sky::Transform>> Items;
   /// The copies made by the last run.
@@ -84,21 +82,21 @@ class OrvLine : public sky::Component {
   /// The line itself.
   OrvLine& circuit() { return *this; }
   /// A fresh jitter within randomPosVariance.
-  Vector3 RandomPosVariance() const;
+  sky::Vector3 RandomPosVariance() const;
 
   /// Removes the previous copies and places a new set (the authoring command "Run").
   void Run();
   /// Re-reads the waypoints from the children, sorted by name.
   void AssignChildren();
   /// The route position at `dist` from waypoint 0 (from the cache). ArgumentError before any caching.
-  Vector3 GetRoutePosition(float dist);
+  sky::Vector3 GetRoutePosition(float dist);
   /// Position and unit direction at `dist`.
   RoutePoint GetRoutePoint(float dist);
   /// The route queries at a fraction of the length, clamped into [0, 1].
-  Vector3 GetRoutPositionNormalized(float normDist);
+  sky::Vector3 GetRoutPositionNormalized(float normDist);
   RoutePoint GetRoutePointNormalized(float normDist);
   /// The point of segment vA-vB nearest to vPoint.
-  static Vector3 ClosestPointOnLine(const Vector3& vA, const Vector3& vB, const Vector3& vPoint);
+  static sky::Vector3 ClosestPointOnLine(const sky::Vector3& vA, const sky::Vector3& vB, const sky::Vector3& vPoint);
   /// Draws the route as debug lines (what the authoring view calls each time it draws, and again when the
   /// object is selected).
   void DrawGizmos(bool selected);
@@ -112,7 +110,7 @@ class OrvLine : public sky::Component {
  private:
   int numPoints() const { return static_cast<int>(waypointList.items.size()); }
   void CachePositionsAndDistances();
-  static Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t);
+  static sky::Vector3 CatmullRom(const sky::Vector3& p0, const sky::Vector3& p1, const sky::Vector3& p2, const sky::Vector3& p3, float t);
 };
 
 }  // namespace skytoss

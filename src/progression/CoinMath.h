@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace sky::CoinMath {
+namespace skytoss::CoinMath {
 
 /// a + b, held at the 32-bit bounds.
 inline int addSaturated(int a, int b) {
@@ -22,4 +22,4 @@ inline int truncateSaturated(float v) {
   return static_cast<int>(v);
 }
 
-}  // namespace sky::CoinMath
+}  // namespace skytoss::CoinMath

@@ -6,7 +6,9 @@
 #include "platform/core/SceneObject.h"
 #include "platform/time/Time.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void CoinMovingUi::onEnabled() { startSequence(waitThenMove()); }
 
@@ -33,4 +35,4 @@ void CoinMovingUi::registerType(TypeRegistry& r) {
       .field("canMove", &CoinMovingUi::canMove);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -3,15 +3,17 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// On the flying coin and diamond templates, so every copy carries one.
-class CoinMovingUi : public Component {
+class CoinMovingUi : public sky::Component {
   SKY_COMPONENT(CoinMovingUi)
 
  public:
-  Ref<Transform> toTransform;
+  sky::Ref<sky::Transform> toTransform;
   /// World units per second.
   float speed = 0;
   /// Seconds before the sprite may fly.
@@ -25,10 +27,10 @@ class CoinMovingUi : public Component {
   void onEnabled() override;
   void onFrame() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 
  private:
-  Sequence waitThenMove();
+  sky::Sequence waitThenMove();
 };
 
-}  // namespace sky
+}  // namespace skytoss

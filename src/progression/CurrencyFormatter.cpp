@@ -2,7 +2,9 @@
 
 #include "platform/math/NumberText.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 std::string CurrencyFormatter::FormatMoney(int number) {
   std::string t = toText(number);
@@ -28,4 +30,4 @@ std::string CurrencyFormatter::FormatMoney(int number) {
   return toText(v) + fraction + suffixes[passes - 1];
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace sky {
+namespace skytoss {
 
 /// Stateless money text: 1234 -> "1.23K", 1500000 -> "1.5M".
 class CurrencyFormatter {
@@ -13,4 +13,4 @@ class CurrencyFormatter {
   static std::string FormatMoney(int number);
 };
 
-}  // namespace sky
+}  // namespace skytoss

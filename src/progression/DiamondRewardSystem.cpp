@@ -12,7 +12,9 @@
 #include "progression/MoneyEarnSystem.h"
 #include "progression/PersistedKeys.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 namespace {
 int multiplied(int a, int b) {
@@ -62,4 +64,4 @@ void DiamondRewardSystem::registerType(TypeRegistry& r) {
       .method("spawnDiamonds", &DiamondRewardSystem::spawnDiamonds);
 }
 
-}  // namespace sky
+}  // namespace skytoss

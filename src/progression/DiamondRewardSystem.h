@@ -3,22 +3,24 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class Text;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Diamond reward (scene singleton). Only the part of a payout above the flying maximum is stored.
-class DiamondRewardSystem : public Component {
+class DiamondRewardSystem : public sky::Component {
   SKY_COMPONENT(DiamondRewardSystem)
 
  public:
-  static inline Ref<DiamondRewardSystem> instance;
+  static inline sky::Ref<DiamondRewardSystem> instance;
 
-  Ref<SceneObject> flyingDiamond;
-  Ref<SceneObject> panel;
-  Ref<SceneObject> nextButton;
-  Ref<Text> diamondCollectedText;
-  Ref<Text> totalDiamondsText;
+  sky::Ref<sky::SceneObject> flyingDiamond;
+  sky::Ref<sky::SceneObject> panel;
+  sky::Ref<sky::SceneObject> nextButton;
+  sky::Ref<sky::Text> diamondCollectedText;
+  sky::Ref<sky::Text> totalDiamondsText;
   float coinMin = 0;
   float coinMax = 0;
   int diamonds = 0;
@@ -38,7 +40,7 @@ class DiamondRewardSystem : public Component {
   void onCreated() override { instance = this; }
   void onPhysicsStep() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

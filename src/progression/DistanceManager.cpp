@@ -3,7 +3,9 @@
 #include "platform/content/TypeRegistry.h"
 #include "platform/store/SettingsStore.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void DistanceManager::onCreated() {
   instance = this;
@@ -21,4 +23,4 @@ void DistanceManager::registerType(TypeRegistry& r) {
   r.component<DistanceManager>().method("SetBestDistance", &DistanceManager::SetBestDistance);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -4,15 +4,17 @@
 #include "progression/PersistedKeys.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Scene singleton for games scored by distance; comparing with the old best is the caller's business.
-class DistanceManager : public Component {
+class DistanceManager : public sky::Component {
   SKY_COMPONENT(DistanceManager)
 
  public:
-  static inline Ref<DistanceManager> instance;
+  static inline sky::Ref<DistanceManager> instance;
   static constexpr const char* bestDistancePrefsKey = PersistedKeys::bestDistance;
 
   /// Read from the store when created; 0 on a fresh install.
@@ -25,7 +27,7 @@ class DistanceManager : public Component {
 
   void onCreated() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

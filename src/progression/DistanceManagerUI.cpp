@@ -7,7 +7,9 @@
 #include "platform/ui/Text.h"
 #include "progression/CoinMath.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void DistanceManagerUI::onCreated() { instance = this; }
 
@@ -40,4 +42,4 @@ void DistanceManagerUI::registerType(TypeRegistry& r) {
       .method("SetCurrentDistance", &DistanceManagerUI::SetCurrentDistance);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -4,29 +4,31 @@
 #include "platform/core/Transform.h"
 
 namespace sky {
-
 class Image;
 class Text;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Scene singleton; the display values are set through Init and SetCurrentDistance (or authored).
-class DistanceManagerUI : public Component {
+class DistanceManagerUI : public sky::Component {
   SKY_COMPONENT(DistanceManagerUI)
 
  public:
-  static inline Ref<DistanceManagerUI> instance;
+  static inline sky::Ref<DistanceManagerUI> instance;
 
   float best = 0;
   /// The distance that fills the bar.
   float maxDistance = 0;
   float currentDistance = 0;
-  Ref<Image> fillImage;
+  sky::Ref<sky::Image> fillImage;
   /// Markers; nothing moves them.
-  Ref<Transform> currentObj;
-  Ref<Transform> bestObj;
-  Ref<Text> currentTxt;
-  Ref<Text> bestTxt;
-  Ref<Text> maxDistanceTxt;
+  sky::Ref<sky::Transform> currentObj;
+  sky::Ref<sky::Transform> bestObj;
+  sky::Ref<sky::Text> currentTxt;
+  sky::Ref<sky::Text> bestTxt;
+  sky::Ref<sky::Text> maxDistanceTxt;
   /// Last fill fraction, 0..1.
   float ratio = 0;
 
@@ -37,7 +39,7 @@ class DistanceManagerUI : public Component {
 
   void onCreated() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -4,7 +4,9 @@
 #include "platform/store/SettingsStore.h"
 #include "progression/CoinMath.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void EconomyManager::onCreated() {
   instance = this;
@@ -38,4 +40,4 @@ void EconomyManager::registerType(TypeRegistry& r) {
       .method("AddGems", &EconomyManager::AddGems);
 }
 
-}  // namespace sky
+}  // namespace skytoss

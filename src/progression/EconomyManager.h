@@ -5,15 +5,17 @@
 #include "progression/PersistedKeys.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The wallet (scene singleton). Totals saturate at the 32-bit bounds rather than wrap.
-class EconomyManager : public Component {
+class EconomyManager : public sky::Component {
   SKY_COMPONENT(EconomyManager)
 
  public:
-  static inline Ref<EconomyManager> instance;
+  static inline sky::Ref<EconomyManager> instance;
   static constexpr const char* coinsPrefsKey = PersistedKeys::totalCoins;
   static constexpr const char* gemsPrefsKey = PersistedKeys::totalGems;
 
@@ -32,7 +34,7 @@ class EconomyManager : public Component {
   void onCreated() override;
   void onFirstFrame() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

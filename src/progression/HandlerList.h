@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace sky {
+namespace skytoss {
 
 /// A public list of handlers raised by its owner; an empty list is skipped.
 template <class Arg>
@@ -29,4 +29,4 @@ class HandlerList {
   std::vector<Handler> handlers_;
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -10,7 +10,9 @@
 #include "platform/store/SettingsStore.h"
 #include "progression/PersistedKeys.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void LevelLoader::onCreated() {
   setTargetFrameRate(60);
@@ -45,4 +47,4 @@ void LevelLoader::registerType(TypeRegistry& r) {
       .field("isDebug", &LevelLoader::isDebug);
 }
 
-}  // namespace sky
+}  // namespace skytoss

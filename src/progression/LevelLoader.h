@@ -3,17 +3,19 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Persistent singleton: the first loader survives scene loads; a later one removes its own object.
-class LevelLoader : public Component {
+class LevelLoader : public sky::Component {
   SKY_COMPONENT(LevelLoader)
 
  public:
-  static inline Ref<LevelLoader> instance;
+  static inline sky::Ref<LevelLoader> instance;
 
-  Ref<SceneObject> loadingScreen;
+  sky::Ref<sky::SceneObject> loadingScreen;
   /// Loaded instead of "SCENEX" when isDebug is on.
   int levelIndex = 0;
   /// The length of the scene list, loader scene included; bound of the scene-index wrap.
@@ -21,11 +23,11 @@ class LevelLoader : public Component {
   bool isDebug = false;
 
   /// Waits 0.1 s, loads the level scene asynchronously, hides the loading screen, reports the start.
-  Sequence LoadLevel();
+  sky::Sequence LoadLevel();
 
   void onCreated() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -3,7 +3,9 @@
 #include "platform/content/TypeRegistry.h"
 #include "platform/ui/Slider.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void LevelProgressManager::registerType(TypeRegistry& r) {
   r.component<LevelProgressManager>()
@@ -11,4 +13,4 @@ void LevelProgressManager::registerType(TypeRegistry& r) {
       .method("UpdateTheProgress", &LevelProgressManager::UpdateTheProgress);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -3,25 +3,27 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class Slider;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Scene singleton holding the progress slider.
-class LevelProgressManager : public Component {
+class LevelProgressManager : public sky::Component {
   SKY_COMPONENT(LevelProgressManager)
 
  public:
-  static inline Ref<LevelProgressManager> instance;
+  static inline sky::Ref<LevelProgressManager> instance;
 
-  Ref<Slider> slider;
+  sky::Ref<sky::Slider> slider;
 
   /// Does nothing: no component moves the slider.
   void UpdateTheProgress() {}
 
   void onCreated() override { instance = this; }
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

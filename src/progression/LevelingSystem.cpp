@@ -10,7 +10,9 @@
 #include "progression/LevelLoader.h"
 #include "progression/PersistedKeys.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 namespace keys = PersistedKeys;
 
@@ -63,4 +65,4 @@ void LevelingSystem::registerType(TypeRegistry& r) {
       .method("OneTimeInitializier", &LevelingSystem::OneTimeInitializier);
 }
 
-}  // namespace sky
+}  // namespace skytoss

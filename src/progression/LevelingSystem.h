@@ -3,19 +3,21 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class Text;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Level counters (scene singleton). Seeds the record on the very first run, before it registers.
-class LevelingSystem : public Component {
+class LevelingSystem : public sky::Component {
   SKY_COMPONENT(LevelingSystem)
 
  public:
-  static inline Ref<LevelingSystem> instance;
+  static inline sky::Ref<LevelingSystem> instance;
 
-  Ref<Text> CurrentLevelText;
-  Ref<Text> nextLevelText;
+  sky::Ref<sky::Text> CurrentLevelText;
+  sky::Ref<sky::Text> nextLevelText;
   /// Authored but unread; the wrap-around uses LevelLoader::totalLevels.
   int totalLevel = 0;
 
@@ -28,7 +30,7 @@ class LevelingSystem : public Component {
   void onFirstFrame() override;
   void onFrame() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -6,7 +6,9 @@
 
 #include "platform/core/Errors.h"
 
-namespace sky::LocalTimeStamp {
+namespace skytoss::LocalTimeStamp {
+
+using namespace sky;
 
 namespace {
 using Ticks = std::chrono::duration<int64_t, std::ratio<1, ticksPerSecond>>;
@@ -59,4 +61,4 @@ int64_t parse(const std::string& text, const std::string& what) {
   return v;
 }
 
-}  // namespace sky::LocalTimeStamp
+}  // namespace skytoss::LocalTimeStamp

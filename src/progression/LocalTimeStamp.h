@@ -6,7 +6,7 @@
 
 #include "platform/services/WallClock.h"
 
-namespace sky::LocalTimeStamp {
+namespace skytoss::LocalTimeStamp {
 
 inline constexpr int64_t ticksPerSecond = 10'000'000;
 /// Ticks from 0001-01-01 to 1970-01-01.
@@ -15,15 +15,15 @@ inline constexpr int64_t unixEpochTicks = 621'355'968'000'000'000;
 inline constexpr int64_t maxTicks = 3'155'378'975'999'999'999;
 
 /// Ticks since 0001-01-01 of a universal instant.
-int64_t ticksOf(WallClock::Universal instant);
+int64_t ticksOf(sky::WallClock::Universal instant);
 /// The local wall-clock reading of a universal instant, in ticks since 0001-01-01 (local).
-int64_t localTicksOf(WallClock::Universal instant);
+int64_t localTicksOf(sky::WallClock::Universal instant);
 /// The stamp of a universal instant, local-time kind.
-int64_t encode(WallClock::Universal instant);
+int64_t encode(sky::WallClock::Universal instant);
 /// The local wall-clock reading a stamp stands for, in ticks since 0001-01-01 (local).
 /// Stamps without the local kind are taken as the reading itself.
 int64_t decodeToLocalTicks(int64_t stamp);
 /// Parses decimal text of a signed 64-bit integer; ArgumentError naming `what` when it is not one.
 int64_t parse(const std::string& text, const std::string& what);
 
-}  // namespace sky::LocalTimeStamp
+}  // namespace skytoss::LocalTimeStamp

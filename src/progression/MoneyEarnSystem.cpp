@@ -11,7 +11,9 @@
 #include "progression/UpgradeManager.h"
 #include "screens/CoreLoopUi.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void spawnFlyingCopies(const SceneObject& templ, int count, float offsetMin, float offsetMax) {
   for (int i = 0; i < count; ++i) {
@@ -44,4 +46,4 @@ void MoneyEarnSystem::registerType(TypeRegistry& r) {
       .method("collectTheMoney", &MoneyEarnSystem::collectTheMoney);
 }
 
-}  // namespace sky
+}  // namespace skytoss

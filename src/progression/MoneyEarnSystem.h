@@ -3,17 +3,19 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The coin payout at the end of a level.
-class MoneyEarnSystem : public Component {
+class MoneyEarnSystem : public sky::Component {
   SKY_COMPONENT(MoneyEarnSystem)
 
  public:
-  Ref<SceneObject> objToDisable;
+  sky::Ref<sky::SceneObject> objToDisable;
   /// Template of one flying coin; copies go under the template's own parent.
-  Ref<SceneObject> flyingMoney;
+  sky::Ref<sky::SceneObject> flyingMoney;
   /// Range of the random offset of each copy from the template, per axis.
   float coinMin = 0;
   float coinMax = 0;
@@ -23,10 +25,10 @@ class MoneyEarnSystem : public Component {
   /// Pays the maximum height in coins, shows the coins flying, advances the level and restarts.
   void collectTheMoney();
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
 /// Copies of a flying-sprite template under its parent at random x, y offsets, world z = 0, activated.
-void spawnFlyingCopies(const SceneObject& templ, int count, float offsetMin, float offsetMax);
+void spawnFlyingCopies(const sky::SceneObject& templ, int count, float offsetMin, float offsetMax);
 
-}  // namespace sky
+}  // namespace skytoss

@@ -9,7 +9,9 @@
 #include "progression/LocalTimeStamp.h"
 #include "progression/UpgradeManager.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void OfflineEarningsManager::onCreated() { instance = this; }
 
@@ -62,4 +64,4 @@ void OfflineEarningsManager::registerType(TypeRegistry& r) {
       .method("CheckForEarnings", &OfflineEarningsManager::CheckForEarnings);
 }
 
-}  // namespace sky
+}  // namespace skytoss

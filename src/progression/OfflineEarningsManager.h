@@ -4,15 +4,17 @@
 #include "progression/PersistedKeys.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Offline earnings (scene singleton).
-class OfflineEarningsManager : public Component {
+class OfflineEarningsManager : public sky::Component {
   SKY_COMPONENT(OfflineEarningsManager)
 
  public:
-  static inline Ref<OfflineEarningsManager> instance;
+  static inline sky::Ref<OfflineEarningsManager> instance;
   static constexpr const char* timePrefsKey = PersistedKeys::lastActiveTime;
 
   float minRequiredSecondsToGiveReward = 60;
@@ -24,7 +26,7 @@ class OfflineEarningsManager : public Component {
   /// Begins the check sequence.
   void CheckForEarnings();
   /// Two ends of frames later, pays for the time since the stored stamp when it passes the minimum.
-  Sequence _CheckForEarnings();
+  sky::Sequence _CheckForEarnings();
 
   void onCreated() override;
   void onFirstFrame() override;
@@ -32,7 +34,7 @@ class OfflineEarningsManager : public Component {
   void onApplicationPaused(bool paused) override;
   void onQuitting() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,7 +1,7 @@
 // Every key the game keeps in the settings store, in one place.
 #pragma once
 
-namespace sky::PersistedKeys {
+namespace skytoss::PersistedKeys {
 
 /// Integer, 1 once the first-run seeding has run.
 inline constexpr const char* start = "start";
@@ -29,4 +29,4 @@ inline constexpr const char* lastActiveTime = "LAST_ACTIVE_TIME";
 /// Float, the best distance reached.
 inline constexpr const char* bestDistance = "BEST_DISTANCE";
 
-}  // namespace sky::PersistedKeys
+}  // namespace skytoss::PersistedKeys

@@ -3,6 +3,8 @@
 #include "platform/content/TypeRegistry.h"
 #include "progression/CoinMovingUi.h"
 #include "progression/DiamondRewardSystem.h"
+#include "progression/DistanceManager.h"
+#include "progression/DistanceManagerUI.h"
 #include "progression/EconomyManager.h"
 #include "progression/LevelLoader.h"
 #include "progression/LevelProgressManager.h"
@@ -12,7 +14,9 @@
 #include "progression/UpgradeConfigScriptableObject.h"
 #include "progression/UpgradeManager.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void registerProgressionTypes() {
   TypeRegistry& r = types();
@@ -28,6 +32,8 @@ void registerProgressionTypes() {
   MoneyEarnSystem::registerType(r);
   DiamondRewardSystem::registerType(r);
   CoinMovingUi::registerType(r);
+  DistanceManager::registerType(r);
+  DistanceManagerUI::registerType(r);
 }
 
-}  // namespace sky
+}  // namespace skytoss

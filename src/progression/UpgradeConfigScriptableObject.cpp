@@ -2,11 +2,13 @@
 
 #include "platform/content/TypeRegistry.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void UpgradeConfigScriptableObject::registerType(TypeRegistry& r) {
   r.asset<UpgradeConfigScriptableObject>("UpgradeConfigScriptableObject")
       .field("upgradeConfigData", &UpgradeConfigScriptableObject::upgradeConfigData);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -5,13 +5,15 @@
 #include "progression/UpgradeData.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The categories in catalogue (and shop icon) order; the first is strength.
 struct UpgradeConfigScriptableObject {
   std::vector<UpgradeData> upgradeConfigData;
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -5,7 +5,9 @@
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Errors.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 const UpgradeLevelData& UpgradeData::currentLevelObj() const {
   if (levels.empty()) throw ContentError("UpgradeData '" + name + "': field 'levels' is empty.");
@@ -21,4 +23,4 @@ void UpgradeData::registerType(TypeRegistry& r) {
       .field("levels", &UpgradeData::levels);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -6,8 +6,10 @@
 #include "progression/UpgradeLevelData.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// A category. Levels count from 1 and index the ladder directly (level 1 is the second record).
 struct UpgradeData {
@@ -15,7 +17,7 @@ struct UpgradeData {
   std::string description;
   int currentLevel = 0;
   std::vector<UpgradeLevelData> levels;
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 
   /// The record at `currentLevel`, clamped to the ladder; ContentError naming the category when empty.
   const UpgradeLevelData& currentLevelObj() const;
@@ -23,4 +25,4 @@ struct UpgradeData {
   int currentPrice() const { return currentLevelObj().price; }
 };
 
-}  // namespace sky
+}  // namespace skytoss

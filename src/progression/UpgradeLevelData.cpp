@@ -2,10 +2,12 @@
 
 #include "platform/content/TypeRegistry.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void UpgradeLevelData::registerType(TypeRegistry& r) {
   r.record<UpgradeLevelData>("UpgradeLevelData").field("value", &UpgradeLevelData::value).field("price", &UpgradeLevelData::price);
 }
 
-}  // namespace sky
+}  // namespace skytoss

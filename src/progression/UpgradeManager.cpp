@@ -9,7 +9,9 @@
 #include "progression/CoinMath.h"
 #include "progression/EconomyManager.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void UpgradeManager::onCreated() {
   instance = this;
@@ -78,4 +80,4 @@ void UpgradeManager::registerType(TypeRegistry& r) {
       .method("updateCurrentIndex", &UpgradeManager::updateCurrentIndex);
 }
 
-}  // namespace sky
+}  // namespace skytoss

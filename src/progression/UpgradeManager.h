@@ -11,15 +11,17 @@
 #include "progression/UpgradeConfigScriptableObject.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The upgrade shop's logic (scene singleton). The map holds the catalogue's own categories.
-class UpgradeManager : public Component {
+class UpgradeManager : public sky::Component {
   SKY_COMPONENT(UpgradeManager)
 
  public:
-  static inline Ref<UpgradeManager> instance;
+  static inline sky::Ref<UpgradeManager> instance;
 
   std::shared_ptr<UpgradeConfigScriptableObject> upgradeConfig;
   std::map<std::string, UpgradeData*> upgradeConfigsByName;
@@ -45,10 +47,10 @@ class UpgradeManager : public Component {
 
   void onCreated() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 
  private:
   UpgradeData& categoryAt(int position) const;
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -4,7 +4,9 @@
 #include "platform/render/Texture.h"
 #include "platform/ui/Image.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void ColorPicker::SendColor(const Ref<Image>&) {}
 
@@ -14,4 +16,4 @@ void ColorPicker::registerType(TypeRegistry& r) {
   r.component<ColorPicker>().field("currentSkin", &ColorPicker::currentSkin);
 }
 
-}  // namespace sky
+}  // namespace skytoss

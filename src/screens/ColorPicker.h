@@ -8,18 +8,20 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class Image;
 class Texture;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// A character-customisation hook. Its two operations do nothing yet, so neither event is raised by the game.
-class ColorPicker : public Component {
+class ColorPicker : public sky::Component {
   SKY_COMPONENT(ColorPicker)
 
  public:
   /// A handler of a new texture.
-  using ChangeEvent = std::function<void(std::shared_ptr<Texture> newTexture)>;
+  using ChangeEvent = std::function<void(std::shared_ptr<sky::Texture> newTexture)>;
 
   /// Handlers called in subscription order; each subscription has an id that removes it.
   class ChangeEventList {
@@ -34,7 +36,7 @@ class ColorPicker : public Component {
       std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
     }
     /// Calls every handler; one added or removed meanwhile takes effect at the next raise.
-    void raise(const std::shared_ptr<Texture>& newTexture) const {
+    void raise(const std::shared_ptr<sky::Texture>& newTexture) const {
       const auto snapshot = handlers_;
       for (const auto& h : snapshot) h.second(newTexture);
     }
@@ -49,17 +51,17 @@ class ColorPicker : public Component {
   static ChangeEventList HairChangeEvent;
 
   /// A texture reference; nothing reads it.
-  std::shared_ptr<Texture> currentSkin;
+  std::shared_ptr<sky::Texture> currentSkin;
 
   /// Receives the image of a chosen skin; does nothing.
-  void SendColor(const Ref<Image>& image);
+  void SendColor(const sky::Ref<sky::Image>& image);
   /// Receives the image of a chosen hair colour; does nothing.
-  void SendHairColor(const Ref<Image>& image);
+  void SendHairColor(const sky::Ref<sky::Image>& image);
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
 inline ColorPicker::ChangeEventList ColorPicker::SkinChangeEvent;
 inline ColorPicker::ChangeEventList ColorPicker::HairChangeEvent;
 
-}  // namespace sky
+}  // namespace skytoss

@@ -8,7 +8,9 @@
 #include "progression/DiamondRewardSystem.h"
 #include "progression/LevelingSystem.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void CoreLoopUi::onCreated() { instance = this; }
 
@@ -74,4 +76,4 @@ void CoreLoopUi::registerType(TypeRegistry& r) {
       .method("restartTheLevel", &CoreLoopUi::restartTheLevel);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -3,23 +3,25 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Outcome screens (scene singleton).
-class CoreLoopUi : public Component {
+class CoreLoopUi : public sky::Component {
   SKY_COMPONENT(CoreLoopUi)
 
  public:
-  static inline Ref<CoreLoopUi> instance;
+  static inline sky::Ref<CoreLoopUi> instance;
 
   /// Not used by any operation.
-  Ref<SceneObject> startingPanel;
+  sky::Ref<sky::SceneObject> startingPanel;
   /// The persistent common object (the one carrying the loader), destroyed before scene 0 reloads.
-  Ref<SceneObject> commonLevel;
-  Ref<SceneObject> WinPanel;
-  Ref<SceneObject> deathPanel;
-  Ref<SceneObject> hudCanvas;
+  sky::Ref<sky::SceneObject> commonLevel;
+  sky::Ref<sky::SceneObject> WinPanel;
+  sky::Ref<sky::SceneObject> deathPanel;
+  sky::Ref<sky::SceneObject> hudCanvas;
   bool hasWon = false;
   bool hasLost = false;
 
@@ -32,14 +34,14 @@ class CoreLoopUi : public Component {
   /// Ends the level play; on the win path pays out the diamond reward first.
   void restartTheLevel(bool isWinButton);
 
-  Sequence winSequence();
-  Sequence looseSequence();
+  sky::Sequence winSequence();
+  sky::Sequence looseSequence();
   /// Waits `delay`, destroys commonLevel and loads scene 0.
-  Sequence restartSequence(float delay);
+  sky::Sequence restartSequence(float delay);
 
   void onCreated() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -5,7 +5,9 @@
 #include "platform/render/Material.h"
 #include "screens/ColorPicker.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void CustomizableCharacter::onEnabled() {
   // The events are class-wide and may outlive this character, so handlers hold a checked reference.
@@ -45,4 +47,4 @@ void CustomizableCharacter::registerType(TypeRegistry& r) {
       .field("hair_Mat", &CustomizableCharacter::hair_Mat);
 }
 
-}  // namespace sky
+}  // namespace skytoss

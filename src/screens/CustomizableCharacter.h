@@ -6,37 +6,40 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
-class ColorPicker;
 class Material;
 class Texture;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
+
+class ColorPicker;
 
 /// Subscribes at every enabling; subscriptions outlive disabling and end only when the character is destroyed.
-class CustomizableCharacter : public Component {
+class CustomizableCharacter : public sky::Component {
   SKY_COMPONENT(CustomizableCharacter)
 
  public:
   /// Set: the character follows skin changes.
-  Ref<ColorPicker> skinColorPicker;
+  sky::Ref<ColorPicker> skinColorPicker;
   /// Set: the character follows hair changes.
-  Ref<ColorPicker> hairColorPicker;
-  std::shared_ptr<Material> skin_Mat;
-  std::shared_ptr<Material> hair_Mat;
+  sky::Ref<ColorPicker> hairColorPicker;
+  std::shared_ptr<sky::Material> skin_Mat;
+  std::shared_ptr<sky::Material> hair_Mat;
 
   /// skin_Mat's main texture = newTex (every object sharing the material changes).
-  void SetSkinColor(std::shared_ptr<Texture> newTex);
+  void SetSkinColor(std::shared_ptr<sky::Texture> newTex);
   /// hair_Mat's main texture = newTex.
-  void SetHairColor(std::shared_ptr<Texture> newTex);
+  void SetHairColor(std::shared_ptr<sky::Texture> newTex);
 
   void onEnabled() override;
   void onDestroyed() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 
  private:
   std::vector<int> skinSubscriptions_;
   std::vector<int> hairSubscriptions_;
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -7,7 +7,7 @@
 #include "platform/content/JsonText.h"
 #include "platform/content/TypeRegistry.h"
 
-namespace sky {
+namespace skytoss {
 
 /// Class-wide and generic over the element type: registered records, numbers, strings, vectors.
 class JsonUtilityArrays {
@@ -27,16 +27,16 @@ class JsonUtilityArrays {
   template <class T>
   static std::string ToJson(const std::vector<T>& array, bool prettyPrint) {
     registerWrapper<T>();
-    const std::string text = types().toJson(Wrapper<T>{array});
-    return prettyPrint ? layoutJson(text, true, "JsonUtilityArrays.ToJson") : text;
+    const std::string text = sky::types().toJson(Wrapper<T>{array});
+    return prettyPrint ? sky::layoutJson(text, true, "JsonUtilityArrays.ToJson") : text;
   }
   /// The array under "Items", or no array when the object has no "Items". ContentError on text that is not
   /// a JSON object, on malformed JSON, and on items that do not fit T (the error names the item and field).
   template <class T>
   static std::optional<std::vector<T>> FromJson(const std::string& json) {
-    if (!jsonHasMember(json, "Items", "JsonUtilityArrays.FromJson")) return std::nullopt;
+    if (!sky::jsonHasMember(json, "Items", "JsonUtilityArrays.FromJson")) return std::nullopt;
     registerWrapper<T>();
-    return types().fromJson<Wrapper<T>>(json).Items;
+    return sky::types().fromJson<Wrapper<T>>(json).Items;
   }
 
  private:
@@ -44,13 +44,13 @@ class JsonUtilityArrays {
   template <class T>
   static void registerWrapper() {
     static const bool registered = [] {
-      const RecordType* element = types().findRecord(typeid(T));
-      const std::string name = "JsonUtilityArrays.Wrapper<" + (element ? element->name : valueType<T>().cppName) + ">";
-      types().record<Wrapper<T>>(name).field("Items", &Wrapper<T>::Items);
+      const sky::RecordType* element = sky::types().findRecord(typeid(T));
+      const std::string name = "JsonUtilityArrays.Wrapper<" + (element ? element->name : sky::valueType<T>().cppName) + ">";
+      sky::types().record<Wrapper<T>>(name).field("Items", &Wrapper<T>::Items);
       return true;
     }();
     (void)registered;
   }
 };
 
-}  // namespace sky
+}  // namespace skytoss

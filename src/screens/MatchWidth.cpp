@@ -7,7 +7,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 float MatchWidth::verticalFieldOfView(float horizontalFoV, float width, float height) {
   const float halfWidth = std::tan(horizontalFoV * 0.5f * Mathf::Deg2Rad);
@@ -31,4 +33,4 @@ void MatchWidth::registerType(TypeRegistry& r) {
       .field("is3DCamera", &MatchWidth::is3DCamera);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -3,12 +3,14 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class Camera;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// On a camera object; only cameras marked as perspective are changed.
-class MatchWidth : public Component {
+class MatchWidth : public sky::Component {
   SKY_COMPONENT(MatchWidth)
 
  public:
@@ -18,7 +20,7 @@ class MatchWidth : public Component {
   float horizontalFoV = 60;
   bool is3DCamera = false;
   /// The camera on the same object, found before the first frame.
-  Ref<Camera> _camera;
+  sky::Ref<sky::Camera> _camera;
 
   /// The vertical field of view that gives `horizontalFoV` across a screen of width x height pixels.
   static float verticalFieldOfView(float horizontalFoV, float width, float height);
@@ -26,7 +28,7 @@ class MatchWidth : public Component {
   void onFirstFrame() override;
   void onFrame() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

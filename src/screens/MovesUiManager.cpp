@@ -5,7 +5,9 @@
 #include "platform/ui/Text.h"
 #include "screens/CoreLoopUi.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void MovesUiManager::increaseTheMovesCount(int amount) {
   availableMoves = amount;
@@ -32,4 +34,4 @@ void MovesUiManager::registerType(TypeRegistry& r) {
       .method("decreaseTheMoves", &MovesUiManager::decreaseTheMoves);
 }
 
-}  // namespace sky
+}  // namespace skytoss

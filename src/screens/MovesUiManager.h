@@ -3,20 +3,22 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class Text;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Moves counter (scene singleton).
-class MovesUiManager : public Component {
+class MovesUiManager : public sky::Component {
   SKY_COMPONENT(MovesUiManager)
 
  public:
-  static inline Ref<MovesUiManager> instance;
+  static inline sky::Ref<MovesUiManager> instance;
 
   int availableMoves = 0;
   /// Not written by any operation.
-  Ref<Text> movesText;
+  sky::Ref<sky::Text> movesText;
 
   /// Replaces the count (it does not add) and stops the danger overlay.
   void increaseTheMovesCount(int amount);
@@ -24,11 +26,11 @@ class MovesUiManager : public Component {
   void decreaseTheMoves();
   int returnTheAvailableMoves() const { return availableMoves; }
   /// Waits 2 s, then declares the loss if no moves were granted meanwhile.
-  Sequence gameOverWithDelay();
+  sky::Sequence gameOverWithDelay();
 
   void onCreated() override { instance = this; }
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -4,7 +4,9 @@
 #include "platform/scene/SceneManager.h"
 #include "screens/CoreLoopUi.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void PlayFromAnyScene::onEnabled() {
   if (!CoreLoopUi::instance) scenes().loadScene(0);
@@ -12,4 +14,4 @@ void PlayFromAnyScene::onEnabled() {
 
 void PlayFromAnyScene::registerType(TypeRegistry& r) { r.component<PlayFromAnyScene>(); }
 
-}  // namespace sky
+}  // namespace skytoss

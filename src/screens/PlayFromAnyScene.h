@@ -3,17 +3,19 @@
 #include "platform/core/Component.h"
 
 namespace sky {
-
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// Loads scene 0 when enabled without a live CoreLoopUi.
-class PlayFromAnyScene : public Component {
+class PlayFromAnyScene : public sky::Component {
   SKY_COMPONENT(PlayFromAnyScene)
 
  public:
   void onEnabled() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

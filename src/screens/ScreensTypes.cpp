@@ -1,12 +1,17 @@
 #include "screens/ScreensTypes.h"
 
 #include "platform/content/TypeRegistry.h"
+#include "screens/ColorPicker.h"
 #include "screens/CoreLoopUi.h"
+#include "screens/CustomizableCharacter.h"
+#include "screens/MatchWidth.h"
 #include "screens/MovesUiManager.h"
 #include "screens/PlayFromAnyScene.h"
 #include "screens/UIController.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 void registerScreensTypes() {
   TypeRegistry& r = types();
@@ -14,6 +19,9 @@ void registerScreensTypes() {
   CoreLoopUi::registerType(r);
   PlayFromAnyScene::registerType(r);
   MovesUiManager::registerType(r);
+  MatchWidth::registerType(r);
+  ColorPicker::registerType(r);
+  CustomizableCharacter::registerType(r);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,9 +1,9 @@
 // Registration of every screens component with the type registry.
 #pragma once
 
-namespace sky {
+namespace skytoss {
 
 /// Registers the screens types; called once from the game's registration list.
 void registerScreensTypes();
 
-}  // namespace sky
+}  // namespace skytoss

@@ -14,7 +14,9 @@
 #include "progression/PersistedKeys.h"
 #include "progression/UpgradeManager.h"
 
-namespace sky {
+namespace skytoss {
+
+using namespace sky;
 
 namespace {
 template <class T>
@@ -121,4 +123,4 @@ void UIController::registerType(TypeRegistry& r) {
       .method("HideIcon", &UIController::HideIcon);
 }
 
-}  // namespace sky
+}  // namespace skytoss

@@ -6,32 +6,34 @@
 #include "platform/math/Color.h"
 
 namespace sky {
-
 class Button;
 class Image;
 class Text;
 class TypeRegistry;
+}  // namespace sky
+
+namespace skytoss {
 
 /// The shop and reward panel (scene singleton): a view over the upgrade manager and the wallet.
-class UIController : public Component {
+class UIController : public sky::Component {
   SKY_COMPONENT(UIController)
 
  public:
-  static inline Ref<UIController> instance;
+  static inline sky::Ref<UIController> instance;
 
   /// One icon per category, in catalogue order; each has a direct child named "Block".
-  std::vector<Ref<SceneObject>> icons;
-  Ref<SceneObject> bottomPanel;
-  Ref<Button> upgradeButton;
-  Ref<SceneObject> rewardPanel;
-  Ref<Text> earnedMoneyText;
-  Ref<Image> buyPanelImage;
-  std::vector<Color> itemBgColors;
+  std::vector<sky::Ref<sky::SceneObject>> icons;
+  sky::Ref<sky::SceneObject> bottomPanel;
+  sky::Ref<sky::Button> upgradeButton;
+  sky::Ref<sky::SceneObject> rewardPanel;
+  sky::Ref<sky::Text> earnedMoneyText;
+  sky::Ref<sky::Image> buyPanelImage;
+  std::vector<sky::Color> itemBgColors;
   int activeUpgradeWindowIndex = 0;
-  Ref<Text> coinAmountTxt;
-  Ref<Text> upgradeTitleTxt;
-  Ref<Text> upgradeDescriptionTxt;
-  Ref<Text> upgradePriceTxt;
+  sky::Ref<sky::Text> coinAmountTxt;
+  sky::Ref<sky::Text> upgradeTitleTxt;
+  sky::Ref<sky::Text> upgradeDescriptionTxt;
+  sky::Ref<sky::Text> upgradePriceTxt;
 
   /// Shows the reward panel with "$" and the maximum height.
   void showRewardPanel();
@@ -52,7 +54,7 @@ class UIController : public Component {
   void onFirstFrame() override;
   void onFrame() override;
 
-  static void registerType(TypeRegistry& r);
+  static void registerType(sky::TypeRegistry& r);
 };
 
-}  // namespace sky
+}  // namespace skytoss

@@ -1,9 +1,12 @@
 #include "spline/Collectible.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/time/Time.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 Notification Collectible::OnGreenCollected;
 
@@ -15,6 +18,10 @@ void Collectible::onTriggerEnter(const sky::Contact& other) {
   if (!other.object || !other.object->compareTag("Player")) return;
   OnGreenCollected.raise();
   object().setActive(false);
+}
+
+void Collectible::registerType(TypeRegistry& r) {
+  r.component<Collectible>().field("rotSpeed", &Collectible::rotSpeed);
 }
 
 }  // namespace skytoss

@@ -3,6 +3,10 @@
 #include "platform/core/Component.h"
 #include "spline/Notification.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// A green on the track; its object carries a trigger volume.
@@ -17,6 +21,9 @@ class Collectible : public sky::Component {
 
   void onFrame() override;
   void onTriggerEnter(const sky::Contact& other) override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
 }  // namespace skytoss

@@ -1,5 +1,6 @@
 #include "spline/GreensCounter.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/NumberText.h"
 #include "platform/ui/Text.h"
@@ -7,6 +8,8 @@
 #include "spline/WinLoseCondition.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 void GreensCounter::setText(const std::string& s) { object().expectComponent<sky::Text>().text = s; }
 
@@ -27,6 +30,10 @@ void GreensCounter::onDisabled() {
 void GreensCounter::UpdateTracker() {
   WinLoseCondition::_Counter += 1;
   setText(sky::toText(WinLoseCondition::_Counter) + "/" + sky::toText(WinLoseCondition::_Goal));
+}
+
+void GreensCounter::registerType(TypeRegistry& r) {
+  r.component<GreensCounter>();
 }
 
 }  // namespace skytoss

@@ -3,6 +3,10 @@
 #include "platform/core/Component.h"
 #include "spline/Notification.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// Writes "collected/goal" on the Text of its object.
@@ -14,6 +18,9 @@ class GreensCounter : public sky::Component {
   void onCreated() override;
   void onEnabled() override;
   void onDisabled() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 
  private:
   void UpdateTracker();

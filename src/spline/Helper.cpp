@@ -2,6 +2,8 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 Vector3 Helper::LocToGlobPos(const SplinePoint& spToTransform, const Vector3& localVector) {
   return spToTransform.position + spToTransform.rotation * localVector;
 }

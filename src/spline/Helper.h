@@ -8,8 +8,6 @@
 
 namespace skytoss {
 
-using sky::Vector2;
-
 /// Class-wide vector functions; no state.
 struct Helper {
   /// Appends a, b, c in that order.
@@ -20,15 +18,15 @@ struct Helper {
     list.push_back(c);
   }
   /// vto - vfrom.
-  static Vector2 GetVectorFromTo(const Vector2& vfrom, const Vector2& vto) { return vto - vfrom; }
+  static sky::Vector2 GetVectorFromTo(const sky::Vector2& vfrom, const sky::Vector2& vto) { return vto - vfrom; }
   /// vto - vfrom: the vector that leads from vfrom to vto.
-  static Vector3 VectorFromTo(const Vector3& vfrom, const Vector3& vto) { return vto - vfrom; }
+  static sky::Vector3 VectorFromTo(const sky::Vector3& vfrom, const sky::Vector3& vto) { return vto - vfrom; }
   /// A point in the spline point's frame, in world space.
-  static Vector3 LocToGlobPos(const SplinePoint& spToTransform, const Vector3& localVector);
+  static sky::Vector3 LocToGlobPos(const SplinePoint& spToTransform, const sky::Vector3& localVector);
   /// A direction in the spline point's frame, in world space (the position is ignored).
-  static Vector3 LocToGlobVector(const SplinePoint& spToTransform, const Vector3& localVector);
+  static sky::Vector3 LocToGlobVector(const SplinePoint& spToTransform, const sky::Vector3& localVector);
   /// The offset sp2.position - sp1.position (a vector, not a length).
-  static Vector3 Distance(const SplinePoint& sp1, const SplinePoint& sp2);
+  static sky::Vector3 Distance(const SplinePoint& sp1, const SplinePoint& sp2);
 };
 
 }  // namespace skytoss

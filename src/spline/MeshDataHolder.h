@@ -6,6 +6,10 @@
 #include "spline/Path.h"
 #include "spline/SplinePoint.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// Holds the road data that traversers follow.
@@ -23,6 +27,9 @@ class MeshDataHolder : public sky::Component {
   Path& GetPath() { return path; }
   /// Rebuilds the spline points from the path with the turning-samples builder; on failure the old ones stay.
   void UpdateSplinePoints(float spacing, float minDeltaAngle, int precision);
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
 }  // namespace skytoss

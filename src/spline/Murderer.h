@@ -2,6 +2,10 @@
 #pragma once
 #include "platform/core/Component.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// Its object carries a trigger volume.
@@ -10,6 +14,9 @@ class Murderer : public sky::Component {
 
  public:
   void onTriggerEnter(const sky::Contact& other) override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
 }  // namespace skytoss

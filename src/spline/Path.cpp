@@ -1,8 +1,11 @@
 #include "spline/Path.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "spline/PathArrays.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 using path_detail::at;
 
@@ -74,6 +77,49 @@ std::array<Vector3, 4> Path::GetSegmentBezierPoints(int i) const {
   Vector3 p2 = at(curveControllers, 2 * i + 1, "curveControllers");
   Vector3 p3 = at(segmentEnds, i + 1, "segmentEnds");
   return {p0, p1, p2, p3};
+}
+
+}  // namespace skytoss
+
+namespace sky {
+
+// A path's arrays are stored as plain lists; an absent one reads as empty and is created when filled.
+// Copies get arrays of their own, so a copied holder never edits the original's path.
+template <>
+const ValueType& valueType<skytoss::Path::Array>() {
+  using A = skytoss::Path::Array;
+  static const ValueType v = [] {
+    ValueType t{ValueKind::List, "list", typeid(A)};
+    t.element = &valueType<Vector3>();
+    t.size = [](const void* l) -> size_t {
+      const A& a = *static_cast<const A*>(l);
+      return a ? a->size() : 0;
+    };
+    t.resize = [](void* l, size_t n) {
+      A& a = *static_cast<A*>(l);
+      if (!a) a = std::make_shared<std::vector<Vector3>>();
+      a->resize(n);
+    };
+    t.at = [](void* l, size_t i) -> void* { return &(**static_cast<A*>(l))[i]; };
+    t.copy = [](void* d, const void* s) {
+      const A& src = *static_cast<const A*>(s);
+      *static_cast<A*>(d) = src ? std::make_shared<std::vector<Vector3>>(*src) : nullptr;
+    };
+    return t;
+  }();
+  return v;
+}
+
+}  // namespace sky
+
+namespace skytoss {
+
+void Path::registerType(TypeRegistry& r) {
+  r.record<Path>("Path")
+      .field("segmentEnds", &Path::segmentEnds)
+      .field("curveControllers", &Path::curveControllers)
+      .field("segmentVectors", &Path::segmentVectors)
+      .field("recordedPreVerticalDir", &Path::recordedPreVerticalDir);
 }
 
 }  // namespace skytoss

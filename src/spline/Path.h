@@ -14,21 +14,19 @@ class TypeRegistry;
 
 namespace skytoss {
 
-using sky::Vector3;
-
 /// Points, two curve controllers per segment, the history of requested segment vectors, and the last
 /// non-vertical direction. Controller 2s leaves point s (side B), controller 2s+1 enters point s+1 (side A).
 class Path {
  public:
   /// A growable array of 3-vectors; null stands for an absent array.
-  using Array = std::shared_ptr<std::vector<Vector3>>;
+  using Array = std::shared_ptr<std::vector<sky::Vector3>>;
 
   /// A path of the single point (0, 0, 0), for content to fill in.
   Path();
   /// A path of one point and no segment.
-  explicit Path(const Vector3& startPos);
+  explicit Path(const sky::Vector3& startPos);
   /// Adopts the arrays without copying: later edits show through the caller's arrays.
-  Path(Array pts, Array ctrlrs, Array segVecs, const Vector3& preVertDir);
+  Path(Array pts, Array ctrlrs, Array segVecs, const sky::Vector3& preVertDir);
   /// An element-by-element copy that shares no array with `copy`.
   Path(const Path& copy);
   Path& operator=(const Path& copy);
@@ -42,19 +40,19 @@ class Path {
   const Array& SegmentEnds() const { return segmentEnds; }
   const Array& CurveControllers() const { return curveControllers; }
   const Array& SegmentVectors() const { return segmentVectors; }
-  Vector3 RecordedPreVerticalDir() const { return recordedPreVerticalDir; }
+  sky::Vector3 RecordedPreVerticalDir() const { return recordedPreVerticalDir; }
   int NumberOfPoints() const;
   int LastPointIndex() const;
   /// The last point; IndexOutOfRangeError when there is none.
-  Vector3 LastPoint() const;
+  sky::Vector3 LastPoint() const;
   int NumberOfCrvCtrlrs() const;
   int LastCrvCtrlrIndex() const;
   /// The last curve controller; IndexOutOfRangeError when there is none.
-  Vector3 LastCrvController() const;
+  sky::Vector3 LastCrvController() const;
   int NumberOfSegs() const;
 
   /// Start point, its side-B controller, the end's side-A controller, end point of segment i.
-  std::array<Vector3, 4> GetSegmentBezierPoints(int i) const;
+  std::array<sky::Vector3, 4> GetSegmentBezierPoints(int i) const;
 
   // Vertex splines.
   /// Every sample about `spacing` apart; meshLength is the polyline's length.
@@ -65,15 +63,15 @@ class Path {
 
   // Editing.
   /// A segment from the last point to SegEnd, leaving the last point the way the path arrives.
-  void AddSegmentAt(const Vector3& SegEnd, float curveSpread);
+  void AddSegmentAt(const sky::Vector3& SegEnd, float curveSpread);
   /// A segment along dir*length after a run of curveExtension along the arriving direction.
-  void AddSegmentTowards(const Vector3& dir, float length, float curveExtension, float curveSpread);
+  void AddSegmentTowards(const sky::Vector3& dir, float length, float curveExtension, float curveSpread);
   /// A segment along dir*length; with curveExtension >= 0.1 the corner at the last point becomes an arc.
-  void AppendSegmentTowards(const Vector3& dir, float length, float curveExtension, float curveSpread);
+  void AppendSegmentTowards(const sky::Vector3& dir, float length, float curveExtension, float curveSpread);
   /// Moves point i; with `auto` its controllers keep their offsets from it.
-  void MovePoint(int i, const Vector3& pos, bool autoMove);
+  void MovePoint(int i, const sky::Vector3& pos, bool autoMove);
   /// Moves controller i; with `mirror` the partner handle turns to the opposite side of the point.
-  void MoveCurveController(int i, const Vector3& pos, bool mirror, bool matchSize);
+  void MoveCurveController(int i, const sky::Vector3& pos, bool mirror, bool matchSize);
 
   /// Registers the record "Path" and its stored fields.
   static void registerType(sky::TypeRegistry& r);
@@ -86,15 +84,15 @@ class Path {
   static bool IsSideBController(int i) { return (i & 1) == 0; }
   static int IndexOfSideBCtrlrOfPoint(int i) { return 2 * i; }
   static int IndexOfPointOfCtrlr(int i) { return (i + (i & 1)) / 2; }
-  Vector3 LastCtrlrToLastPoint() const;
-  static bool SegmentIsTooShortToBother(const Vector3& vect) { return vect.length() < 0.12f; }
-  void AddStraightSegmentTowards(const Vector3& segmentVector);
-  void AdjustSegVector(Vector3& segmentVector);
+  sky::Vector3 LastCtrlrToLastPoint() const;
+  static bool SegmentIsTooShortToBother(const sky::Vector3& vect) { return vect.length() < 0.12f; }
+  void AddStraightSegmentTowards(const sky::Vector3& segmentVector);
+  void AdjustSegVector(sky::Vector3& segmentVector);
 
   Array segmentEnds;
   Array curveControllers;
   Array segmentVectors;
-  Vector3 recordedPreVerticalDir;
+  sky::Vector3 recordedPreVerticalDir;
 };
 
 }  // namespace skytoss

@@ -8,7 +8,7 @@
 namespace skytoss::path_detail {
 
 /// Entry i of a path array; IndexOutOfRangeError naming the field when absent or out of range.
-inline Vector3& at(const Path::Array& a, int i, const char* field) {
+inline sky::Vector3& at(const Path::Array& a, int i, const char* field) {
   int n = a ? static_cast<int>(a->size()) : 0;
   if (i < 0 || i >= n)
     throw sky::IndexOutOfRangeError("Path." + std::string(field) + ": index " + std::to_string(i) +
@@ -17,8 +17,8 @@ inline Vector3& at(const Path::Array& a, int i, const char* field) {
 }
 
 /// Appends to a path array, creating it when absent.
-inline void append(Path::Array& a, const Vector3& v) {
-  if (!a) a = std::make_shared<std::vector<Vector3>>();
+inline void append(Path::Array& a, const sky::Vector3& v) {
+  if (!a) a = std::make_shared<std::vector<sky::Vector3>>();
   a->push_back(v);
 }
 

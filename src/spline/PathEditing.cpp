@@ -9,6 +9,8 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 using path_detail::append;
 using path_detail::at;
 

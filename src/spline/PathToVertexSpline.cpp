@@ -7,6 +7,8 @@
 
 namespace skytoss {
 
+using namespace sky;
+
 namespace {
 
 void requirePositiveSpacing(float spacing, const char* builder) {

@@ -1,9 +1,12 @@
 #include "spline/RoadStrip.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/MeshView.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 std::shared_ptr<sky::MeshData> RoadStrip::BuildStrip(const MeshDataHolder& holder, const sky::Transform& space,
                                                      float uvPerUnit) {
@@ -38,5 +41,9 @@ void RoadStrip::Rebuild() {
 }
 
 void RoadStrip::onCreated() { Rebuild(); }
+
+void RoadStrip::registerType(TypeRegistry& r) {
+  r.component<RoadStrip>().field("road", &RoadStrip::road).field("uvPerUnit", &RoadStrip::uvPerUnit).method("Rebuild", &RoadStrip::Rebuild);
+}
 
 }  // namespace skytoss

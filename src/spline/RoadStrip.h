@@ -7,6 +7,10 @@
 #include "platform/math/MeshData.h"
 #include "spline/MeshDataHolder.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// Builds the strip from a holder's spline points into the MeshView of its own object.
@@ -26,6 +30,9 @@ class RoadStrip : public sky::Component {
   void Rebuild();
 
   void onCreated() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
 }  // namespace skytoss

@@ -1,10 +1,13 @@
 #include "spline/SplinePoint.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/math/Mathf.h"
 #include "spline/Helper.h"
 #include "spline/Path.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 SplinePoint::SplinePoint(const Vector3& pos, const Vector3& fwdDir)
     : position(pos), rotation(Quaternion::lookRotation(fwdDir, Vector3::up())) {}
@@ -39,6 +42,10 @@ std::array<Vector3, 2> SplinePoint::GetSideVerts(const SplinePoint& sp, float di
   Vector3 left = Helper::LocToGlobPos(sp, Vector3::left() * distance);
   Vector3 right = Helper::LocToGlobPos(sp, Vector3::right() * distance);
   return {left, right};
+}
+
+void SplinePoint::registerType(TypeRegistry& r) {
+  r.record<SplinePoint>("SplinePoint").field("position", &SplinePoint::position).field("rotation", &SplinePoint::rotation);
 }
 
 }  // namespace skytoss

@@ -5,34 +5,37 @@
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 
-namespace skytoss {
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
 
-using sky::Quaternion;
-using sky::Vector3;
+namespace skytoss {
 
 class Path;
 
 /// A sample of a curve; its local left/right axis is always horizontal.
 struct SplinePoint {
-  Vector3 position;
-  Quaternion rotation;
+  sky::Vector3 position;
+  sky::Quaternion rotation;
 
   SplinePoint() = default;
   /// The look rotation of fwdDir with world up as the up hint.
-  SplinePoint(const Vector3& pos, const Vector3& fwdDir);
+  SplinePoint(const sky::Vector3& pos, const sky::Vector3& fwdDir);
 
   /// Segment segmentIndex of path at ratio (clamped to 0.001..0.999), by de Casteljau's construction.
   static SplinePoint GetSplinePointAt(const Path& path, int segmentIndex, float ratio);
   /// The point one unit above the sample along its local up.
-  static Vector3 GetNormal(const Path& path, int segmentIndex, float ratio);
-  static Vector3 GetNormal(const SplinePoint& sp);
+  static sky::Vector3 GetNormal(const Path& path, int segmentIndex, float ratio);
+  static sky::Vector3 GetNormal(const SplinePoint& sp);
   /// The point one unit ahead of the sample along its local forward.
-  static Vector3 GetTan(const Path& path, int segmentIndex, float ratio);
-  static Vector3 GetTan(const SplinePoint& sp);
+  static sky::Vector3 GetTan(const Path& path, int segmentIndex, float ratio);
+  static sky::Vector3 GetTan(const SplinePoint& sp);
   /// Left vertex, then right vertex, `distance` to each side of the sample.
-  static std::array<Vector3, 2> GetSideVerts(const Path& path, int segmentIndex, float ratio, float distance);
-  static std::array<Vector3, 2> GetSideVerts(const SplinePoint& sp, float distance);
+  static std::array<sky::Vector3, 2> GetSideVerts(const Path& path, int segmentIndex, float ratio, float distance);
+  static std::array<sky::Vector3, 2> GetSideVerts(const SplinePoint& sp, float distance);
 
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 };
 
 }  // namespace skytoss

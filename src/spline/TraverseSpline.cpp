@@ -2,10 +2,13 @@
 
 #include <limits>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/time/Time.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 Notification TraverseSpline::OnFinish;
 
@@ -76,6 +79,13 @@ void TraverseSpline::UpdateTarget() {
 void TraverseSpline::Finish() {
   atTheLastSplinePoint = true;
   OnFinish.raise();
+}
+
+void TraverseSpline::registerType(TypeRegistry& r) {
+  r.component<TraverseSpline>()
+      .field("road", &TraverseSpline::road)
+      .field("traversalSpeed", &TraverseSpline::traversalSpeed)
+      .field("sweepDist", &TraverseSpline::sweepDist);
 }
 
 }  // namespace skytoss

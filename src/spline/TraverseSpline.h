@@ -6,6 +6,10 @@
 #include "spline/MeshDataHolder.h"
 #include "spline/Notification.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// Moves from spline point to spline point, halting while a "walls" obstacle is too close ahead.
@@ -28,6 +32,9 @@ class TraverseSpline : public sky::Component {
   void onCreated() override;
   void onFirstFrame() override;
   void onFrame() override;
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 
  private:
   bool NothingToTraverse() const;

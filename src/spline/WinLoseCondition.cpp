@@ -1,5 +1,6 @@
 #include "spline/WinLoseCondition.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/NumberText.h"
 #include "platform/render/WorldText.h"
@@ -7,6 +8,8 @@
 #include "spline/TraverseSpline.h"
 
 namespace skytoss {
+
+using namespace sky;
 
 int WinLoseCondition::_Counter = 0;
 int WinLoseCondition::_Goal = 0;
@@ -38,6 +41,10 @@ void WinLoseCondition::Restart() {
   // At the end of the frame, as every scene load: a trigger reaction may not tear down its own scene.
   sky::SceneManager& scenes = sky::scenes();
   scenes.loadScene(scenes.activeSceneIndex());
+}
+
+void WinLoseCondition::registerType(TypeRegistry& r) {
+  r.component<WinLoseCondition>().method("UpdateBanner", &WinLoseCondition::UpdateBanner);
 }
 
 }  // namespace skytoss

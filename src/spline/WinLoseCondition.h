@@ -3,6 +3,10 @@
 #include "platform/core/Component.h"
 #include "spline/Notification.h"
 
+namespace sky {
+class TypeRegistry;
+}  // namespace sky
+
 namespace skytoss {
 
 /// Writes the banner on the WorldText of its object when a traversal finishes.
@@ -23,6 +27,9 @@ class WinLoseCondition : public sky::Component {
   void UpdateBanner();
   /// Reloads the active scene.
   static void Restart();
+
+  /// Registers the type with its authored fields and callable methods.
+  static void registerType(sky::TypeRegistry& r);
 
  private:
   Notification::Token subscription_ = 0;

@@ -20,6 +20,8 @@
 
 namespace sky::testing {
 
+using namespace skytoss;
+
 class AimingTest : public ::testing::Test {
  protected:
   AimingTest() {

@@ -17,6 +17,8 @@
 #include "progression/PersistedKeys.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 class AimingSceneTests : public AimingTest {

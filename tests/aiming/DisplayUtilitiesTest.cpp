@@ -12,6 +12,8 @@
 #include "screens/MatchWidth.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 using MatchWidthTests = AimingTest;

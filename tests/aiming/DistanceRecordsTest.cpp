@@ -7,6 +7,8 @@
 #include "progression/DistanceManagerUI.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 using DistanceRecordsTests = AimingTest;

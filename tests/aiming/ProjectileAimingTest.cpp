@@ -11,6 +11,8 @@
 #include "progression/UpgradeManager.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 class ProjectileAimingTests : public AimingTest {

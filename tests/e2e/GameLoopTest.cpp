@@ -25,7 +25,7 @@
 namespace skytoss::testing {
 namespace {
 
-namespace keys = sky::PersistedKeys;
+namespace keys = skytoss::PersistedKeys;
 
 int stored(const char* key, int missing = -1) { return sky::Settings::getInt(key, missing); }
 
@@ -101,8 +101,8 @@ class GameLoopTest : public GameTest {
         p.sceneIndexAtStart = stored(keys::sceneIndex);
         p.coinsAtStart = stored(keys::totalCoins, 0);
       } else if (m == BotMoment::Reward) {
-        p.rewardHeight = sky::UpgradeManager::instance->returnTheCurrentStrengthLevel();
-        p.rewardText = sky::UIController::instance->earnedMoneyText->text;
+        p.rewardHeight = skytoss::UpgradeManager::instance->returnTheCurrentStrengthLevel();
+        p.rewardText = skytoss::UIController::instance->earnedMoneyText->text;
       }
     });
     p.report = bot.playOne();
@@ -134,8 +134,8 @@ TEST_F(GameLoopTest, FivePlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAn
   openGame();
   startAtLoader();
   const Footprint atLaunch = footprint(host->runtime());
-  ASSERT_NE(sky::LevelLoader::instance.tryGet(), nullptr);
-  ASSERT_EQ(sky::LevelLoader::instance->totalLevels, 5) << "the shipped loader's scene count changed";
+  ASSERT_NE(skytoss::LevelLoader::instance.tryGet(), nullptr);
+  ASSERT_EQ(skytoss::LevelLoader::instance->totalLevels, 5) << "the shipped loader's scene count changed";
   Bot bot(*host, botOptions(11));
 
   std::vector<Play> plays;
@@ -161,7 +161,7 @@ TEST_F(GameLoopTest, FivePlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAn
     // The payout is the maximum height truncated, whether the flight reached it or a rock ended it.
     ASSERT_GE(p.rewardHeight, 50.0f);
     EXPECT_EQ(p.rewardText, "$" + sky::toText(p.rewardHeight));
-    EXPECT_EQ(p.paid(), sky::CoinMath::truncateSaturated(p.rewardHeight));
+    EXPECT_EQ(p.paid(), skytoss::CoinMath::truncateSaturated(p.rewardHeight));
     EXPECT_FLOAT_EQ(p.report.heightGoal, p.rewardHeight);
     if (p.report.reachedTop) {
       EXPECT_GE(p.report.heightReached, p.rewardHeight - 1.0f);
@@ -227,7 +227,7 @@ TEST_F(GameLoopTest, ARestartOfTheProgramBetweenPlaysContinuesWhereTheLastPlayLe
   EXPECT_EQ(second.currentLevelAfter, 3);
   EXPECT_EQ(second.sceneIndexAfter, 3);
   EXPECT_EQ(second.coinsAtStart, first.coinsAfter);
-  EXPECT_EQ(second.paid(), sky::CoinMath::truncateSaturated(second.rewardHeight));
+  EXPECT_EQ(second.paid(), skytoss::CoinMath::truncateSaturated(second.rewardHeight));
   // This program run sent only its own play's reports; the file holds both runs'.
   EXPECT_EQ(reportsOf(sky::Analytics::current().sent()),
             (std::vector<std::pair<std::string, std::string>>{{"level_started", "Level2"}, {"level_finished", "Level2"}}));

@@ -30,7 +30,7 @@
 namespace skytoss::testing {
 namespace {
 
-namespace keys = sky::PersistedKeys;
+namespace keys = skytoss::PersistedKeys;
 using sky::Color;
 using sky::RenderImage;
 
@@ -158,20 +158,20 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   sky::Runtime& rt = host->runtime();
   const sky::Camera* cam = drawingCamera(rt);
   ASSERT_NE(cam, nullptr);
-  ASSERT_NE(sky::PowerBar::instance.tryGet(), nullptr);
-  ASSERT_NE(sky::SlimCharacter::instance.tryGet(), nullptr);
-  ASSERT_NE(sky::UIController::instance.tryGet(), nullptr);
-  sky::StrongCharacter* strong = firstLive<sky::StrongCharacter>(rt);
+  ASSERT_NE(skytoss::PowerBar::instance.tryGet(), nullptr);
+  ASSERT_NE(skytoss::SlimCharacter::instance.tryGet(), nullptr);
+  ASSERT_NE(skytoss::UIController::instance.tryGet(), nullptr);
+  skytoss::StrongCharacter* strong = firstLive<skytoss::StrongCharacter>(rt);
   ASSERT_NE(strong, nullptr);
 
-  sky::TheSeesaw* seesaw = firstLive<sky::TheSeesaw>(rt);
+  skytoss::TheSeesaw* seesaw = firstLive<skytoss::TheSeesaw>(rt);
   ASSERT_NE(seesaw, nullptr);
-  ASSERT_TRUE(sky::UIController::instance->bottomPanel->activeInHierarchy());
+  ASSERT_TRUE(skytoss::UIController::instance->bottomPanel->activeInHierarchy());
 
-  std::vector<Drawn> items{meshesOf("the power gauge", sky::PowerBar::instance->object(), *cam),
+  std::vector<Drawn> items{meshesOf("the power gauge", skytoss::PowerBar::instance->object(), *cam),
                            meshesOf("the strong character", strong->object(), *cam),
-                           meshesOf("the flyer", sky::SlimCharacter::instance->object(), *cam),
-                           widgetOf("the shop panel", *sky::UIController::instance->bottomPanel)};
+                           meshesOf("the flyer", skytoss::SlimCharacter::instance->object(), *cam),
+                           widgetOf("the shop panel", *skytoss::UIController::instance->bottomPanel)};
   for (Drawn& d : items) {
     SCOPED_TRACE(d.what + " at " + d.region.text() + " on a " + std::to_string(w) + "x" + std::to_string(h) + " frame");
     ASSERT_FALSE(d.colours.empty());

@@ -10,6 +10,8 @@
 #include "screens/CoreLoopUi.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 using CameraTests = LevelPlayTest;

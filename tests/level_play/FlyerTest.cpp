@@ -3,6 +3,8 @@
 #include "platform/core/Transform.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 using FlyerTests = LevelPlayTest;

@@ -8,6 +8,8 @@
 #include "platform/scene/SceneManager.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 using SoundTests = LevelPlayTest;

@@ -6,6 +6,8 @@
 #include "platform/render/RenderSettings.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 class HazardsTests : public LevelPlayTest {

@@ -10,6 +10,8 @@
 #include "platform/scene/SceneManager.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 std::string readFile(const std::string& path) {

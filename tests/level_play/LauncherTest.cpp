@@ -8,6 +8,8 @@
 #include "platform/render/MeshView.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 TEST(ProjectileHelperFormulas, WorkedValues) {

@@ -45,6 +45,8 @@
 
 namespace sky::testing {
 
+using namespace skytoss;
+
 /// A clip that holds the needle of a gauge at `z` degrees, or swings it across -40..40 when sweeping.
 inline std::shared_ptr<AnimationClip> needleClip(float z, bool sweep = false) {
   auto clip = std::make_shared<AnimationClip>();

@@ -4,6 +4,8 @@
 #include "platform/math/NumberText.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 using PowerBarTests = LevelPlayTest;

@@ -8,6 +8,8 @@
 #include "progression/LevelingSystem.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 class LevelsTest : public ProgressionTest {

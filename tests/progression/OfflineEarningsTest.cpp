@@ -5,6 +5,8 @@
 #include "progression/OfflineEarningsManager.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 using namespace std::chrono;

@@ -31,6 +31,8 @@
 
 namespace sky::testing {
 
+using namespace skytoss;
+
 /// A catalogue with a strength ladder and an "Offline Earnings" ladder (level 1 is position 1).
 inline std::shared_ptr<UpgradeConfigScriptableObject> makeCatalogue() {
   auto c = std::make_shared<UpgradeConfigScriptableObject>();

@@ -11,6 +11,8 @@
 #include "screens/CoreLoopUi.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 class RewardsTest : public ProgressionTest {

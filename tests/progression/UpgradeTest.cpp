@@ -3,6 +3,8 @@
 #include "ProgressionFixture.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 using UpgradeTest = ProgressionTest;

@@ -6,6 +6,8 @@
 #include "progression/CurrencyFormatter.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 TEST(CurrencyFormatter, FormatsTheWholeTableOfWorkedValues) {

@@ -13,6 +13,8 @@
 #include "screens/MovesUiManager.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 /// The game content of the loader and four level scenes, with the loader scene shown and level 1 loaded.
@@ -128,12 +130,15 @@ TEST_F(OutcomeTest, RestartWithoutDiamondsOrFromAnotherButtonReloadsAfterOneAndA
 
 TEST_F(OutcomeTest, TheLoopClosesByReloadingSceneZeroWhichLoadsTheNextLevel) {
   LevelingSystem::instance->UpdatePlayerPRefs();
+  // Held by its life state, not its address: the allocator may put the new screen where the old one was.
+  Ref<CoreLoopUi> oldUi(ui);
   ui->restartTheLevel(false);
   ASSERT_TRUE(runUntilLoaded([&] { return levelStarts() == 2; }));
   EXPECT_NE(alive("Level 2"), nullptr);
   EXPECT_FALSE(common) << "the old common object went";
   ASSERT_TRUE(CoreLoopUi::instance);
-  EXPECT_NE(CoreLoopUi::instance.tryGet(), ui);
+  EXPECT_FALSE(oldUi) << "the old outcome screen went";
+  EXPECT_NE(CoreLoopUi::instance.lifeState(), oldUi.lifeState());
   EXPECT_EQ(Analytics::current().sent().back().label, "Level2");
   // A loss restarts the same level.
   common = Ref<SceneObject>(CoreLoopUi::instance->commonLevel.get());

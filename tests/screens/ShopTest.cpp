@@ -8,6 +8,8 @@
 #include "screens/UIController.h"
 
 namespace sky::testing {
+
+using namespace skytoss;
 namespace {
 
 class ShopTest : public ProgressionTest {

@@ -63,6 +63,7 @@ void Runtime::reportError(const Component* c, const char* hook, std::exception_p
 SceneObject& Runtime::createObject(std::string name, Transform* parent) {
   auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
   SceneObject& ref = *obj;
+  ref.serial_ = ++nextSerial_;
   ref.sceneId_ = creationScene_;
   objects_.push_back(std::move(obj));
   if (parent) {
@@ -263,6 +264,14 @@ std::vector<SceneObject*> Runtime::rootObjects() const {
 }
 
 size_t Runtime::objectCount() const { return objects_.size(); }
+
+std::vector<SceneObject*> Runtime::liveObjects() const {
+  std::vector<SceneObject*> out;
+  out.reserve(objects_.size());
+  for (auto& o : objects_)
+    if (!o->destroyed_) out.push_back(o.get());
+  return out;
+}
 
 std::vector<Component*> Runtime::liveComponents() const {
   std::vector<Component*> out;

@@ -99,6 +99,14 @@ class Runtime {
     else services_.erase(std::type_index(typeid(T)));
   }
 
+  /// One watcher of transform writes at a time (replay digests); nullptr removes it.
+  void setTransformWatcher(TransformWatcher* w) { transformWatcher_ = w; }
+  TransformWatcher* transformWatcher() const { return transformWatcher_; }
+  /// Objects created so far; the next one's serial is one more.
+  uint64_t objectsCreated() const { return nextSerial_; }
+  /// Every live object (not yet destroyed), in no promised order.
+  std::vector<SceneObject*> liveObjects() const;
+
   /// Authoring mode: only components that run in authoring get hooks, and "application is playing" is false.
   bool authoring() const { return authoring_; }
   void setAuthoring(bool on) { authoring_ = on; }
@@ -149,6 +157,8 @@ class Runtime {
   std::vector<Repeat> repeats_;
   std::vector<Component*> pendingCreated_;
   int batchDepth_ = 0;
+  uint64_t nextSerial_ = 0;
+  TransformWatcher* transformWatcher_ = nullptr;
   int creationScene_ = 0;
   bool authoring_ = false;
   std::vector<FrameSystem*> systems_;

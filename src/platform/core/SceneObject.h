@@ -1,5 +1,6 @@
 // SceneObject: a named, tagged object of a scene that owns a Transform and its components.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class SceneObject final : public Tracked {
 
   Transform& transform() const { return *transform_; }
   Runtime& runtime() const { return *runtime_; }
+  /// Creation number within its runtime: identity that does not depend on where it lives in memory.
+  uint64_t serial() const { return serial_; }
   /// Scene this object belongs to; -1 when kept across scene loads.
   int sceneId() const { return sceneId_; }
 
@@ -87,6 +90,7 @@ class SceneObject final : public Tracked {
   void updateLabel();
 
   Runtime* runtime_;
+  uint64_t serial_ = 0;
   std::string name_;
   std::string tag_ = "Untagged";
   std::string id_;

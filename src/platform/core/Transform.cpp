@@ -11,8 +11,13 @@ uint64_t globalStamp = 1;
 }
 
 void Transform::markChanged() {
+  if (TransformWatcher* w = object().runtime().transformWatcher()) w->transformWritten(*this);
+  markSubtreeChanged();
+}
+
+void Transform::markSubtreeChanged() {
   stamp_ = ++globalStamp;
-  for (Transform* c : children_) c->markChanged();
+  for (Transform* c : children_) c->markSubtreeChanged();
 }
 
 void Transform::setLocalPosition(const Vector3& p) { localPosition_ = p; markChanged(); }

@@ -12,6 +12,15 @@ namespace sky {
 /// Whether a motion is given in the object's own axes or the world's.
 enum class Space { Self, World };
 
+class Transform;
+
+/// Told of every change made to a transform's own placement or parent (replay digests).
+class TransformWatcher {
+ public:
+  virtual ~TransformWatcher() = default;
+  virtual void transformWritten(const Transform& t) = 0;
+};
+
 /// Position, rotation and scale of an object, relative to its parent.
 class Transform final : public Component {
   SKY_COMPONENT(Transform)
@@ -84,6 +93,7 @@ class Transform final : public Component {
   friend class SceneObject;
   friend class Runtime;
   void markChanged();
+  void markSubtreeChanged();
   void detachFromParent();
 
   Vector3 localPosition_;

@@ -17,7 +17,18 @@ Host::~Host() {
   if (&Input::state() == &input_) Input::setState(nullptr);
 }
 
+void Host::notifyPaused(bool paused) {
+  input_.journal({InputEvent::Kind::Paused, paused ? 1 : 0});
+  runtime_->deliverPaused(paused);
+}
+
+void Host::notifyQuitting() {
+  input_.journal({InputEvent::Kind::Quitting});
+  runtime_->deliverQuitting();
+}
+
 void Host::notifyFocus(bool focused) {
+  input_.journal({InputEvent::Kind::Focus, focused ? 1 : 0});
   if (!focused) input_.releaseAll();
   runtime_->deliverFocus(focused);
 }
@@ -27,6 +38,7 @@ void Host::frame(float realSeconds) {
   rt.makeCurrent();
   Input::setState(&input_);
   Clock& clock = rt.clock();
+  if (observer_) observer_->frameStarting(realSeconds);
 
   // 1. Time.
   clock.advance(realSeconds);
@@ -60,6 +72,7 @@ void Host::frame(float realSeconds) {
   // 9. End of frame: end-of-frame sequences, destruction, scene loads.
   rt.runEndOfFrame();
   for (FrameSystem* s : rt.systems()) s->endOfFrame();
+  if (observer_) observer_->frameFinished();
 }
 
 void Host::renderFrame() {

@@ -19,6 +19,16 @@ struct HostOptions {
   bool authoring = false;
 };
 
+/// Watches a host's frames from outside the game (replay recording).
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  /// Before anything of the frame runs, with the real time the host was given.
+  virtual void frameStarting(float realSeconds) = 0;
+  /// After the end-of-frame phase.
+  virtual void frameFinished() = 0;
+};
+
 /// Runs frames. Subclasses provide input, rendering and the clock's source.
 class Host {
  public:
@@ -44,13 +54,16 @@ class Host {
   }
   /// Adds an input source pumped at the start of each frame.
   void addInputSource(InputSource* s) { sources_.push_back(s); }
+  void removeInputSource(InputSource* s) { std::erase(sources_, s); }
   /// Adds a reader pumped after every input source, so it sees the whole frame's input (the event system).
   void addInputObserver(InputSource* s) { observers_.push_back(s); }
 
   // Application notifications.
-  void notifyPaused(bool paused) { runtime_->deliverPaused(paused); }
+  void notifyPaused(bool paused);
   void notifyFocus(bool focused);
-  void notifyQuitting() { runtime_->deliverQuitting(); }
+  void notifyQuitting();
+  /// One observer at a time; nullptr removes it.
+  void setFrameObserver(FrameObserver* o) { observer_ = o; }
 
  protected:
   virtual void renderFrame();
@@ -62,6 +75,7 @@ class Host {
   std::vector<InputSource*> sources_;
   std::vector<InputSource*> observers_;
   std::vector<std::shared_ptr<void>> owned_;
+  FrameObserver* observer_ = nullptr;
   double physicsAccumulator_ = 0;
   int64_t physicsSteps_ = 0;
 };

@@ -32,7 +32,19 @@ bool InputState::buttonPressed(const std::string& name) const {
   throw MissingKeyError("Input button '" + name + "' is not set up.");
 }
 
+// Journals the outermost feeding call only: a touch that drives the pointer is one event, not two.
+struct InputState::Feed {
+  InputState& s;
+  Feed(InputState& state, InputEvent::Kind kind, int code = 0, Vector2 pos = {}) : s(state) {
+    if (s.feedDepth_++ == 0 && s.journal_) s.journal_->push_back({kind, code, pos, 0.0f, {}});
+  }
+  ~Feed() { --s.feedDepth_; }
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
+};
+
 void InputState::beginFrame() {
+  Feed f(*this, InputEvent::Kind::FrameBegin);
   pressed_.clear();
   released_.clear();
   keysPressed_.clear();
@@ -45,17 +57,28 @@ void InputState::beginFrame() {
 }
 
 void InputState::mouseDown(int button, Vector2 pos) {
+  Feed f(*this, InputEvent::Kind::MouseDown, button, pos);
   pointer_ = pos;
   if (!held_.count(button)) pressed_.insert(button);
   held_.insert(button);
 }
 
 void InputState::mouseUp(int button, Vector2 pos) {
+  Feed f(*this, InputEvent::Kind::MouseUp, button, pos);
   pointer_ = pos;
   if (held_.erase(button)) released_.insert(button);
 }
 
-void InputState::mouseMove(Vector2 pos) { pointer_ = pos; }
+void InputState::mouseMove(Vector2 pos) {
+  Feed f(*this, InputEvent::Kind::MouseMove, 0, pos);
+  pointer_ = pos;
+}
+
+void InputState::setScreenSize(Vector2 size) {
+  if (size.x == screen_.x && size.y == screen_.y) return;  // hosts set it every frame
+  Feed f(*this, InputEvent::Kind::ScreenSize, 0, size);
+  screen_ = size;
+}
 
 Touch* InputState::findTouch(int fingerId) {
   for (Touch& t : touches_)
@@ -64,6 +87,7 @@ Touch* InputState::findTouch(int fingerId) {
 }
 
 void InputState::touchBegin(int fingerId, Vector2 pos) {
+  Feed f(*this, InputEvent::Kind::TouchBegin, fingerId, pos);
   if (findTouch(fingerId)) return;
   touches_.push_back({fingerId, pos, {}, TouchPhase::Began});
   // The first finger drives the pointer, as on phones.
@@ -74,6 +98,7 @@ void InputState::touchBegin(int fingerId, Vector2 pos) {
 }
 
 void InputState::touchMove(int fingerId, Vector2 pos) {
+  Feed f(*this, InputEvent::Kind::TouchMove, fingerId, pos);
   Touch* t = findTouch(fingerId);
   if (!t) return;
   t->deltaPosition += pos - t->position;
@@ -83,6 +108,7 @@ void InputState::touchMove(int fingerId, Vector2 pos) {
 }
 
 void InputState::touchEnd(int fingerId, Vector2 pos) {
+  Feed f(*this, InputEvent::Kind::TouchEnd, fingerId, pos);
   Touch* t = findTouch(fingerId);
   if (!t) return;
   t->deltaPosition += pos - t->position;
@@ -95,24 +121,49 @@ void InputState::touchEnd(int fingerId, Vector2 pos) {
 }
 
 void InputState::keyDown(Key k) {
+  Feed f(*this, InputEvent::Kind::KeyDown, static_cast<int>(k));
   if (!keysHeld_.count(k)) keysPressed_.insert(k);
   keysHeld_.insert(k);
 }
 
 void InputState::keyUp(Key k) {
+  Feed f(*this, InputEvent::Kind::KeyUp, static_cast<int>(k));
   if (keysHeld_.erase(k)) keysReleased_.insert(k);
 }
 
 void InputState::setAxis(const std::string& name, float value) {
+  if (feedDepth_ == 0 && journal_) journal_->push_back({InputEvent::Kind::Axis, 0, {}, value, name});
   if (std::isnan(value)) axisOverride_.erase(name);
   else axisOverride_[name] = value;
 }
 
 void InputState::releaseAll() {
+  Feed f(*this, InputEvent::Kind::ReleaseAll);
   for (int b : std::set<int>(held_)) mouseUp(b, pointer_);
   for (Key k : std::set<Key>(keysHeld_)) keyUp(k);
   for (Touch& t : touches_) t.phase = TouchPhase::Canceled;
   pointerFinger_ = -1;
+}
+
+void InputState::apply(const InputEvent& e) {
+  using K = InputEvent::Kind;
+  switch (e.kind) {
+    case K::FrameBegin: beginFrame(); break;
+    case K::MouseDown: mouseDown(e.code, e.position); break;
+    case K::MouseUp: mouseUp(e.code, e.position); break;
+    case K::MouseMove: mouseMove(e.position); break;
+    case K::TouchBegin: touchBegin(e.code, e.position); break;
+    case K::TouchMove: touchMove(e.code, e.position); break;
+    case K::TouchEnd: touchEnd(e.code, e.position); break;
+    case K::KeyDown: keyDown(static_cast<Key>(e.code)); break;
+    case K::KeyUp: keyUp(static_cast<Key>(e.code)); break;
+    case K::Axis: setAxis(e.name, e.value); break;
+    case K::ReleaseAll: releaseAll(); break;
+    case K::ScreenSize: setScreenSize(e.position); break;
+    case K::Focus:
+    case K::Paused:
+    case K::Quitting: break;
+  }
 }
 
 // ---- scripted input --------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The input model: pointer, touches, keys, named axes and buttons as seen in one frame.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -25,6 +26,20 @@ enum class Key {
   Unknown, Escape, Space, Return, Backspace, Tab, Left, Right, Up, Down, LeftControl, RightControl, LeftShift,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, F1, F2, F12
+};
+
+/// One call that fed the input model, as a replay keeps it. Lifecycle kinds are journaled by the host.
+struct InputEvent {
+  enum class Kind : uint8_t {
+    FrameBegin, MouseDown, MouseUp, MouseMove, TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Axis,
+    ReleaseAll, ScreenSize, Focus, Paused, Quitting
+  };
+  Kind kind = Kind::FrameBegin;
+  int code = 0;        ///< button, finger id, key, or the flag of a lifecycle kind
+  Vector2 position;    ///< pointer or finger position; the size for ScreenSize
+  float value = 0;     ///< axis value
+  std::string name;    ///< axis name
+  bool operator==(const InputEvent&) const = default;
 };
 
 /// What the host runs on.
@@ -55,7 +70,7 @@ class InputState {
   bool pointerOverWidget(int fingerId = -1) const { return overWidget_ ? overWidget_(fingerId) : false; }
   void setOverWidgetQuery(std::function<bool(int)> q) { overWidget_ = std::move(q); }
   Vector2 screenSize() const { return screen_; }
-  void setScreenSize(Vector2 s) { screen_ = s; }
+  void setScreenSize(Vector2 s);
   RuntimePlatform platform() const { return platform_; }
   void setPlatform(RuntimePlatform p) { platform_ = p; }
 
@@ -74,8 +89,18 @@ class InputState {
   void setAxis(const std::string& name, float value);
   /// Releases everything held (focus lost).
   void releaseAll();
+  /// Feeds one journaled event back in (replays); lifecycle kinds are the host's and are ignored here.
+  void apply(const InputEvent& e);
+
+  /// While set, every outside call that feeds this state is appended to `journal` (nested calls are not).
+  void setJournal(std::vector<InputEvent>* journal) { journal_ = journal; }
+  /// Appends an event the host saw (lifecycle) to the journal, if any.
+  void journal(InputEvent e) {
+    if (journal_) journal_->push_back(std::move(e));
+  }
 
  private:
+  struct Feed;
   static bool has(const std::set<int>& s, int b) { return s.count(b) > 0; }
   Touch* findTouch(int fingerId);
   std::set<int> pressed_, held_, released_;
@@ -87,6 +112,8 @@ class InputState {
   std::function<bool(int)> overWidget_;
   Vector2 screen_{540, 960};
   RuntimePlatform platform_ = RuntimePlatform::DesktopTestHost;
+  std::vector<InputEvent>* journal_ = nullptr;
+  int feedDepth_ = 0;
 };
 
 /// Something that turns outside events into InputState calls once per frame.

@@ -184,11 +184,19 @@ void SceneManager::endOfFrame() {
       Log::error("Scene " + std::to_string(index) + " did not load, the previous scene stays: " + e.what());
     }
   }
-  const std::future_status status =
-      async_ ? async_->document.wait_for(std::chrono::seconds(0)) : std::future_status::timeout;
-  if (status == std::future_status::deferred) {
-    async_->document.wait();  // runs the read now; the objects come next frame
-  } else if (status == std::future_status::ready) {
+  const bool release = releaseAsync_;
+  releaseAsync_ = false;
+  bool complete = false;
+  if (async_ && holdAsync_) {
+    complete = release;
+    if (complete) async_->document.wait();
+  } else if (async_) {
+    const std::future_status status = async_->document.wait_for(std::chrono::seconds(0));
+    if (status == std::future_status::deferred) async_->document.wait();  // runs the read now; the objects come next frame
+    complete = status == std::future_status::ready;
+  }
+  if (complete) {
+    ++asyncCompleted_;
     std::unique_ptr<Async> a = std::move(async_);
     a->progress->parsed_ = true;
     try {

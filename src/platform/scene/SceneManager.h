@@ -74,6 +74,13 @@ class SceneManager : public FrameSystem {
 
   void endOfFrame() override;
 
+  /// Asynchronous loads completed so far (replays record the frames at which this grows).
+  uint64_t asyncLoadsCompleted() const { return asyncCompleted_; }
+  /// Replays: while held, an asynchronous load completes only at the end of a frame for which
+  /// completeAsyncLoadThisFrame() was called, waiting for its reading to finish if need be.
+  void holdAsyncLoads(bool hold) { holdAsync_ = hold; }
+  void completeAsyncLoadThisFrame() { releaseAsync_ = true; }
+
  private:
   struct Async;
   void readSceneList();
@@ -87,6 +94,9 @@ class SceneManager : public FrameSystem {
   int active_ = -1;
   int pending_ = -1;
   std::unique_ptr<Async> async_;
+  uint64_t asyncCompleted_ = 0;
+  bool holdAsync_ = false;
+  bool releaseAsync_ = false;
 };
 
 /// The current runtime's scene manager.

@@ -33,7 +33,27 @@ WallClock& WallClock::current() {
 bool WallClock::hasCurrent() { return Runtime::hasCurrent() && Runtime::current().service<WallClock>(); }
 
 WallClock::Universal WallClock::nowUniversal() const {
-  return frozen_ ? *frozen_ : Universal(std::chrono::system_clock::now().time_since_epoch());
+  if (scripted_) {
+    if (script_.empty()) {
+      ++missed_;
+      return lastScripted_;
+    }
+    lastScripted_ = script_.front();
+    script_.pop_front();
+    return lastScripted_;
+  }
+  const Universal now = frozen_ ? *frozen_ : Universal(std::chrono::system_clock::now().time_since_epoch());
+  if (readingLog_) readingLog_->push_back(now);
+  return now;
+}
+
+void WallClock::startScripted(Universal first) {
+  scripted_ = true;
+  lastScripted_ = first;
+}
+
+void WallClock::scriptReadings(const std::vector<Universal>& readings) {
+  script_.insert(script_.end(), readings.begin(), readings.end());
 }
 
 WallClock::Local WallClock::nowLocal() const { return toLocal(nowUniversal()); }

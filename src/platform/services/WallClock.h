@@ -1,8 +1,10 @@
 // WallClock: the date and time of day, in universal and local time, with the local offset rules.
 #pragma once
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sky {
 
@@ -47,11 +49,24 @@ class WallClock {
   /// Back to the system clock.
   void useSystemTime() { frozen_.reset(); }
 
+  /// Replays: while set, every reading of "now" is appended to `log`.
+  void setReadingLog(std::vector<Universal>* log) { readingLog_ = log; }
+  /// Replays: "now" is read from these recorded readings, in order, instead of the clock. Once they run
+  /// out the last one holds and missedReadings() counts the extra reads.
+  void scriptReadings(const std::vector<Universal>& readings);
+  void startScripted(Universal first);
+  size_t missedReadings() const { return missed_; }
+
   /// Sets the process's local time rules (a TZ value, e.g. "CET-1CEST,M3.5.0,M10.5.0/3"). Process-wide.
   static void setTimeZoneRules(const std::string& tz);
 
  private:
   std::optional<Universal> frozen_;
+  std::vector<Universal>* readingLog_ = nullptr;
+  bool scripted_ = false;
+  mutable std::deque<Universal> script_;
+  mutable Universal lastScripted_{};
+  mutable size_t missed_ = 0;
   Runtime* installedIn_ = nullptr;
 };
 

@@ -266,6 +266,15 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
   return out;
 }
 
+char SettingsStore::typeOf(const std::string& key) const {
+  char type = 0;
+  lookUp(impl_->db, impl_->get, path_, key, [&](sqlite3_stmt* st) {
+    const int t = sqlite3_column_type(st, 0);
+    type = t == SQLITE_INTEGER ? 'i' : t == SQLITE_FLOAT ? 'f' : t == SQLITE_TEXT ? 's' : '?';
+  });
+  return type;
+}
+
 bool SettingsStore::has(const std::string& key) const {
   bool found = false;
   lookUp(impl_->db, impl_->get, path_, key, [&](sqlite3_stmt*) { found = true; });
@@ -295,23 +304,37 @@ bool runWrite(sqlite3* db, sqlite3_stmt* st, const std::string& path, const std:
 
 }  // namespace
 
+void SettingsStore::noteWrite(const std::string& key, char type, const void* value, size_t size) {
+  uint64_t h = writeHistory_ ^ static_cast<uint64_t>(type);
+  auto mix = [&h](const unsigned char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  };
+  mix(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  mix(static_cast<const unsigned char*>(value), size);
+  writeHistory_ = h;
+}
+
 bool SettingsStore::setInt(const std::string& key, int value) {
+  noteWrite(key, 'i', &value, sizeof value);
   return runWrite(impl_->db, impl_->set, path_, key, "set",
                   [&](sqlite3_stmt* st) { return sqlite3_bind_int64(st, 2, value); });
 }
 
 bool SettingsStore::setFloat(const std::string& key, float value) {
+  noteWrite(key, 'f', &value, sizeof value);
   return runWrite(impl_->db, impl_->set, path_, key, "set",
                   [&](sqlite3_stmt* st) { return sqlite3_bind_double(st, 2, static_cast<double>(value)); });
 }
 
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
+  noteWrite(key, 's', value.data(), value.size());
   return runWrite(impl_->db, impl_->set, path_, key, "set", [&](sqlite3_stmt* st) {
     return sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
   });
 }
 
 bool SettingsStore::remove(const std::string& key) {
+  noteWrite(key, 'r', nullptr, 0);
   return runWrite(impl_->db, impl_->del, path_, key, "removal", [](sqlite3_stmt*) { return SQLITE_OK; });
 }
 

@@ -1,5 +1,7 @@
 // SettingsStore: the persisted key-value store of integers, floats and strings (one durable row per key).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,12 +40,19 @@ class SettingsStore {
   bool setFloat(const std::string& key, float value);
   bool setString(const std::string& key, const std::string& value);
 
+  /// The type of the key's value: 'i' integer, 'f' float, 's' string, '?' another; 0 when missing.
+  char typeOf(const std::string& key) const;
   /// Whether the key holds a value of any type.
   bool has(const std::string& key) const;
   /// Removes the key; false when the removal failed.
   bool remove(const std::string& key);
   /// Every stored key, sorted.
   std::vector<std::string> keys() const;
+
+  /// A hash of every set and removal since opening, in order: replays compare it frame by frame.
+  uint64_t writeHistory() const { return writeHistory_; }
+  /// Starts the history afresh (a replay's start).
+  void restartWriteHistory() { writeHistory_ = 0; }
 
   /// The database file.
   const std::string& path() const { return path_; }
@@ -60,6 +69,8 @@ class SettingsStore {
   std::string path_;
   std::string movedAside_;
   Runtime* installedIn_ = nullptr;
+  uint64_t writeHistory_ = 0;
+  void noteWrite(const std::string& key, char type, const void* value, size_t size);
 };
 
 /// Game-code shorthands for the store of the running host.

@@ -45,10 +45,22 @@ void keepGlLoaded() {
 
 }  // namespace
 
+// Pumps the window's events into a state of its own, so only window events (close) have an effect.
+struct DetachedInput : InputSource {
+  explicit DetachedInput(SdlInput& in) : input(in) {}
+  void pump(InputState&) override {
+    scratch.beginFrame();
+    input.pump(scratch);
+  }
+  SdlInput& input;
+  InputState scratch;
+};
+
 struct WindowHost::Impl {
   WindowOptions options;
   WindowSurface* surface = nullptr;  // owned by the host, so it outlives the renderer installed after it
   SdlInput input;
+  DetachedInput detached{input};
   std::chrono::steady_clock::time_point last, nextDue;
   bool started = false;
 };
@@ -87,7 +99,8 @@ WindowHost::WindowHost(HostOptions options, WindowOptions window)
   m.input.setSizes(windowSize(), drawableSize());
   input().setScreenSize(drawableSize());
   input().setPlatform(RuntimePlatform::DesktopTestHost);
-  addInputSource(&m.input);
+  if (window.liveInput) addInputSource(&m.input);
+  else addInputSource(&m.detached);
   runtime().setService<RenderSurface>(m.surface);
 }
 
@@ -111,6 +124,7 @@ int WindowHost::frameRateGoal() const {
 }
 
 void WindowHost::handle(WindowEvent e) {
+  if (!impl_->options.liveInput && e != WindowEvent::CloseRequested && e != WindowEvent::Resized) return;
   switch (e) {
     case WindowEvent::FocusGained: notifyFocus(true); break;
     case WindowEvent::FocusLost: notifyFocus(false); break;

@@ -19,6 +19,9 @@ struct WindowOptions {
   bool vsync = true;
   /// A hidden window and fixed frame times (HostOptions::frameTime): tests, screenshots, autoplay.
   bool offscreen = false;
+  /// False: the window's mouse, keys, focus and minimising do not reach the game (a replay drives it);
+  /// closing it still ends the run.
+  bool liveInput = true;
   /// Frame rate when the game asks for none.
   int defaultFrameRate = 60;
   std::string title = "Skytoss";
