@@ -109,13 +109,13 @@ std::string pageStatus(sky::BrowserHost& host) {
   s["css"] = {css.x, css.y};
   sky::SceneManager& scenes = sky::SceneManager::current();
   s["scene"] = scenes.activeSceneIndex();
-  s["level"] = sky::Settings::getInt(sky::PersistedKeys::currentLevel, 0);
-  s["coinsStored"] = sky::Settings::getInt(sky::PersistedKeys::totalCoins, 0);
+  s["level"] = sky::Settings::getInt(PersistedKeys::currentLevel, 0);
+  s["coinsStored"] = sky::Settings::getInt(PersistedKeys::totalCoins, 0);
   s["storePersistent"] = sky::SettingsStore::current().persistent();
 
   sky::UiSystem* ui = sky::UiSystem::current();
   const float canvasToDrawable = ui ? ui->screenSize().x / ui->canvasSize().x : 1.0f;
-  sky::UIController* shop = sky::UIController::instance.tryGet();
+  UIController* shop = UIController::instance.tryGet();
   s["coinsShown"] = nullptr;
   if (shop && shop->coinAmountTxt.tryGet() && shop->coinAmountTxt->object().activeInHierarchy())
     s["coinsShown"] = shop->coinAmountTxt->text;
@@ -135,11 +135,11 @@ std::string pageStatus(sky::BrowserHost& host) {
     if (usable(collect)) s["collect"] = widgetOf(collect->object(), canvasToDrawable, page);
   }
   if (const sky::Camera* cam = drawingCamera(rt)) {
-    if (sky::PowerBar* bar = sky::PowerBar::instance.tryGet(); bar && bar->object().activeInHierarchy()) {
+    if (PowerBar* bar = PowerBar::instance.tryGet(); bar && bar->object().activeInHierarchy()) {
       s["gauge"] = meshesOf(bar->object(), *cam, page);
       s["gaugeStopped"] = bar->hasStopped;
     }
-    if (sky::StrongCharacter* strong = firstLive<sky::StrongCharacter>(rt)) {
+    if (StrongCharacter* strong = firstLive<StrongCharacter>(rt)) {
       s["strong"] = meshesOf(strong->object(), *cam, page);
       const sky::Vector3 at = strong->transform().position();
       s["strongAt"] = {at.x, at.y, at.z};
@@ -148,7 +148,7 @@ std::string pageStatus(sky::BrowserHost& host) {
         s["strongVelocity"] = {v.x, v.y, v.z};
       }
     }
-    if (sky::SlimCharacter* flyer = sky::SlimCharacter::instance.tryGet(); flyer && flyer->object().activeInHierarchy()) {
+    if (SlimCharacter* flyer = SlimCharacter::instance.tryGet(); flyer && flyer->object().activeInHierarchy()) {
       s["flyer"] = meshesOf(flyer->object(), *cam, page);
       const sky::Vector3 at = flyer->transform().position();
       s["flyerAt"] = {at.x, at.y, at.z};
