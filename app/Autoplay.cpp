@@ -2,17 +2,25 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Bot.h"
 #include "app/Commands.h"
 #include "game/Game.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/math/NumberText.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/Renderer.h"
 #include "platform/replay/ReplayRecorder.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/WallClock.h"
+#include "platform/store/SettingsStore.h"
+#include "progression/LocalTimeStamp.h"
+#include "progression/PersistedKeys.h"
 
 namespace skytoss {
 
@@ -23,6 +31,70 @@ bool makeFolder(const std::string& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) std::fprintf(stderr, "skytoss: cannot create '%s': %s\n", dir.c_str(), ec.message().c_str());
   return !ec;
+}
+
+// Hours since the last stamp of a running game, or a negative number when there is none to read.
+double hoursAway() {
+  if (!sky::Settings::has(PersistedKeys::lastActiveTime)) return -1;
+  try {
+    const int64_t stamp = LocalTimeStamp::parse(sky::Settings::getString(PersistedKeys::lastActiveTime), "the stamp");
+    const int64_t last = LocalTimeStamp::decodeToLocalTicks(stamp);
+    const int64_t now = LocalTimeStamp::localTicksOf(sky::WallClock::current().nowUniversal());
+    return static_cast<double>(now - last) / (3600.0 * static_cast<double>(LocalTimeStamp::ticksPerSecond));
+  } catch (const sky::Error&) {
+    return -1;
+  }
+}
+
+struct CategoryRun {
+  int firstLevel = 0, lastLevel = 0, bought = 0, withoutEffect = 0;
+  float firstValue = 0, lastValue = 0;
+};
+
+// What the upgrades did over the run: per category bought, its levels and values, and the longest
+// stretch of level plays in which strength did not rise.
+void printUpgradeSummary(const std::vector<LevelPlayReport>& plays) {
+  std::map<std::string, CategoryRun> runs;
+  std::vector<std::string> order;
+  for (const LevelPlayReport& r : plays)
+    for (const UpgradeBought& b : r.bought) {
+      auto [it, fresh] = runs.try_emplace(b.category);
+      CategoryRun& c = it->second;
+      if (fresh) {
+        order.push_back(b.category);
+        c.firstLevel = b.level - 1;
+        c.firstValue = b.valueBefore;
+      }
+      c.lastLevel = b.level;
+      c.lastValue = b.valueAfter;
+      ++c.bought;
+      c.withoutEffect += b.valueAfter == b.valueBefore;
+    }
+  std::printf("Upgrades bought:");
+  if (order.empty()) std::printf(" none");
+  int withoutEffect = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const CategoryRun& c = runs[order[i]];
+    withoutEffect += c.withoutEffect;
+    std::printf("%s %s level %d -> %d (value %s -> %s)", i ? "," : "", order[i].c_str(), c.firstLevel, c.lastLevel,
+                sky::toText(c.firstValue).c_str(), sky::toText(c.lastValue).c_str());
+  }
+  std::printf("; %d purchase(s) changed nothing.\n", withoutEffect);
+
+  int longest = 0, run = 0, longestEnd = 0;
+  for (size_t i = 1; i < plays.size(); ++i) {
+    run = plays[i].strengthValue > plays[i - 1].strengthValue ? 0 : run + 1;
+    if (run > longest) {
+      longest = run;
+      longestEnd = static_cast<int>(i);
+    }
+  }
+  if (plays.empty()) return;
+  std::printf("Strength value %s -> %s; longest stretch without a rise: %d level play(s)", 
+              sky::toText(plays.front().strengthValue).c_str(), sky::toText(plays.back().strengthValue).c_str(), longest);
+  if (longest > 0) std::printf(" (levels %d to %d)", plays[static_cast<size_t>(longestEnd - longest)].level,
+                               plays[static_cast<size_t>(longestEnd)].level);
+  std::printf(".\n");
 }
 
 }  // namespace
@@ -50,6 +122,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   std::unique_ptr<sky::ReplayRecorder> recorder;
   std::unique_ptr<Bot> bot;
   int play = 0;
+  double away = -1;  // hours since the last session, read before the first level play
   auto start = [&]() -> bool {
     bot.reset();
     recorder.reset();
@@ -58,6 +131,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
     if (!options.record.empty()) o.seed = hostOptions.seed + static_cast<uint64_t>(play > 0 ? play - 1 : 0);
     host = makeHeadlessGameHost(o, surface.get());
     host->runtime().makeCurrent();
+    if (play <= 1) away = hoursAway();
     if (!options.record.empty())
       recorder = std::make_unique<sky::ReplayRecorder>(
           *host, sky::RecordingInfo{SKYTOSS_VERSION, common.contentDir, "autoplay level play " + std::to_string(play), 0});
@@ -77,7 +151,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
         std::snprintf(name, sizeof name, "play%02d-%s.png", play, botMomentName(m));
         const std::string path = (std::filesystem::path(options.screenshots) / name).string();
         try {
-          sky::Renderer::current()->screenshot(path);
+          sky::Renderer::current().screenshot(path);
         } catch (const sky::Error& e) {
           std::fprintf(stderr, "skytoss: %s\n", e.what());
         }
@@ -87,6 +161,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   };
   if (options.record.empty() && !start()) return 1;
 
+  std::vector<LevelPlayReport> reports;
   int finished = 0, tops = 0, rocks = 0, upgrades = 0, firstCoins = 0, lastCoins = 0;
   float best = 0;
   double cpu = 0;
@@ -110,6 +185,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
     }
     if (play == 1) firstCoins = r.coinsBefore;
     if (!r.finished) break;
+    reports.push_back(r);
     ++finished;
     (r.reachedTop ? tops : rocks)++;
     upgrades += static_cast<int>(r.upgradesBought.size());
@@ -121,6 +197,17 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
               "%d upgrades bought; %.3f s CPU per level play; %zu logged errors.\n",
               finished, options.levels, tops, rocks, static_cast<int>(best), firstCoins, lastCoins, upgrades,
               finished ? cpu / finished : 0.0, errors);
+  printUpgradeSummary(reports);
+  int offline = 0, offlinePayments = 0, laterPayments = 0;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    offline += reports[i].offlinePaid;
+    offlinePayments += reports[i].offlinePaid > 0;
+    laterPayments += i > 0 && reports[i].offlinePaid > 0;
+  }
+  if (away < 0) std::printf("Offline earnings: %d coins; no earlier session to be away from", offline);
+  else std::printf("Offline earnings: %d coins in %d payment(s), for %s h away before this run", offline, offlinePayments,
+                   sky::toText(static_cast<float>(away)).c_str());
+  std::printf("; %d paid during the run.\n", laterPayments);
   return finished == options.levels && errors == 0 ? 0 : 1;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/RectBox.h"
 #include "platform/ui/UiSystem.h"
 #include "progression/EconomyManager.h"
+#include "progression/OfflineEarningsManager.h"
 #include "progression/PersistedKeys.h"
 #include "progression/UpgradeData.h"
 #include "progression/UpgradeManager.h"
@@ -42,6 +43,13 @@ bool usable(const sky::Button* b) { return b && b->enabled() && b->interactable 
 sky::Button* buttonOn(const sky::SceneObject& o) {
   sky::Button* b = o.componentInChildren<sky::Button>();
   return usable(b) ? b : nullptr;
+}
+
+// The value the next level of a category would bring (the last record's once the ladder ends).
+float nextValue(const skytoss::UpgradeData& d) {
+  if (d.levels.empty()) return 0;
+  const size_t next = static_cast<size_t>(std::clamp(d.currentLevel + 1, 0, static_cast<int>(d.levels.size()) - 1));
+  return d.levels[next].value;
 }
 
 uint64_t splitmix(uint64_t& s) {
@@ -103,7 +111,7 @@ bool Bot::waitForLoad(const std::function<bool()>& done, LevelPlayReport& r) {
 }
 
 Vector2 Bot::canvasToScreen(Vector2 canvas) const {
-  const sky::UiSystem* ui = sky::UiSystem::current();
+  const sky::UiSystem* ui = sky::UiSystem::find();
   const Vector2 screen = ui ? ui->screenSize() : host_.input().screenSize();
   const float scale = screen.x / sky::Canvas::ReferenceWidth;
   return {canvas.x * scale, canvas.y * scale};
@@ -111,7 +119,7 @@ Vector2 Bot::canvasToScreen(Vector2 canvas) const {
 
 Vector2 Bot::freeScreenPoint() const {
   // A point of the 3D view that no widget covers, so the gauge takes the tap.
-  const sky::UiSystem* ui = sky::UiSystem::current();
+  const sky::UiSystem* ui = sky::UiSystem::find();
   const Vector2 canvas = ui ? ui->canvasSize() : Vector2(1080, 1920);
   for (float fy : {0.55f, 0.62f, 0.48f, 0.7f, 0.4f, 0.78f})
     for (float fx : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f}) {
@@ -124,7 +132,7 @@ Vector2 Bot::freeScreenPoint() const {
 bool Bot::tapWidget(const sky::SceneObject& widget, LevelPlayReport& r) {
   const auto corners = sky::worldCorners(widget.transform());
   const Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-  sky::UiSystem* ui = sky::UiSystem::current();
+  sky::UiSystem* ui = sky::UiSystem::find();
   // Something drawn over the centre (a coin, a label without input) must not be in the way.
   if (ui) {
     sky::Component* top = ui->widgetAt(centre);
@@ -150,6 +158,8 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
   for (int i : order) {
     const skytoss::UpgradeData& data = upgrades->GetUpgradeData(i);
     if (data.currentPrice() > wallet->totalCoins) continue;
+    // A player does not pay for a level that changes nothing (the top of a ladder).
+    if (nextValue(data) == data.currentValue()) continue;
     sky::SceneObject* icon = shop->icons[static_cast<size_t>(i)].tryGet();
     if (!icon) continue;
     if (shop->activeUpgradeWindowIndex != i) {
@@ -160,9 +170,11 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
     if (!usable(buy)) continue;
     const int before = wallet->totalCoins;
     const int level = data.currentLevel;
+    const float valueBefore = data.currentValue();
     if (!tapWidget(buy->object(), r) || data.currentLevel == level) continue;
     r.coinsSpent += before - wallet->totalCoins;
     r.upgradesBought.push_back(data.name + " -> " + std::to_string(data.currentLevel));
+    r.bought.push_back({data.name, data.currentLevel, valueBefore, data.currentValue()});
     return;
   }
 }
@@ -192,6 +204,7 @@ void Bot::stopTheGauge(LevelPlayReport& r) {
     }
   }
   r.power = bar->currentPower;
+  if (skytoss::UpgradeManager* u = skytoss::UpgradeManager::instance.tryGet()) r.strengthValue = u->GetUpgradeData(0).currentValue();
 }
 
 void Bot::steer() {
@@ -241,7 +254,7 @@ void Bot::steer() {
     goal = best;
   }
   const float dx = goal - at.x;
-  const float perPixel = flyer->dragSpeed * sky::Time::fixedStep() * flyer->transform().right().x;
+  const float perPixel = flyer->steeringGain() * sky::Time::fixedStep() * flyer->transform().right().x;
   if (std::fabs(dx) < 0.05f || std::fabs(perPixel) < 1e-6f) {
     if (dragging_) host_.script().release();
     dragging_ = false;
@@ -274,6 +287,7 @@ void Bot::fly(LevelPlayReport& r) {
     step(r);
     if (skytoss::SlimCharacter* flyer = skytoss::SlimCharacter::instance.tryGet()) {
       r.heightReached = std::max(r.heightReached, flyer->transform().position().y);
+      r.steeringGain = flyer->steeringGain();
       if (!flightShown && flyer->canControl && elapsed_ > 0 && r.heightReached > 20.0f) {
         flightShown = true;
         moment(BotMoment::Flight);
@@ -327,6 +341,8 @@ LevelPlayReport Bot::playOne() {
   r.level = sky::Settings::getInt(skytoss::PersistedKeys::currentLevel);
   r.coinsBefore = skytoss::EconomyManager::instance->totalCoins;
   for (int i = 0; i < 20; ++i) step(r);  // the shop fills in, the strong character starts bouncing
+  if (skytoss::OfflineEarningsManager* offline = skytoss::OfflineEarningsManager::instance.tryGet())
+    r.offlinePaid = offline->lastPaid;
   moment(BotMoment::LevelStart);
   if (options_.buyUpgrades) buyOneUpgrade(r);
   stopTheGauge(r);
@@ -360,6 +376,7 @@ std::string describe(const LevelPlayReport& r) {
     << ", coins " << r.coinsBefore << " -> " << r.coinsAfter << ", upgrades: ";
   if (r.upgradesBought.empty()) s << "none";
   for (size_t i = 0; i < r.upgradesBought.size(); ++i) s << (i ? ", " : "") << r.upgradesBought[i];
+  if (r.offlinePaid) s << ", offline earnings " << r.offlinePaid;
   return s.str();
 }
 

@@ -17,7 +17,14 @@ struct BotOptions {
   /// Buys one affordable upgrade in the shop before each tap.
   bool buyUpgrades = true;
   /// Game seconds one level play may take before the bot gives up.
-  float timeLimit = 120.0f;
+  float timeLimit = 300.0f;
+};
+
+/// One upgrade level bought, with the category's value before and after.
+struct UpgradeBought {
+  std::string category;
+  int level = 0;  ///< the level reached
+  float valueBefore = 0, valueAfter = 0;
 };
 
 /// What happened in one level play.
@@ -33,6 +40,10 @@ struct LevelPlayReport {
   int coinsAfter = 0;
   int coinsSpent = 0;
   std::vector<std::string> upgradesBought;  ///< "Category -> level N"
+  std::vector<UpgradeBought> bought;         ///< the same purchases, with their values
+  float strengthValue = 0;   ///< the strength category's value at the tap
+  float steeringGain = 0;    ///< the flyer's steering gain during the flight
+  int offlinePaid = 0;       ///< coins the offline earnings check of this play paid
   int frames = 0;
   std::string failure;       ///< why the play did not finish, when it did not
 };

@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/replay/ReplayRecorder.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/window/Display.h"
 #include "platform/window/WindowHost.h"
 
 namespace skytoss {
@@ -64,6 +65,19 @@ void keepReplay(const sky::Replay& replay, const std::string& dataDir) {
 }  // namespace
 
 int runPlay(const CommonOptions& common, const PlayOptions& options) {
+  // Without a screen the window would open on an invisible driver and the game would run unseen.
+  const sky::DisplayCheck display = sky::checkDisplay();
+  if (!display.error.empty()) {
+    std::fprintf(stderr, "skytoss: cannot start video for the game window: %s\n", display.error.c_str());
+    return 1;
+  }
+  if (!display.visible && !display.askedFor) {
+    std::fprintf(stderr,
+                 "skytoss: there is no display to show the game window on (video driver '%s'); "
+                 "`skytoss autoplay` lets the bot play without one.\n",
+                 display.driver.c_str());
+    return 1;
+  }
   sky::HostOptions hostOptions;
   hostOptions.dataDir = common.dataDir;
   hostOptions.contentDir = common.contentDir;

@@ -87,7 +87,7 @@ int runReplay(const CommonOptions& common, const ReplayOptions& options) {
       if (!surface) return;
       char name[64];
       std::snprintf(name, sizeof name, "frame%06lld.png", static_cast<long long>(frame));
-      sky::Renderer::current()->screenshot((std::filesystem::path(options.screenshots) / name).string());
+      sky::Renderer::current().screenshot((std::filesystem::path(options.screenshots) / name).string());
     };
     player.start();
     auto due = std::chrono::steady_clock::now();

@@ -1,10 +1,59 @@
 // skytoss: the game and its tools, as subcommands.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 #include "app/Commands.h"
+
+namespace {
+
+// A whole number of at least `least`, said in words when it is not one.
+CLI::Validator wholeNumber(long long least, long long most = 2147483647) {
+  return CLI::Validator(
+      [least, most](std::string& text) -> std::string {
+        long long v = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+        const std::string wanted = least == 0 ? "a whole number of 0 or more" : "a whole number of " +
+                                                                                   std::to_string(least) + " or more";
+        if (text.empty() || ec == std::errc::invalid_argument || ptr != end) return "expects " + wanted + ", not '" + text + "'";
+        if (ec == std::errc::result_out_of_range || v > most)
+          return "expects " + wanted + " up to " + std::to_string(most) + ", not " + text;
+        if (v < least) return "expects " + wanted + ", not " + text;
+        return "";
+      },
+      least == 0 ? "N >= 0" : "N >= " + std::to_string(least));
+}
+
+// A number from 0 to 1.
+CLI::Validator fraction() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        try {
+          size_t used = 0;
+          const double v = std::stod(text, &used);
+          if (used == text.size() && v >= 0.0 && v <= 1.0) return "";
+        } catch (const std::exception&) {
+        }
+        return "expects a number from 0 to 1, not '" + text + "'";
+      },
+      "0..1");
+}
+
+CLI::Validator logLevel() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        for (const char* level : {"debug", "info", "warning", "error", "off"})
+          if (text == level) return "";
+        return "expects debug, info, warning, error or off, not '" + text + "'";
+      },
+      "debug|info|warning|error|off");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Skytoss: tap to launch, drag to steer, fly as high as you can."};
@@ -13,8 +62,8 @@ int main(int argc, char** argv) {
   common.contentDir = SKYTOSS_SOURCE_CONTENT;
   app.add_option("--data-dir", common.dataDir, "Folder of the save data");
   app.add_option("--content", common.contentDir, "Folder of the game content");
-  app.add_option("--seed", common.seed, "Seed of the random generator");
-  app.add_option("--log-level", common.logLevel, "debug, info, warning, error or off");
+  app.add_option("--seed", common.seed, "Seed of the random generator")->check(wholeNumber(0, 9223372036854775807LL));
+  app.add_option("--log-level", common.logLevel, "debug, info, warning, error or off")->check(logLevel());
 
   skytoss::PlayOptions play;
   auto* playCmd = app.add_subcommand("play", "Play the game in a window (the default)");
@@ -22,16 +71,16 @@ int main(int argc, char** argv) {
   for (CLI::App* c : {static_cast<CLI::App*>(&app), playCmd}) {
     c->add_flag("--fullscreen", play.fullscreen, "Start in full screen");
     c->add_option("--scene", play.scene, "Start this scene of the scene list instead of the loader");
-    c->add_option("--frames", play.frames, "Quit after this many frames");
+    c->add_option("--frames", play.frames, "Quit after this many frames")->check(wholeNumber(0));
     c->add_option("--record", play.record, "Write a replay of the session to this file");
   }
 
   skytoss::AutoplayOptions autoplay;
   auto* autoCmd = app.add_subcommand("autoplay", "Let a bot play level plays without a person");
   autoCmd->fallthrough();  // common options may follow the subcommand
-  autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(CLI::PositiveNumber);
+  autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(wholeNumber(1));
   autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
-  autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(CLI::Range(0.0, 1.0));
+  autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(fraction());
 
   autoCmd->add_option("--record", autoplay.record, "Folder for a replay of each level play (each starts a fresh host)");
 
@@ -54,7 +103,19 @@ int main(int argc, char** argv) {
   authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
   authorCmd->add_flag("--save", author.save, "Write the scene back");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // One line in words, and the usual exit code of a command-line mistake.
+    std::fprintf(stderr, "skytoss: %s (see skytoss --help)\n", e.what());
+    return 2;
+  }
   skytoss::applyCommon(common);
   if (*autoCmd) return skytoss::runAutoplay(common, autoplay);
   if (*checkCmd) return skytoss::runCheck(common);

@@ -27,7 +27,7 @@ void OurWorldStep(benchmark::State& state) {
   HostOptions o;
   o.frameTime = kStep;
   HeadlessHost host(o);
-  PhysicsWorld& world = PhysicsWorld::install(host);
+  PhysicsWorld& world = host.runtime().install<PhysicsWorld>();
   Runtime& rt = host.runtime();
   SceneObject& ground = rt.createObject("Ground");
   ground.transform().setPosition({0, -0.5f, 0});

@@ -40,7 +40,7 @@ BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond);
 
 void BM_Frame300Meshes(benchmark::State& state) {
   HeadlessHost host;
-  Renderer& r = Renderer::install(host, RenderBackendKind::Gl, &surface());
+  Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &surface());
   r.settings().sky = Material::skyGradient(Color(0.3f, 0.5f, 0.9f), Color(0.8f, 0.9f, 1.0f), Color(0.9f, 0.9f, 0.9f));
   r.settings().fog = true;
   r.settings().fogEnd = 120;

@@ -66,7 +66,7 @@ struct Fixture {
 void LoadSceneOf2000Objects(benchmark::State& state) {
   Fixture f;
   HeadlessHost host;
-  SceneManager& scenes = SceneManager::install(host, f.dir.string());
+  SceneManager& scenes = host.runtime().install<SceneManager>(f.dir.string());
   for (auto _ : state) {
     state.PauseTiming();
     for (SceneObject* o : host.runtime().rootObjects()) host.runtime().destroyNow(*o);

@@ -47,8 +47,8 @@ void populate(HeadlessHost& host, int tweenCount, int animatedCount) {
 
 void frame(benchmark::State& state, int tweens, int animated) {
   HeadlessHost host;
-  Tweens::install(host);
-  AnimationSystem::install(host);
+  host.runtime().install<Tweens>();
+  host.runtime().install<AnimationSystem>();
   populate(host, tweens, animated);
   for (auto _ : state) host.step();
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -58,7 +58,7 @@ void buildShop(Runtime& rt) {
 // Layout and the event system alone (the headless host): a tap every few frames.
 void UiFrameHeadless(benchmark::State& state) {
   HeadlessHost host;
-  installUserInterface(host, false);
+  host.runtime().install<UiSystem>(host.input(), false);
   buildShop(host.runtime());
   host.step(2);
   int n = 0;
@@ -76,8 +76,8 @@ void UiFrameDrawn(benchmark::State& state) {
   const bool withUi = state.range(0) != 0;
   auto surface = createOffscreenSurface(1080, 1920);
   HeadlessHost host;
-  Renderer& renderer = Renderer::install(host, RenderBackendKind::Gl, surface.get());
-  installUserInterface(host, true);
+  Renderer& renderer = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, surface.get());
+  host.runtime().install<UiSystem>(host.input(), true);
   if (withUi) buildShop(host.runtime());
   host.step(3);
   for (auto _ : state) host.step();

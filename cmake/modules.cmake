@@ -1,5 +1,6 @@
 # The module graph: game subsystems -> platform. Inside platform, core and math need only the standard
-# library; each service module needs core; `setup` installs every service and `window` is the SDL host.
+# library; each service module needs core (and the modules it builds on), never the host; `host` runs the
+# frame, `window` is the SDL host and `setup` installs every service into a host.
 skytoss_module(platform_math      src/platform/math)
 skytoss_module(platform_time      src/platform/time)
 skytoss_module(platform_core      src/platform/core      platform_math platform_time)
@@ -13,14 +14,14 @@ else()
 endif()
 skytoss_module(platform_services  src/platform/services  platform_core nlohmann_json::nlohmann_json SDL2::SDL2)
 skytoss_module(platform_content   src/platform/content   platform_core nlohmann_json::nlohmann_json Threads::Threads)
-skytoss_module(platform_scene     src/platform/scene     platform_content platform_host)
-skytoss_module(platform_physics   src/platform/physics   platform_content platform_host ${BULLET_LIBRARIES})
+skytoss_module(platform_scene     src/platform/scene     platform_content)
+skytoss_module(platform_physics   src/platform/physics   platform_content ${BULLET_LIBRARIES})
 target_include_directories(platform_physics PRIVATE ${BULLET_INCLUDE_DIRS})
-skytoss_module(platform_render    src/platform/render    platform_content platform_host SDL2::SDL2 PkgConfig::EPOXY stb)
+skytoss_module(platform_render    src/platform/render    platform_content platform_input SDL2::SDL2 PkgConfig::EPOXY stb)
 skytoss_module(platform_ui        src/platform/ui        platform_render platform_input)
-skytoss_module(platform_audio     src/platform/audio     platform_content platform_host OpenAL::OpenAL)
-skytoss_module(platform_tween     src/platform/tween     platform_content platform_host)
-skytoss_module(platform_animation src/platform/animation platform_content platform_host)
+skytoss_module(platform_audio     src/platform/audio     platform_content OpenAL::OpenAL)
+skytoss_module(platform_tween     src/platform/tween     platform_content)
+skytoss_module(platform_animation src/platform/animation platform_content)
 skytoss_module(platform_window    src/platform/window    platform_render platform_ui platform_host SDL2::SDL2)
 # Recording and playing back a host's frames: beside the game, not part of it.
 skytoss_module(platform_replay    src/platform/replay

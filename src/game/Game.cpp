@@ -34,7 +34,7 @@ std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options
   registerAllTypes();
   auto host = std::make_unique<sky::HeadlessHost>(std::move(options));
   if (surface) {
-    host->runtime().setService<sky::RenderSurface>(surface);
+    host->runtime().provide<sky::RenderSurface>(*surface);
     host->input().setScreenSize(surface->drawableSize());
   }
   sky::installPlatformServices(*host);
@@ -44,8 +44,7 @@ std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options
 std::unique_ptr<sky::WindowHost> makeWindowGameHost(sky::HostOptions options, sky::WindowOptions window) {
   registerAllTypes();
   auto host = std::make_unique<sky::WindowHost>(std::move(options), std::move(window));
-  sky::installPlatformServices(*host);
-  sky::Haptics::install(*host, std::make_unique<sky::DesktopHaptics>());
+  sky::installPlatformServices(*host, std::make_unique<sky::DesktopHaptics>());
   return host;
 }
 

@@ -16,10 +16,6 @@ void AudioManager::onCreated() {
   keepAcrossSceneLoads(object());
 }
 
-void AudioManager::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void AudioManager::playMyClip(const std::shared_ptr<AudioClip>& clip) { fxSource->playOnce(clip); }
 
 void AudioManager::registerType(TypeRegistry& r) {

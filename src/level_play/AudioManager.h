@@ -24,7 +24,6 @@ class AudioManager : public sky::Component {
   void playMyClip(const std::shared_ptr<sky::AudioClip>& clip);
 
   void onCreated() override;
-  void onDestroyed() override;
 
   /// Registers the type with its authored fields and callable methods.
   static void registerType(sky::TypeRegistry& r);

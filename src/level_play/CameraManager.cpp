@@ -10,10 +10,6 @@ namespace skytoss {
 
 using namespace sky;
 
-void CameraManager::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void CameraManager::focusOnLaunched() {
   Transform& rig = camForFatty->transform();
   const Vector3 e = rig.eulerAngles();

@@ -25,7 +25,6 @@ class CameraManager : public sky::Component {
   void onCameraPanDone();
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
 
   /// Registers the type with its authored fields and callable methods.
   static void registerType(sky::TypeRegistry& r);

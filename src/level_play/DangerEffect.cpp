@@ -7,10 +7,6 @@ namespace skytoss {
 
 using namespace sky;
 
-void DangerEffect::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void DangerEffect::onFirstFrame() {
   myImage = component<Image>();
   myImage->setEnabled(false);

@@ -28,7 +28,6 @@ class DangerEffect : public sky::Component {
   void stopTheEffect();
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
 

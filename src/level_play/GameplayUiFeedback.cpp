@@ -9,10 +9,6 @@ namespace skytoss {
 
 using namespace sky;
 
-void GameplayUiFeedback::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void GameplayUiFeedback::showWrongOrRightText(bool isCorrect) {
   SceneObject& templ = isCorrect ? *correctText : *wrongText;
   SceneObject& copy = copyOf(templ, templ.transform().parent());

@@ -25,7 +25,6 @@ class GameplayUiFeedback : public sky::Component {
   sky::Sequence delalyedScaleDown(sky::Ref<sky::SceneObject> objToAnimate);
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
 
   /// Registers the type with its authored fields and callable methods.
   static void registerType(sky::TypeRegistry& r);

@@ -4,6 +4,7 @@
 #include "level_play/ProjectileHelper.h"
 #include "platform/content/Copy.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/CheckedIndex.h"
 #include "platform/core/Errors.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
@@ -42,9 +43,7 @@ void GrenadeThrower::onFrame() {
 }
 
 SceneObject& GrenadeThrower::marker(int i) const {
-  if (i < 0 || i >= static_cast<int>(m_TrajectoryObjects.size()))
-    throw IndexOutOfRangeError(describe() + ": 'm_TrajectoryObjects' has no marker " + toText(i) + ".");
-  return *m_TrajectoryObjects[static_cast<size_t>(i)];
+  return *checkedAt(m_TrajectoryObjects, i, *this, "m_TrajectoryObjects");
 }
 
 void GrenadeThrower::DrawAimingTrajectory() {

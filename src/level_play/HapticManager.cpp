@@ -18,10 +18,6 @@ void send(HapticKind kind) {
 }
 }  // namespace
 
-void HapticManager::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void HapticManager::playTheSoftHaptics() { send(HapticKind::SoftImpact); }
 void HapticManager::playTheLightHaptics() { send(HapticKind::LightImpact); }
 void HapticManager::playTheHeavyHaptics() { send(HapticKind::HeavyImpact); }

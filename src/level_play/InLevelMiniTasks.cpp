@@ -13,10 +13,6 @@ namespace skytoss {
 
 using namespace sky;
 
-void InLevelMiniTasks::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void InLevelMiniTasks::onFirstFrame() {
   heightIndicator->transform().setEulerAngles(camForSkinny->transform().eulerAngles());
 }

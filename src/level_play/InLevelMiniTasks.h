@@ -32,7 +32,6 @@ class InLevelMiniTasks : public sky::Component {
   static std::string heightText(float y);
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/content/Copy.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/CheckedIndex.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/math/NumberText.h"
@@ -18,9 +19,7 @@ void Nimbo_MainCamera_Clouds::onPhysicsStep() {
 
 void Nimbo_MainCamera_Clouds::showPrefab(int) {
   if (SceneObject* shown = curPrefab.tryGet()) destroyNow(*shown);
-  if (curIndex < 0 || curIndex >= static_cast<int>(Clouds.size()))
-    throw IndexOutOfRangeError(describe() + ": 'Clouds' has no template " + toText(curIndex) + ".");
-  SceneObject& copy = copyOf(*Clouds[static_cast<size_t>(curIndex)]);
+  SceneObject& copy = copyOf(*checkedAt(Clouds, curIndex, *this, "Clouds"));
   copy.transform().setPosition(Vector3::zero());
   curPrefab = copy;
 }

@@ -3,16 +3,13 @@
 #include "level_play/SlimCharacter.h"
 #include "platform/content/Copy.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/CheckedIndex.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Random.h"
 
 namespace skytoss {
 
 using namespace sky;
-
-void ObstaclesSpawner::onDestroyed() {
-  if (instance == this) instance.reset();
-}
 
 void ObstaclesSpawner::onFirstFrame() { startSequence(startSpawning()); }
 
@@ -24,11 +21,9 @@ Sequence ObstaclesSpawner::startSpawning() {
     co_await wait(Random::range(minSpawnDelay, maxSpawnDelay));
     const int n = Random::range(1, maxCluster + 1);
     if (canSpawn && SlimCharacter::instance->canControl && n > 0) {
-      if (randomObstacleToSpawn.empty())
-        throw IndexOutOfRangeError(describe() + ": 'randomObstacleToSpawn' is empty.");
       for (int k = 0; k < n; ++k) {
         const int pick = Random::range(0, static_cast<int>(randomObstacleToSpawn.size()));
-        SceneObject& copy = copyOf(*randomObstacleToSpawn[static_cast<size_t>(pick)]);
+        SceneObject& copy = copyOf(*checkedAt(randomObstacleToSpawn, pick, *this, "randomObstacleToSpawn"));
         const Vector3 s = transform().position();
         copy.transform().setPosition(Vector3(s.x, s.y + playerYOffset + 20.0f * static_cast<float>(k), s.z - 1.5f));
         copy.transform().setParent(obstcaleParent.get(), true);

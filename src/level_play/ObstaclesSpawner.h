@@ -32,7 +32,6 @@ class ObstaclesSpawner : public sky::Component {
   void disableAllObstcales();
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onFirstFrame() override;
 
   /// Registers the type with its authored fields and callable methods.

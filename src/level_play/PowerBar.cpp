@@ -20,10 +20,6 @@ namespace {
 constexpr const char* SwingClip = "PowerBarAnim3D";
 }
 
-void PowerBar::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void PowerBar::onFirstFrame() {
   _animation->slot(SwingClip).setNormalizedSpeed(1.25f);
   _animation->play(SwingClip);

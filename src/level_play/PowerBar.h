@@ -33,7 +33,6 @@ class PowerBar : public sky::Component {
   static float bonusForAngle(float z);
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
 

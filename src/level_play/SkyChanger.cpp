@@ -9,10 +9,6 @@ namespace skytoss {
 
 using namespace sky;
 
-void SkyChanger::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void SkyChanger::disableAllClouds() {
   // A copy: deactivating a child must not disturb the walk.
   const std::vector<Transform*> clouds = cloudsParent->children();

@@ -30,7 +30,6 @@ class SkyChanger : public sky::Component {
   void disableAllClouds();
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onTriggerEnter(const sky::Contact& other) override;
 
   /// Registers the type with its authored fields and callable methods.

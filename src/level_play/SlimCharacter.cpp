@@ -21,17 +21,18 @@ namespace skytoss {
 
 using namespace sky;
 
-void SlimCharacter::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void SlimCharacter::onFirstFrame() { swerveInputSystem = component<SwerveInputSystem>(); }
+
+float SlimCharacter::steeringGain() const {
+  const UpgradeManager* upgrades = UpgradeManager::instance.tryGet();
+  return dragSpeed * (upgrades ? upgrades->returnTheFlightSuitValue() : 1.0f);
+}
 
 void SlimCharacter::onFrame() {
   Transform& t = transform();
   if (Input::pointerHeld() && canControl) {
     // The pixel delta is already per frame, so it is scaled by the fixed step, not the frame time.
-    t.translate(Vector3(dragSpeed * swerveInputSystem->MoveFactorX() * Time::fixedStep(), 0, 0), Space::Self);
+    t.translate(Vector3(steeringGain() * swerveInputSystem->MoveFactorX() * Time::fixedStep(), 0, 0), Space::Self);
     Vector3 p = t.position();
     p.x = Mathf::clamp(p.x, xMin, xMax);
     t.setPosition(p);

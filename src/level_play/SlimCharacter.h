@@ -41,9 +41,10 @@ class SlimCharacter : public sky::Component {
   /// Ends the level play: the finish report, the reward panel, parachute, frozen flyer.
   void onGameEnd(bool isVictory);
   bool checkIfisControlling() const { return canControl; }
+  /// World units per pixel of drag per physics step: `dragSpeed` scaled by the bought flight suit.
+  float steeringGain() const;
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onFirstFrame() override;
   void onFrame() override;
 

@@ -6,10 +6,6 @@ namespace skytoss {
 
 using namespace sky;
 
-void StartTheGame::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void StartTheGame::hideTutorial() {
   if (firstClick) return;
   firstClick = true;

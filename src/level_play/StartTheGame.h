@@ -23,7 +23,6 @@ class StartTheGame : public sky::Component {
   void hideTutorial();
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
 
   /// Registers the type with its authored fields and callable methods.
   static void registerType(sky::TypeRegistry& r);

@@ -1,5 +1,7 @@
 #include "level_play/TheTrampoline.h"
 
+#include <cmath>
+
 #include "level_play/CameraManager.h"
 #include "level_play/FakeGravity.h"
 #include "level_play/HapticManager.h"
@@ -7,6 +9,8 @@
 #include "level_play/SoundEffectTemplate.h"
 #include "level_play/StrongCharacter.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace skytoss {
@@ -17,22 +21,40 @@ namespace {
 constexpr const char* ShakeId = "Shake";
 }
 
-void TheTrampoline::onDestroyed() {
-  if (instance == this) instance.reset();
-}
-
 void TheTrampoline::onTriggerEnter(const Contact& other) {
   StrongCharacter* strong = other.object ? other.object->componentInAncestors<StrongCharacter>() : nullptr;
   if (!strong || hasJumpedOn) return;
+  land(*strong);
+}
+
+void TheTrampoline::onPhysicsStep() {
+  RigidBody* body = rb.tryGet();
+  if (hasJumpedOn || launched_ || !body || body->locks == MotionLocks::All || !restsInPad(*body)) return;
+  if (StrongCharacter* strong = body->object().componentInAncestors<StrongCharacter>()) land(*strong);
+}
+
+bool TheTrampoline::restsInPad(const RigidBody& body) const {
+  const BoxCollider* pad = object().component<BoxCollider>();
+  // At rest: a body still falling (through the pad, onto what is below) has not come to rest in it.
+  if (!pad || std::fabs(body.velocity().y) > 0.5f) return false;
+  const Vector3 scale = transform().lossyScale();
+  const Vector3 centre = transform().position() + Vector3(pad->centre.x * scale.x, pad->centre.y * scale.y, pad->centre.z * scale.z);
+  const Vector3 half(std::fabs(pad->size.x * scale.x) / 2, std::fabs(pad->size.y * scale.y) / 2,
+                     std::fabs(pad->size.z * scale.z) / 2);
+  const Vector3 at = body.position();
+  return std::fabs(at.x - centre.x) <= half.x && std::fabs(at.z - centre.z) <= half.z && at.y <= centre.y + half.y;
+}
+
+void TheTrampoline::land(StrongCharacter& strong) {
   hasJumpedOn = true;
-  rb = strong->rb;
+  rb = strong.rb;
   rb->setVelocity(Vector3::zero());
   if (canJumpOnSeaSaw) {
     rb->setLocks(MotionLocks::All);
-    strong->playBigJumpAnimation();
+    strong.playBigJumpAnimation();
   } else {
     rb->addImpulse(Vector3::up() * jumpForce);
-    strong->playJumpAnimation();
+    strong.playJumpAnimation();
     trampolineShake->restartTweens(ShakeId);
   }
   startSequence(addJumpCoolDown());
@@ -46,6 +68,7 @@ Sequence TheTrampoline::addJumpCoolDown() {
 }
 
 void TheTrampoline::doTheBigJump() {
+  launched_ = true;
   rb->setLocks(MotionLocks::None);
   FakeGravity& extra = rb->object().expectComponent<FakeGravity>();
   const Vector3 start = rb->position();

@@ -11,6 +11,8 @@ class TypeRegistry;
 
 namespace skytoss {
 
+class StrongCharacter;
+
 /// The launcher's trampoline (scene singleton); its object carries a trigger volume.
 class TheTrampoline : public sky::Component {
   SKY_COMPONENT(TheTrampoline)
@@ -35,11 +37,18 @@ class TheTrampoline : public sky::Component {
   sky::Sequence addJumpCoolDown();
 
   void onCreated() override { instance = this; }
-  void onDestroyed() override;
   void onTriggerEnter(const sky::Contact& other) override;
+  /// Takes a landing the trigger missed: a character that came to rest in the pad while landings were
+  /// blocked (a long frame ends the cool-down late) would otherwise never bounce again.
+  void onPhysicsStep() override;
 
   /// Registers the type with its authored fields and callable methods.
   static void registerType(sky::TypeRegistry& r);
+
+ private:
+  void land(StrongCharacter& strong);
+  bool restsInPad(const sky::RigidBody& body) const;
+  bool launched_ = false;  // the big jump has left the pad
 };
 
 }  // namespace skytoss

@@ -5,6 +5,7 @@
 #include "placement/PlacementMath.h"
 #include "placement/TransformExtensions.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/CheckedIndex.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
@@ -96,14 +97,10 @@ Vector3 CirclePositioner::GetOrientation(int i) const {
   switch (m_OrientationType) {
     case OrientationType::None: {
       const auto children = Children();
-      if (i < 0 || i >= static_cast<int>(children.size()))
-        throw sky::IndexOutOfRangeError(describe() + ": no child " + std::to_string(i) + " in its child list.");
-      return children[static_cast<size_t>(i)]->localEulerAngles();
+      return checkedAt(children, i, *this, "children")->localEulerAngles();
     }
     case OrientationType::Dynamic:
-      if (i < 0 || i >= static_cast<int>(rotations.size()))
-        throw sky::IndexOutOfRangeError(describe() + ": no rotation " + std::to_string(i) + " computed.");
-      return rotations[static_cast<size_t>(i)].eulerAngles();
+      return checkedAt(rotations, i, *this, "rotations").eulerAngles();
     case OrientationType::Fixed: return OrientationValue;
     case OrientationType::Incremental: return OrientationValue * static_cast<float>(i);
     default: return {};

@@ -6,6 +6,7 @@
 #include "placement/PlacementMath.h"
 #include "placement/TransformExtensions.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/CheckedIndex.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -121,9 +122,7 @@ Vector3 GridPositioner::GetOrientation(int i) const {
   switch (m_OrientationType) {
     case OrientationType::None: {
       const auto children = Children();
-      if (i < 0 || i >= static_cast<int>(children.size()))
-        throw sky::IndexOutOfRangeError(describe() + ": no child " + std::to_string(i) + " in its child list.");
-      return children[static_cast<size_t>(i)]->localEulerAngles();
+      return checkedAt(children, i, *this, "children")->localEulerAngles();
     }
     case OrientationType::Fixed: return OrientationValue;
     case OrientationType::Incremental: return OrientationValue * static_cast<float>(i);

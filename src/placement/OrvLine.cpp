@@ -27,9 +27,7 @@ constexpr float kMaxDrawSteps = 100000.0f;
 }  // namespace
 
 int OrvLine::TransformNameComparer::Compare(const sky::Transform& x, const sky::Transform& y) const {
-  const std::string& a = x.object().name();
-  const std::string& b = y.object().name();
-  return sky::compareText(a, b);
+  return compareText(x.object().name(), y.object().name());
 }
 
 std::vector<sky::Transform*> OrvLine::Waypoints() const {

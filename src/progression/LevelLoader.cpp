@@ -8,6 +8,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Analytics.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Text.h"
 #include "progression/PersistedKeys.h"
 
 namespace skytoss {
@@ -27,21 +28,44 @@ void LevelLoader::onCreated() {
 
 Sequence LevelLoader::LoadLevel() {
   co_await wait(0.1f);
-  const int index = isDebug ? levelIndex : Settings::getInt(PersistedKeys::sceneIndex, 0);
-  std::shared_ptr<const SceneLoadProgress> load = scenes().loadSceneAsync(index);
-  while (!load->done()) co_await nextFrame();
-  if (load->failed()) {
-    // The loading screen stays up: there is no level to show.
-    Log::error(describe() + ": loading scene " + toText(index) + " failed: " + load->error());
-    co_return;
+  int index = isDebug ? levelIndex : Settings::getInt(PersistedKeys::sceneIndex, 0);
+  // Level scenes are 1 .. totalLevels - 1 (the list may go on with scenes outside the rotation);
+  // anything else would load the loader itself, a showcase, or nothing at all.
+  const int listed = scenes().sceneCount();
+  const int count = totalLevels >= 2 && totalLevels <= listed ? totalLevels : listed;
+  if (count >= 2 && (index < 1 || index >= count)) {
+    const int fixed = index < 1 ? 1 : count - 1;
+    Log::warning(describe() + ": scene index " + toText(index) + " is outside the level scenes 1.." +
+                 toText(count - 1) + "; loading " + toText(fixed) + " instead.");
+    index = fixed;
+    if (!isDebug) Settings::setInt(PersistedKeys::sceneIndex, index);
   }
-  loadingScreen->setActive(false);
-  Analytics::current().levelStarted("Level" + toText(Settings::getInt(PersistedKeys::currentLevel)));
+  // Each level scene is tried at most once, from the chosen one on, until one loads.
+  const int tries = count >= 2 ? count - 1 : 1;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    const int tried = count >= 2 ? 1 + (index - 1 + attempt) % (count - 1) : index;
+    std::shared_ptr<const SceneLoadProgress> load = scenes().loadSceneAsync(tried);
+    while (!load->done()) co_await nextFrame();
+    if (!load->failed()) {
+      if (tried != index) {
+        Log::warning(describe() + ": playing scene " + toText(tried) + " instead of scene " + toText(index) + ".");
+        if (!isDebug) Settings::setInt(PersistedKeys::sceneIndex, tried);
+      }
+      loadingScreen->setActive(false);
+      Analytics::current().levelStarted("Level" + toText(Settings::getInt(PersistedKeys::currentLevel)));
+      co_return;
+    }
+    // The scene manager has logged the error itself.
+    Log::warning(describe() + ": scene " + toText(tried) + " could not be loaded; trying the next level scene.");
+    if (Text* line = loadingText.tryGet()) line->text = "Level scene " + toText(tried) + " could not be loaded. Trying another...";
+  }
+  if (Text* line = loadingText.tryGet()) line->text = "No level could be loaded. Reinstalling the game should mend it.";
 }
 
 void LevelLoader::registerType(TypeRegistry& r) {
   r.component<LevelLoader>()
       .field("loadingScreen", &LevelLoader::loadingScreen)
+      .field("loadingText", &LevelLoader::loadingText)
       .field("levelIndex", &LevelLoader::levelIndex)
       .field("totalLevels", &LevelLoader::totalLevels)
       .field("isDebug", &LevelLoader::isDebug);

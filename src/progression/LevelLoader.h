@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 
 namespace sky {
+class Text;
 class TypeRegistry;
 }  // namespace sky
 
@@ -16,6 +17,8 @@ class LevelLoader : public sky::Component {
   static inline sky::Ref<LevelLoader> instance;
 
   sky::Ref<sky::SceneObject> loadingScreen;
+  /// Optional: the loading screen's line, which says so when a level scene cannot be loaded.
+  sky::Ref<sky::Text> loadingText;
   /// Loaded instead of "SCENEX" when isDebug is on.
   int levelIndex = 0;
   /// The length of the scene list, loader scene included; bound of the scene-index wrap.
@@ -23,6 +26,8 @@ class LevelLoader : public sky::Component {
   bool isDebug = false;
 
   /// Waits 0.1 s, loads the level scene asynchronously, hides the loading screen, reports the start.
+  /// A stored index outside the level scenes is brought into them; a level scene that fails to load
+  /// is reported on the loading screen and the next one that loads is played instead.
   sky::Sequence LoadLevel();
 
   void onCreated() override;

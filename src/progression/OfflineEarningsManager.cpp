@@ -1,12 +1,19 @@
 #include "progression/OfflineEarningsManager.h"
 
+#include <algorithm>
+
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/math/NumberText.h"
 #include "platform/services/WallClock.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Text.h"
 #include "progression/CoinMath.h"
+#include "progression/CurrencyFormatter.h"
 #include "progression/EconomyManager.h"
 #include "progression/LocalTimeStamp.h"
+#include "progression/MoneyEarnSystem.h"
 #include "progression/UpgradeManager.h"
 
 namespace skytoss {
@@ -32,6 +39,9 @@ void OfflineEarningsManager::onApplicationPaused(bool paused) {
 
 void OfflineEarningsManager::onQuitting() { SaveTime(); }
 
+// The component goes with its level play while the game runs on: the play's time is not time away.
+void OfflineEarningsManager::onDestroyed() { SaveTime(); }
+
 void OfflineEarningsManager::SaveTime() {
   const int64_t stamp = LocalTimeStamp::encode(WallClock::current().nowUniversal());
   Settings::setString(timePrefsKey, toText(stamp));
@@ -50,16 +60,40 @@ Sequence OfflineEarningsManager::_CheckForEarnings() {
   const double spanTicks = static_cast<double>(now - last);
   const double s = spanTicks / static_cast<double>(LocalTimeStamp::ticksPerSecond);
   const double h = spanTicks / (3600.0 * static_cast<double>(LocalTimeStamp::ticksPerSecond));
+  lastPaid = 0;
   if (minRequiredSecondsToGiveReward < static_cast<float>(s)) {
     const float v = UpgradeManager::instance->GetUpgradeData("Offline Earnings").currentValue();
     const float coins = (coinsPerHour * static_cast<float>(h)) * v;
-    EconomyManager::instance->AddCoins(CoinMath::truncateSaturated(coins));
+    lastPaid = CoinMath::truncateSaturated(coins);
+    EconomyManager::instance->AddCoins(lastPaid);
+    Log::info("Offline earnings: " + toText(lastPaid) + " coins for " + toText(static_cast<float>(h)) + " h away.");
   }
+  // The absence is settled: a later check (another level play, a focus regain) measures from here.
+  SaveTime();
+  if (lastPaid > 0) startSequence(showReturn(lastPaid));
+}
+
+Sequence OfflineEarningsManager::showReturn(int coins) {
+  if (SceneObject* templ = flyingMoney.tryGet()) spawnFlyingCopies(*templ, std::min(coins, 12), coinMin, coinMax);
+  Text* line = returnText.tryGet();
+  if (!line) co_return;
+  line->text = "+$" + CurrencyFormatter::FormatMoney(coins) + " while you were away";
+  SceneObject& shown = returnPanel.tryGet() ? *returnPanel : line->object();
+  shown.setActive(true);
+  co_await wait(returnTextSeconds);
+  if (SceneObject* panel = returnPanel.tryGet()) panel->setActive(false);
+  else if (Text* still = returnText.tryGet()) still->object().setActive(false);
 }
 
 void OfflineEarningsManager::registerType(TypeRegistry& r) {
   r.component<OfflineEarningsManager>()
       .field("minRequiredSecondsToGiveReward", &OfflineEarningsManager::minRequiredSecondsToGiveReward)
+      .field("returnText", &OfflineEarningsManager::returnText)
+      .field("returnPanel", &OfflineEarningsManager::returnPanel)
+      .field("returnTextSeconds", &OfflineEarningsManager::returnTextSeconds)
+      .field("flyingMoney", &OfflineEarningsManager::flyingMoney)
+      .field("coinMin", &OfflineEarningsManager::coinMin)
+      .field("coinMax", &OfflineEarningsManager::coinMax)
       .method("SaveTime", &OfflineEarningsManager::SaveTime)
       .method("CheckForEarnings", &OfflineEarningsManager::CheckForEarnings);
 }

@@ -4,6 +4,7 @@
 #include "progression/PersistedKeys.h"
 
 namespace sky {
+class Text;
 class TypeRegistry;
 }  // namespace sky
 
@@ -20,12 +21,24 @@ class OfflineEarningsManager : public sky::Component {
   float minRequiredSecondsToGiveReward = 60;
   float coinsPerHour = 10;
   bool firstCheckCompleted = false;
+  /// Optional: a line that says what the time away paid, shown for `returnTextSeconds`.
+  sky::Ref<sky::Text> returnText;
+  /// Optional: the panel that holds the line, shown and hidden in its place.
+  sky::Ref<sky::SceneObject> returnPanel;
+  float returnTextSeconds = 3.5f;
+  /// Optional: a flying-coin template; a few copies fly to the coin counter when time away pays.
+  sky::Ref<sky::SceneObject> flyingMoney;
+  float coinMin = 0;
+  float coinMax = 0;
+  /// Coins the last check paid (0 when it paid nothing).
+  int lastPaid = 0;
 
   /// Stores now under "LAST_ACTIVE_TIME".
   void SaveTime();
   /// Begins the check sequence.
   void CheckForEarnings();
-  /// Two ends of frames later, pays for the time since the stored stamp when it passes the minimum.
+  /// Two ends of frames later, pays for the time since the stored stamp when it passes the minimum,
+  /// and stamps now, so that the same absence is never paid twice.
   sky::Sequence _CheckForEarnings();
 
   void onCreated() override;
@@ -33,8 +46,12 @@ class OfflineEarningsManager : public sky::Component {
   void onFocusChanged(bool focused) override;
   void onApplicationPaused(bool paused) override;
   void onQuitting() override;
+  void onDestroyed() override;
 
   static void registerType(sky::TypeRegistry& r);
+
+ private:
+  sky::Sequence showReturn(int coins);
 };
 
 }  // namespace skytoss

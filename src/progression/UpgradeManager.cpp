@@ -2,6 +2,7 @@
 
 #include "level_play/PowerBar.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/CheckedIndex.h"
 #include "platform/core/Errors.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/NumberText.h"
@@ -28,10 +29,7 @@ void UpgradeManager::onCreated() {
 
 UpgradeData& UpgradeManager::categoryAt(int position) const {
   if (!upgradeConfig) throw MissingObjectError(describe() + ": field 'upgradeConfig' holds no catalogue.");
-  auto& list = upgradeConfig->upgradeConfigData;
-  if (position < 0 || position >= static_cast<int>(list.size()))
-    throw IndexOutOfRangeError(describe() + ": 'upgradeConfigData' has no category " + toText(position) + ".");
-  return list[static_cast<size_t>(position)];
+  return checkedAt(upgradeConfig->upgradeConfigData, position, *this, "upgradeConfigData");
 }
 
 float UpgradeManager::returnTheCurrentStrengthLevel() const {
@@ -42,6 +40,11 @@ float UpgradeManager::returnTheCurrentStrengthLevel() const {
 }
 
 float UpgradeManager::returnTheStrengthPlayerPref() const { return static_cast<float>(categoryAt(0).currentLevel); }
+
+float UpgradeManager::returnTheFlightSuitValue() const {
+  auto it = upgradeConfigsByName.find(flightSuitName);
+  return it == upgradeConfigsByName.end() ? 1.0f : it->second->currentValue();
+}
 
 bool UpgradeManager::tellIfButtonIsInteractableOrNot() const {
   return categoryAt(currentItemIndex).currentPrice() <= EconomyManager::instance->totalCoins;
@@ -61,9 +64,7 @@ bool UpgradeManager::Upgrade(int index) {
 }
 
 UpgradeData& UpgradeManager::GetUpgradeData(int i) const {
-  if (i < 0 || i >= static_cast<int>(upgradeCategoryNames.size()))
-    throw IndexOutOfRangeError(describe() + ": 'upgradeCategoryNames' has no category " + toText(i) + ".");
-  return GetUpgradeData(upgradeCategoryNames[static_cast<size_t>(i)]);
+  return GetUpgradeData(checkedAt(upgradeCategoryNames, i, *this, "upgradeCategoryNames"));
 }
 
 UpgradeData& UpgradeManager::GetUpgradeData(const std::string& n) const {

@@ -22,6 +22,8 @@ class UpgradeManager : public sky::Component {
 
  public:
   static inline sky::Ref<UpgradeManager> instance;
+  /// The category whose value scales the flyer's steering.
+  static constexpr const char* flightSuitName = "Flight Suit";
 
   std::shared_ptr<UpgradeConfigScriptableObject> upgradeConfig;
   std::map<std::string, UpgradeData*> upgradeConfigsByName;
@@ -35,6 +37,8 @@ class UpgradeManager : public sky::Component {
   float returnTheCurrentStrengthLevel() const;
   /// The strength category's level as a float.
   float returnTheStrengthPlayerPref() const;
+  /// The flyer's steering factor: the "Flight Suit" category's value, 1 in a catalogue without one.
+  float returnTheFlightSuitValue() const;
   /// Whether the category at currentItemIndex costs no more than the coins.
   bool tellIfButtonIsInteractableOrNot() const;
   /// Buys the next level of category `index`; false, with nothing changed, when the coins fall short.

@@ -2,6 +2,7 @@
 
 #include "level_play/HapticManager.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/CheckedIndex.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/NumberText.h"
 #include "platform/store/SettingsStore.h"
@@ -19,13 +20,6 @@ namespace skytoss {
 using namespace sky;
 
 namespace {
-template <class T>
-const T& entry(const std::vector<T>& list, int index, const UIController& owner, const char* field) {
-  if (index < 0 || index >= static_cast<int>(list.size()))
-    throw IndexOutOfRangeError(owner.describe() + ": '" + field + "' has no entry " + toText(index) + ".");
-  return list[static_cast<size_t>(index)];
-}
-
 SceneObject& blockOf(SceneObject& icon) {
   Transform* block = nullptr;
   for (Transform* c : icon.transform().children())
@@ -60,13 +54,13 @@ void UIController::onFrame() {
   upgradeButton->interactable = UpgradeManager::instance->tellIfButtonIsInteractableOrNot();
 }
 
-void UIController::HideIcon(int index) { blockOf(*entry(icons, index, *this, "icons")).setActive(false); }
+void UIController::HideIcon(int index) { blockOf(*checkedAt(icons, index, *this, "icons")).setActive(false); }
 
 void UIController::ShowIcon(int index) {
-  SceneObject& icon = *entry(icons, index, *this, "icons");
+  SceneObject& icon = *checkedAt(icons, index, *this, "icons");
   blockOf(icon).setActive(true);
   icon.transform().setAsLastSibling();
-  buyPanelImage->color = entry(itemBgColors, index, *this, "itemBgColors");
+  buyPanelImage->color = checkedAt(itemBgColors, index, *this, "itemBgColors");
 }
 
 void UIController::OnUpgradeCategoryIconClicked(int index) {

@@ -2,18 +2,15 @@
 #pragma once
 #include <string>
 
-#include "platform/core/Errors.h"
+#include "platform/core/CheckedIndex.h"
 #include "spline/Path.h"
 
 namespace skytoss::path_detail {
 
 /// Entry i of a path array; IndexOutOfRangeError naming the field when absent or out of range.
 inline sky::Vector3& at(const Path::Array& a, int i, const char* field) {
-  int n = a ? static_cast<int>(a->size()) : 0;
-  if (i < 0 || i >= n)
-    throw sky::IndexOutOfRangeError("Path." + std::string(field) + ": index " + std::to_string(i) +
-                                    " is out of range (" + std::to_string(n) + " entries).");
-  return (*a)[static_cast<size_t>(i)];
+  if (!a) sky::throwIndexOutOfRange("Path", field, i, 0);
+  return sky::checkedAt(*a, i, "Path", field);
 }
 
 /// Appends to a path array, creating it when absent.

@@ -17,8 +17,13 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 #include "progression/CoinMath.h"
+#include "progression/EconomyManager.h"
+#include "progression/CurrencyFormatter.h"
 #include "progression/LevelLoader.h"
+#include "progression/LocalTimeStamp.h"
+#include "progression/OfflineEarningsManager.h"
 #include "progression/PersistedKeys.h"
+#include "progression/UpgradeData.h"
 #include "progression/UpgradeManager.h"
 #include "screens/UIController.h"
 
@@ -79,6 +84,8 @@ struct Play {
   Footprint atLevelLoad;       ///< the runtime once the level scene's objects exist
   float rewardHeight = -1;     ///< the maximum height when the reward panel shows
   std::string rewardText;      ///< what the reward panel says
+  std::string returnLine;      ///< the offline earnings line at the start, when shown
+  float offlineValue = -1;     ///< the "Offline Earnings" value at the start
   Footprint afterReload;       ///< the runtime once scene 0 is back
   int currentLevelAfter = -1, nextLevelAfter = -1, sceneIndexAfter = -1, coinsAfter = -1;
 
@@ -100,6 +107,9 @@ class GameLoopTest : public GameTest {
       if (m == BotMoment::LevelStart) {
         p.sceneIndexAtStart = stored(keys::sceneIndex);
         p.coinsAtStart = stored(keys::totalCoins, 0);
+        p.offlineValue = skytoss::UpgradeManager::instance->GetUpgradeData("Offline Earnings").currentValue();
+        if (auto* line = skytoss::OfflineEarningsManager::instance->returnText.tryGet())
+          if (line->object().activeInHierarchy()) p.returnLine = line->text;
       } else if (m == BotMoment::Reward) {
         p.rewardHeight = skytoss::UpgradeManager::instance->returnTheCurrentStrengthLevel();
         p.rewardText = skytoss::UIController::instance->earnedMoneyText->text;
@@ -237,6 +247,55 @@ TEST_F(GameLoopTest, ARestartOfTheProgramBetweenPlaysContinuesWhereTheLastPlayLe
                                                               {"level_started", "Level2"},
                                                               {"level_finished", "Level2"}}));
   EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
+}
+
+TEST_F(GameLoopTest, ADayAwayIsPaidOnceAtTheFirstPlayAndSaidOnScreen) {
+  openGame();
+  const sky::WallClock::Universal now = sky::WallClock::current().nowUniversal();
+  sky::Settings::setString(keys::lastActiveTime,
+                           sky::toText(skytoss::LocalTimeStamp::encode(now - std::chrono::hours(24))));
+  startAtLoader();
+  Bot bot(*host, botOptions(5));
+  std::vector<Play> plays;
+  for (int i = 0; i < 3; ++i) {
+    plays.push_back(play(bot));
+    ASSERT_TRUE(plays.back().report.finished) << plays.back().report.failure;
+    if (i > 0) {
+      EXPECT_EQ(plays.back().returnLine, "") << "play " << i + 1 << " said it again";
+    }
+  }
+  const int expected = skytoss::CoinMath::truncateSaturated(10.0f * 24.0f * plays[0].offlineValue);
+  ASSERT_GT(expected, 0);
+  EXPECT_EQ(plays[0].coinsAtStart, expected);
+  EXPECT_EQ(plays[0].returnLine, "+$" + skytoss::CurrencyFormatter::FormatMoney(expected) + " while you were away");
+  for (size_t i = 1; i < plays.size(); ++i) EXPECT_EQ(plays[i].coinsAtStart, plays[i - 1].coinsAfter) << "play " << i + 1;
+  EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
+}
+
+TEST_F(GameLoopTest, TheBotBuysOnlyLevelsThatChangeSomething) {
+  // Rich, with every category at the top of its ladder but one: only that one is bought. (Level 1
+  // shows no shop, so the first play only gets there.)
+  openGame();
+  startAtLoader();
+  Bot bot(*host, botOptions(9));
+  ASSERT_TRUE(bot.playOne().finished);
+  std::vector<std::string> bought;
+  for (int left : {2, -1}) {
+    bot.onMoment([&](BotMoment m) {
+      if (m != BotMoment::LevelStart) return;
+      skytoss::UpgradeManager& upgrades = *skytoss::UpgradeManager::instance;
+      for (int i = 0; i < static_cast<int>(upgrades.upgradeCategoryNames.size()); ++i) {
+        skytoss::UpgradeData& c = upgrades.GetUpgradeData(i);
+        c.currentLevel = i == left ? 1 : static_cast<int>(c.levels.size()) - 1;
+      }
+      skytoss::EconomyManager::instance->AddCoins(1000000);
+    });
+    const LevelPlayReport r = bot.playOne();
+    ASSERT_TRUE(r.finished) << r.failure;
+    bought.insert(bought.end(), r.upgradesBought.begin(), r.upgradesBought.end());
+    for (const UpgradeBought& b : r.bought) EXPECT_NE(b.valueAfter, b.valueBefore) << b.category;
+  }
+  EXPECT_EQ(bought, std::vector<std::string>{"Flight Suit -> 2"});
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ Drawn meshesOf(const std::string& what, sky::SceneObject& root, const sky::Camer
 Drawn widgetOf(const std::string& what, sky::SceneObject& widget) {
   Drawn d;
   d.what = what;
-  const sky::UiSystem& ui = *sky::UiSystem::current();
+  const sky::UiSystem& ui = sky::UiSystem::current();
   const float scale = ui.screenSize().x / ui.canvasSize().x;
   const auto corners = sky::worldCorners(widget.transform());
   d.region = {static_cast<int>(std::floor(corners[0].x * scale)), static_cast<int>(std::floor(corners[0].y * scale)),
@@ -149,7 +149,7 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   ASSERT_TRUE(runUntilLoaded([&] { return sky::SceneManager::current().activeSceneIndex() == scene; }));
   host->step();  // the level scene's objects came in at the end of the last frame; this one draws them
 
-  sky::Renderer& renderer = *sky::Renderer::current();
+  sky::Renderer& renderer = sky::Renderer::current();
   const RenderImage frame = renderer.readPixels();
   // SKYTOSS_E2E_SHOTS=DIR keeps the frames for a look when a check fails.
   if (const char* dir = std::getenv("SKYTOSS_E2E_SHOTS"))

@@ -32,7 +32,7 @@ struct RunnerScene : ::testing::Test {
     });
     host = std::make_unique<sky::HeadlessHost>();
     sky::installPlatformServices(*host);
-    auto& scenes = sky::SceneManager::install(*host, SKYTOSS_SOURCE_CONTENT);
+    auto& scenes = host->runtime().install<sky::SceneManager>(SKYTOSS_SOURCE_CONTENT);
     std::ifstream in(std::string(SKYTOSS_SOURCE_CONTENT) + "/scenes/runner.json");
     std::stringstream text;
     text << in.rdbuf();

@@ -20,7 +20,7 @@ sky::HostOptions fixedFrames() {
 
 // follower (TraverseSpline on a road 10 wide) -> mover -> character (kinematic body with a 0.5 box).
 struct Lane {
-  explicit Lane(float moverX) : host(fixedFrames()), world(sky::PhysicsWorld::install(host)) {
+  explicit Lane(float moverX) : host(fixedFrames()), world(host.runtime().install<sky::PhysicsWorld>()) {
     auto& rt = host.runtime();
     rt.beginBatch();
     auto& road = rt.createObject("road").addComponent<MeshDataHolder>();

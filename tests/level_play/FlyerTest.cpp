@@ -107,5 +107,35 @@ TEST_F(FlyerTests, SteeringFollowsTheDragWithinTheLimitsAndOnlyUnderControl) {
   EXPECT_EQ(L.flyer->swerveInputSystem->MoveFactorX(), 0.0f);
 }
 
+TEST_F(FlyerTests, TheBoughtFlightSuitScalesTheSteering) {
+  // The suit's value multiplies the steering gain; a catalogue without a suit steers at dragSpeed.
+  struct Case {
+    bool inCatalogue;
+    int level;
+    float unitsFor50Pixels;
+  };
+  for (const Case c : {Case{false, 1, 1.0f}, Case{true, 1, 1.0f}, Case{true, 2, 1.25f}, Case{true, 3, 1.5f}}) {
+    SCOPED_TRACE(::testing::Message() << "suit " << c.inCatalogue << " at level " << c.level);
+    host.reset();
+    openHost();
+    catalogue = makeCatalogue();
+    if (c.inCatalogue) catalogue->upgradeConfigData.push_back({"Flight Suit", "Steer sharper", 0, {{1.0f, 10}, {1.0f, 20}, {1.25f, 40}, {1.5f, 80}}});
+    SettingsStore::current().setInt("UPGRADE_LEVEL_Flight Suit", c.level);
+    Level L = buildLevel();
+    setPower(L, 1000);
+    host->step();
+    L.flyer->allowControl();
+    ASSERT_TRUE(host->runUntil([&] { return L.flyer->canControl; }, 200));
+    host->script().press({400, 500});
+    host->step();
+    host->script().moveTo({450, 500});
+    host->step(2);
+    EXPECT_NEAR(L.flyer->transform().position().x, c.unitsFor50Pixels, 1e-4f);
+    EXPECT_FLOAT_EQ(L.flyer->steeringGain(), L.flyer->dragSpeed * c.unitsFor50Pixels);
+    host->script().release();
+    host->step();
+  }
+}
+
 }  // namespace
 }  // namespace sky::testing

@@ -112,7 +112,7 @@ TEST_F(SoundTests, DeactivationCancelsADelayedPlay) {
   EXPECT_FALSE(source.isPlaying());
   host->runFor(0.1f);
   EXPECT_TRUE(source.isPlaying());
-  EXPECT_EQ(AudioDevice::current()->playingCount(), 1);
+  EXPECT_EQ(AudioDevice::current().playingCount(), 1);
   host->runFor(0.6f);
   EXPECT_FALSE(source.isPlaying());  // one play, not two
 

@@ -130,8 +130,8 @@ class LevelPlayTest : public ::testing::Test {
     o.frameTime = frameTime;
     host = skytoss::makeHeadlessGameHost(o);
     host->runtime().makeCurrent();
-    if (!UiSystem::current()) installUserInterface(*host, false);
-    if (!AudioDevice::current()) installAudio(*host, AudioBackend::Null);
+    if (!UiSystem::find()) host->runtime().install<UiSystem>(host->input(), false);
+    if (!AudioDevice::find()) host->runtime().install(AudioDevice::create(AudioBackend::Null));
   }
 
   Runtime& rt() { return host->runtime(); }

@@ -56,6 +56,32 @@ TEST_F(PowerBarTests, PowerTableThroughTheNeedlePose) {
   EXPECT_EQ(PowerBar::bonusForAngle(340), 50.0f);
 }
 
+TEST_F(PowerBarTests, AClickOrTapShorterThanAFrameStopsTheGauge) {
+  // Down and up arrive in the same frame, at 1/60 and at the longest frame the platform allows.
+  struct Case {
+    bool touch;
+    float frameTime;
+  };
+  for (const Case c : {Case{false, 1 / 60.0f}, Case{true, 1 / 60.0f}, Case{false, 1 / 3.0f}, Case{true, 0.11f}}) {
+    SCOPED_TRACE(::testing::Message() << (c.touch ? "touch" : "mouse") << " at " << c.frameTime << " s");
+    openHost(c.frameTime);
+    Level L = buildLevel();
+    host->step(3);
+    if (c.touch) {
+      host->script().touchBegin(2, OpenSky);
+      host->script().touchEnd(2);
+    } else {
+      host->script().press(OpenSky);
+      host->script().release();
+    }
+    host->step();
+    EXPECT_TRUE(L.powerBar->hasStopped);
+    EXPECT_TRUE(TheTrampoline::instance->canJumpOnSeaSaw);
+    host->step(2);
+    EXPECT_TRUE(L.powerBar->hasStopped);
+  }
+}
+
 TEST_F(PowerBarTests, TheTapArmsTheLauncherSlidesTheShopAndHidesTheTutorial) {
   Level L = buildLevel();
   host->step(5);

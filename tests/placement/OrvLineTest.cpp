@@ -218,7 +218,7 @@ TEST_F(LineTest, DebugDrawingTracesTheRouteInYellow) {
                         Case{R"({"editorVisualisationSubsteps": 0})", 1, 0.5f},
                         Case{R"({"editorVisualisationSubsteps": -3, "Loop": true})", 2, 0.5f}}) {
     openLine(c.fields, kStraight);
-    sky::DebugLines& lines = sky::Renderer::current()->debugLines();
+    sky::DebugLines& lines = sky::Renderer::current().debugLines();
     lines.clear();
     line().DrawGizmos(false);
     EXPECT_EQ(lines.lines().size(), c.lines) << c.fields;
@@ -236,7 +236,7 @@ TEST_F(LineTest, DebugDrawingTracesTheRouteInYellow) {
 
 TEST_F(LineTest, DebugLineToTheClosestPointOfTheFirstSegment) {
   openLine(R"({"smoothRoute": false, "ClosestPointTarget": {"ref": "Tpl"}})", kStraight);
-  sky::DebugLines& lines = sky::Renderer::current()->debugLines();
+  sky::DebugLines& lines = sky::Renderer::current().debugLines();
   lines.clear();
   line().DrawGizmos(false);  // no cache before this drawing: no closest-point line yet
   EXPECT_EQ(lines.lines().size(), 2u);

@@ -1,3 +1,5 @@
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ProgressionFixture.h"
@@ -167,16 +169,93 @@ TEST_F(LevelsTest, KeyNAdvancesTheCountersAndReloadsSceneZeroInTheSameFrame) {
   EXPECT_EQ(scenes().activeSceneIndex(), 0);
 }
 
-TEST_F(LevelsTest, ALoadThatFailsLeavesTheLoadingScreenUp) {
-  useContent(gameContent());
+// The shipped loader's loading screen has a line of text the loader writes to when a level fails.
+std::map<std::string, std::string> contentWithLoadingLine() {
+  auto files = gameContent();
+  std::string& loader = files["scenes/Loader.json"];
+  const std::string field = R"("loadingScreen": {"ref": "loading"},)";
+  loader.replace(loader.find(field), field.size(), field + R"( "loadingText": {"ref": "line", "component": "Text"},)");
+  const std::string last = R"({"id": "hud", "name": "Hud", "parent": "common"})";
+  loader.replace(loader.find(last), last.size(),
+                 last + R"(, {"id": "line", "name": "LoadingLine", "parent": "loading", "components": [
+                   {"type": "Text", "fields": {"text": "Loading..."}}]})");
+  return files;
+}
+
+TEST_F(LevelsTest, AStoredSceneIndexOutsideTheLevelScenesIsBroughtInsideAndLogged) {
+  // With totalLevels 4 the list's last scene is outside the rotation, as the shipped showcases are.
+  struct Case {
+    int stored, loaded, totalLevels;
+  };
+  for (const Case c : {Case{9, 4, 5}, Case{5, 4, 5}, Case{0, 1, 5}, Case{-3, 1, 5}, Case{4, 3, 4}, Case{7, 3, 4}}) {
+    SCOPED_TRACE("SCENEX " + std::to_string(c.stored) + ", totalLevels " + std::to_string(c.totalLevels));
+    useContent(gameContent(c.totalLevels));
+    Log::clear();
+    store().setInt("start", 1);
+    store().setInt("SCENEX", c.stored);
+    scenes().loadSceneNow(0);
+    ASSERT_TRUE(runUntilLoaded([&] { return levelShown(); }));
+    EXPECT_EQ(scenes().activeSceneIndex(), c.loaded);
+    EXPECT_EQ(stored("SCENEX"), c.loaded) << "the record is mended, so the counters go on from a level";
+    EXPECT_EQ(levelStarts().size(), 1u);
+    bool logged = false;
+    for (const LogLine& line : Log::lines())
+      logged = logged || (line.level == LogLevel::Warning && line.text.find(std::to_string(c.stored)) != std::string::npos);
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(Log::errors().empty());
+    EXPECT_NO_THROW(LevelingSystem::instance->UpdatePlayerPRefs());
+  }
+}
+
+TEST_F(LevelsTest, ALevelSceneThatFailsToLoadIsSaidOnScreenAndTheNextOneIsPlayed) {
+  auto files = contentWithLoadingLine();
+  files["scenes/Level2.json"] = R"({"objects": [{"id": "m", "name": "Broken", "components": [{"type": "NoSuchType"}]}]})";
+  files["scenes/Level3.json"] = "{ this is not a scene";
+  useContent(files);
   store().setInt("start", 1);
-  store().setInt("SCENEX", 9);
+  store().setInt("SCENEX", 2);
   scenes().loadSceneNow(0);
-  host->runFor(1.0f);
+  Text* line = rt().findByName("LoadingLine")->component<Text>();
+  std::vector<std::string> said;
+  ASSERT_TRUE(runUntilLoaded([&] {
+    if (said.empty() || said.back() != line->text) said.push_back(line->text);
+    return levelShown();
+  }));
+  EXPECT_EQ(scenes().activeSceneIndex(), 4) << "2 and 3 do not load";
+  EXPECT_EQ(stored("SCENEX"), 4);
+  EXPECT_EQ(levelStarts().size(), 1u);
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said.front(), "Loading...");
+  EXPECT_NE(said[1].find("could not be loaded"), std::string::npos) << said[1];
+  EXPECT_EQ(Log::errors().size(), 2u) << "one line for each scene that failed";
+}
+
+TEST_F(LevelsTest, TheFallbackStaysInsideTheRotationAndWrapsToTheFirstLevel) {
+  // totalLevels 4: scenes 1..3 rotate, scene 4 of the list is outside, as the shipped showcases are.
+  auto files = gameContent(4);
+  files["scenes/Level3.json"] = "{ broken";
+  useContent(files);
+  store().setInt("start", 1);
+  store().setInt("SCENEX", 3);
+  scenes().loadSceneNow(0);
+  ASSERT_TRUE(runUntilLoaded([&] { return levelShown(); }));
+  EXPECT_EQ(scenes().activeSceneIndex(), 1);
+  EXPECT_EQ(stored("SCENEX"), 1);
+}
+
+TEST_F(LevelsTest, WhenNoLevelSceneLoadsTheLoadingScreenSaysSoInsteadOfLoadingForever) {
+  auto files = contentWithLoadingLine();
+  for (int k = 1; k < 5; ++k) files["scenes/Level" + std::to_string(k) + ".json"] = "[]";
+  useContent(files);
+  scenes().loadSceneNow(0);
+  Text* line = rt().findByName("LoadingLine")->component<Text>();
+  ASSERT_TRUE(runUntilLoaded([&] { return line->text.find("No level could be loaded") != std::string::npos; }));
   EXPECT_FALSE(levelShown());
   EXPECT_EQ(scenes().activeSceneIndex(), 0);
   EXPECT_TRUE(levelStarts().empty());
-  EXPECT_FALSE(Log::errors().empty());
+  EXPECT_EQ(Log::errors().size(), 4u);
+  host->runFor(1.0f);
+  EXPECT_EQ(Log::errors().size(), 4u) << "each scene is tried once";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <chrono>
+#include <vector>
 
 #include "ProgressionFixture.h"
 #include "progression/LocalTimeStamp.h"
 #include "progression/OfflineEarningsManager.h"
+#include "platform/ui/Text.h"
 
 namespace sky::testing {
 
@@ -93,7 +95,7 @@ TEST_F(OfflineEarningsTest, QuitAndRestartPaysAtTheEndOfTheSecondFrame) {
   EXPECT_EQ(coins(), 30) << "the check runs once per creation";
 }
 
-TEST_F(OfflineEarningsTest, FocusRegainedChecksOnlyAfterTheFirstFrameAndRepeatsWithoutASave) {
+TEST_F(OfflineEarningsTest, FocusRegainedChecksOnlyAfterTheFirstFrameAndNeverPaysAnAbsenceTwice) {
   setOfflineValue(2.0f);
   const auto start = at(2024y / May / 1, 8h);
   clock().setNow(start);
@@ -105,11 +107,68 @@ TEST_F(OfflineEarningsTest, FocusRegainedChecksOnlyAfterTheFirstFrameAndRepeatsW
   EXPECT_EQ(coins(), 3) << "only the first-frame check paid";
   host->notifyFocus(true);
   host->step(2);
-  EXPECT_EQ(coins(), 6) << "a second check without a save pays the same interval again";
+  EXPECT_EQ(coins(), 3) << "a second check without a save finds the absence settled";
   host->notifyFocus(false);
+  clock().setNow(start + 40min);
   host->notifyFocus(true);
   host->step(2);
-  EXPECT_EQ(coins(), 6) << "a fresh save leaves nothing to pay";
+  EXPECT_EQ(coins(), 13) << "the next absence is paid from the focus loss: (10 x 0.5) x 2";
+}
+
+TEST_F(OfflineEarningsTest, OneAbsenceIsPaidOnceAcrossLevelPlaysAndPlayTimeIsNotTimeAway) {
+  // Each level play creates the component afresh; a day away pays once, at the first of them. The
+  // first play ends before the minute's save, the others last longer than the minimum away.
+  catalogue->upgradeConfigData[1].levels[1].value = 100.0f;
+  const auto start = at(2024y / May / 1, 8h);
+  clock().setNow(start);
+  makeScene().SaveTime();
+  host->notifyQuitting();
+  openHost();
+  auto now = start + 24h;
+  clock().setNow(now);
+  std::vector<int> paid;
+  for (int seconds : {20, 100, 100, 100}) {
+    const int before = store().getInt("TOTAL_COINS", 0);
+    makeScene().minRequiredSecondsToGiveReward = 30;
+    host->step(2);
+    paid.push_back(coins() - before);
+    for (int second = 0; second < seconds; ++second) {
+      now += 1s;
+      clock().setNow(now);
+      host->runFor(1.0f);
+    }
+    for (SceneObject* root : rt().rootObjects()) rt().destroyNow(*root);
+    now += 3s;  // the reload between level plays
+    clock().setNow(now);
+  }
+  EXPECT_EQ(paid, (std::vector<int>{24000, 0, 0, 0}));
+  EXPECT_TRUE(Log::errors().empty());
+}
+
+TEST_F(OfflineEarningsTest, AReturnShowsWhatItPaidForAMoment) {
+  setOfflineValue(1.0f);
+  const auto start = at(2024y / May / 1, 8h);
+  clock().setNow(start);
+  store().setString("LAST_ACTIVE_TIME", std::to_string(LocalTimeStamp::encode(start)));
+  clock().setNow(start + 24h);
+  makeEconomy();
+  Text& line = make<Text>("ReturnLine");
+  line.object().setActive(false);
+  SceneObject& coin = rt().createObject("FlyingCoin");
+  coin.setActive(false);
+  OfflineEarningsManager& m = make<OfflineEarningsManager>("Offline", [&](OfflineEarningsManager& o) {
+    o.returnText = &line;
+    o.flyingMoney = &coin;
+  });
+  host->step(2);
+  EXPECT_EQ(m.lastPaid, 240);
+  EXPECT_TRUE(line.object().activeSelf());
+  EXPECT_EQ(line.text, "+$240 while you were away");
+  int copies = 0;
+  for (SceneObject* o : rt().rootObjects()) copies += o != &coin && o->name() == "FlyingCoin" && o->activeSelf();
+  EXPECT_GT(copies, 0);
+  host->runFor(m.returnTextSeconds + 0.1f);
+  EXPECT_FALSE(line.object().activeSelf());
 }
 
 TEST_F(OfflineEarningsTest, SavesEveryMinuteOfGameTimeAndOnPause) {

@@ -24,7 +24,7 @@ sky::HostOptions fixedFrames() {
 }
 
 struct Greens {
-  Greens() : host(fixedFrames()), world(sky::PhysicsWorld::install(host)) {}
+  Greens() : host(fixedFrames()), world(host.runtime().install<sky::PhysicsWorld>()) {}
 
   WinLoseCondition& condition() {
     auto& o = host.runtime().createObject("banner");

@@ -33,7 +33,7 @@ TEST(PathModel, SegmentControlPoints) {
       p.GetSegmentBezierPoints(bad);
       ADD_FAILURE() << bad << " did not fail";
     } catch (const sky::IndexOutOfRangeError& e) {
-      EXPECT_NE(std::string(e.what()).find("Path."), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Path: '"), std::string::npos) << e.what();
     }
   }
 }

@@ -63,8 +63,8 @@ struct TrackScene : ::testing::Test {
     sky::HostOptions o;
     o.frameTime = 0.02f;
     host = std::make_unique<sky::HeadlessHost>(o);
-    sky::PhysicsWorld::install(*host);
-    scenes = &sky::SceneManager::install(*host, dir.string());
+    host->runtime().install<sky::PhysicsWorld>();
+    scenes = &host->runtime().install<sky::SceneManager>(dir.string());
     scenes->loadSceneNow(1);
   }
   void TearDown() override {

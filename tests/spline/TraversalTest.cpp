@@ -22,7 +22,7 @@ sky::HostOptions frames(float seconds) {
 
 // road; traverser -> rider -> character (kinematic body with a unit box).
 struct Rig {
-  explicit Rig(float frameTime) : host(frames(frameTime)), world(sky::PhysicsWorld::install(host)) {
+  explicit Rig(float frameTime) : host(frames(frameTime)), world(host.runtime().install<sky::PhysicsWorld>()) {
     // The worked frames are longer than the host's usual cap.
     host.runtime().clock().maxDelta = 1.0f;
     token = TraverseSpline::OnFinish.subscribe([this] { ++finished; });

@@ -5,7 +5,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
-#include "platform/host/Host.h"
 
 namespace sky {
 
@@ -15,16 +14,6 @@ AnimationSystem::AnimationSystem(Runtime& runtime) : runtime_(runtime) {}
 
 AnimationSystem::~AnimationSystem() {
   for (AnimationPlayer* p : players_) p->system_ = nullptr;
-  runtime_.removeSystem(this);
-  if (runtime_.service<AnimationSystem>() == this) runtime_.setService<AnimationSystem>(nullptr);
-}
-
-AnimationSystem& AnimationSystem::install(Host& host) {
-  Runtime& rt = host.runtime();
-  AnimationSystem& a = host.own(std::make_unique<AnimationSystem>(rt));
-  rt.addSystem(&a);
-  rt.setService<AnimationSystem>(&a);
-  return a;
 }
 
 void AnimationSystem::add(AnimationPlayer& p) {

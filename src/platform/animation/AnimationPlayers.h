@@ -8,23 +8,19 @@
 #include "platform/animation/ClipPlayback.h"
 #include "platform/core/Component.h"
 #include "platform/core/FrameSystem.h"
+#include "platform/core/Service.h"
 
 namespace sky {
 
-class Host;
-class Runtime;
 class AnimationPlayer;
 
 /// Advances every enabled player once per frame, after the sequences.
-class AnimationSystem final : public FrameSystem {
+class AnimationSystem final : public FrameSystem, public Service<AnimationSystem> {
  public:
   explicit AnimationSystem(Runtime& runtime);
   ~AnimationSystem() override;
   AnimationSystem(const AnimationSystem&) = delete;
   AnimationSystem& operator=(const AnimationSystem&) = delete;
-
-  /// Creates the engine in a host and makes it the runtime's animation service.
-  static AnimationSystem& install(Host& host);
 
   void animate(float delta, float unscaledDelta) override;
   /// Players currently advanced each frame.

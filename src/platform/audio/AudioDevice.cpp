@@ -12,7 +12,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/host/Host.h"
 
 namespace sky {
 
@@ -43,7 +42,6 @@ struct AudioDevice::Impl {
   std::array<Voice, AudioDevice::VoiceCount> voices;
   std::unordered_map<uint64_t, std::pair<std::weak_ptr<AudioClip>, ALuint>> buffers;
   uint64_t starts = 0;
-  Runtime* runtime = nullptr;  // where installAudio registered it
 
   bool usesAl() const { return context != nullptr; }
   void bind() const {
@@ -144,10 +142,6 @@ struct AudioDevice::Impl {
 AudioDevice::AudioDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 AudioDevice::~AudioDevice() {
-  if (Runtime* rt = impl_->runtime) {
-    rt->removeSystem(this);
-    if (rt->service<AudioDevice>() == this) rt->setService<AudioDevice>(nullptr);
-  }
   for (auto& v : impl_->voices) v.clip.reset();
   impl_->closeAl();
 }
@@ -173,10 +167,6 @@ std::unique_ptr<AudioDevice> AudioDevice::create(AudioBackend kind, int loopback
     impl->rate = loopbackRate;
   }
   return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
-}
-
-AudioDevice* AudioDevice::current() {
-  return Runtime::hasCurrent() ? Runtime::current().service<AudioDevice>() : nullptr;
 }
 
 AudioBackend AudioDevice::backend() const { return impl_->kind; }
@@ -297,13 +287,5 @@ void AudioDevice::render(int frames) {
 
 const std::vector<float>& AudioDevice::rendered() const { return impl_->rendered; }
 void AudioDevice::clearRendered() { impl_->rendered.clear(); }
-
-AudioDevice& installAudio(Host& host, AudioBackend kind) {
-  AudioDevice& d = host.own(AudioDevice::create(kind));
-  host.runtime().addSystem(&d);
-  host.runtime().setService<AudioDevice>(&d);
-  d.impl_->runtime = &host.runtime();
-  return d;
-}
 
 }  // namespace sky

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/core/FrameSystem.h"
+#include "platform/core/Service.h"
 
 namespace sky {
 
 class AudioClip;
-class Host;
 
 /// Which device plays: nothing (keeps time only), the sound card, or a loopback renderer for tests.
 enum class AudioBackend { Null, Device, Loopback };
@@ -29,9 +29,10 @@ struct VoiceParams {
   bool loop = false;
 };
 
-/// The audio service of a host. Every backend keeps the voices' time, so "is playing" and positions
-/// agree with the clip length divided by the pitch, with or without a sound card.
-class AudioDevice : public FrameSystem {
+/// The audio service of a host, a frame system advanced by unscaled time. Every backend keeps the
+/// voices' time, so "is playing" and positions agree with the clip length divided by the pitch, with or
+/// without a sound card.
+class AudioDevice : public FrameSystem, public Service<AudioDevice> {
  public:
   /// Voices that can sound at once; a new sound past that takes the oldest non-looping voice.
   static constexpr int VoiceCount = 32;
@@ -39,8 +40,6 @@ class AudioDevice : public FrameSystem {
   /// A device of the given kind. Device falls back to Null (logged) when no sound card opens;
   /// Loopback renders mono float samples at `loopbackRate`.
   static std::unique_ptr<AudioDevice> create(AudioBackend kind, int loopbackRate = 44100);
-  /// The current runtime's device, or nullptr.
-  static AudioDevice* current();
   ~AudioDevice() override;
 
   /// The backend in use (after any fallback).
@@ -71,12 +70,8 @@ class AudioDevice : public FrameSystem {
   struct Impl;
 
  private:
-  friend AudioDevice& installAudio(Host& host, AudioBackend kind);
   explicit AudioDevice(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-/// Installs audio into a host: the device as service and frame system (advanced by unscaled time).
-AudioDevice& installAudio(Host& host, AudioBackend kind);
 
 }  // namespace sky

@@ -7,12 +7,10 @@ namespace sky {
 
 ContentLibrary::ContentLibrary(Runtime& rt, std::string contentDir)
     : runtime_(&rt), contentDir_(std::move(contentDir)), assets_(contentDir_) {
-  rt.setService<ContentLibrary>(this);
+  rt.provide(*this);
 }
 
-ContentLibrary::~ContentLibrary() {
-  if (runtime_->service<ContentLibrary>() == this) runtime_->setService<ContentLibrary>(nullptr);
-}
+ContentLibrary::~ContentLibrary() { runtime_->withdraw(*this); }
 
 SceneObject& ContentLibrary::templateHolder() {
   if (SceneObject* h = holder_.tryGet(); h && !h->destroyed()) return *h;

@@ -59,8 +59,10 @@ class Ref {
 
   T* rawPointer() const noexcept { return ptr_; }
   const std::shared_ptr<LifeState>& lifeState() const noexcept { return life_; }
-  bool operator==(const Ref& o) const noexcept { return ptr_ == o.ptr_; }
-  bool operator==(const T* p) const noexcept { return ptr_ == p; }
+  /// The same target: the same address and the same life, so a new object made where a destroyed one
+  /// lived is not the destroyed one's Ref.
+  bool operator==(const Ref& o) const noexcept { return ptr_ == o.ptr_ && life_ == o.life_; }
+  bool operator==(const T* p) const noexcept { return p ? ptr_ == p && life_ == p->lifeState() : ptr_ == nullptr; }
 
  private:
   static const char* typeLabel() {

@@ -1,5 +1,6 @@
 // Runtime: every live object of the loaded scenes, the clock, the sequence scheduler and the frame phases.
 #pragma once
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Errors.h"
 #include "platform/core/FrameSystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
@@ -83,21 +85,57 @@ class Runtime {
   /// Logs an error raised inside a component's callback.
   void reportError(const Component* c, const char* hook, std::exception_ptr e);
 
-  // Services that take part in the frame, and typed singletons of platform modules.
-  void addSystem(FrameSystem* s) { systems_.push_back(s); }
-  void removeSystem(FrameSystem* s);
-  const std::vector<FrameSystem*>& systems() const { return systems_; }
-  /// A platform service of type T registered with setService, or nullptr.
+  // Services: the platform modules a host installs, each found by its type.
+  /// Makes a T from this runtime and `args` (or from `args` alone when T does not take the runtime) and
+  /// installs it.
+  template <class T, class... A>
+    requires std::constructible_from<T, Runtime&, A...> || std::constructible_from<T, A...>
+  T& install(A&&... args) {
+    if constexpr (std::constructible_from<T, Runtime&, A...>)
+      return install(std::make_unique<T>(*this, std::forward<A>(args)...));
+    else
+      return install(std::make_unique<T>(std::forward<A>(args)...));
+  }
+  /// Installs `service` as the T every lookup finds; the runtime keeps it. A frame system takes part in
+  /// the frame from now on, after those installed before it. A second T replaces the first in lookups
+  /// and in the frame (the runtime still keeps the first). Services go down last installed first, before
+  /// the objects. No service is an ArgumentError.
+  template <class T>
+  T& install(std::unique_ptr<T> service) {
+    if (!service) throwNoService(typeid(T));
+    T& s = *service;
+    FrameSystem* system = nullptr;
+    if constexpr (std::is_polymorphic_v<T>) system = dynamic_cast<FrameSystem*>(&s);
+    adopt(typeid(T), &s, std::shared_ptr<void>(std::move(service)), system);
+    return s;
+  }
+  /// Lets lookups of T find `part`, which the caller keeps alive (a window's surface, the content
+  /// library in use) until the services go down or it is withdrawn; it replaces an earlier part.
+  template <class T>
+  void provide(T& part) {
+    provideAt(typeid(T), &part);
+  }
+  /// Ends what `provide(part)` began, when the part goes before the runtime.
+  template <class T>
+  void withdraw(T& part) {
+    withdrawAt(typeid(T), &part);
+  }
+  /// The installed T; MissingObjectError "No <T> is installed in the running host." when there is none.
+  template <class T>
+  T& require() const {
+    if (T* s = service<T>()) return *s;
+    throwNotInstalled(typeid(T));
+  }
+  /// The installed T, or nullptr.
   template <class T>
   T* service() const {
     auto it = services_.find(std::type_index(typeid(T)));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
-  template <class T>
-  void setService(T* s) {
-    if (s) services_[std::type_index(typeid(T))] = s;
-    else services_.erase(std::type_index(typeid(T)));
-  }
+  /// Takes every service down, last installed first (the host does it while its input still exists).
+  void uninstallServices();
+  /// The frame systems among the services, in install order.
+  const std::vector<FrameSystem*>& systems() const { return systems_; }
 
   /// One watcher of transform writes at a time (replay digests); nullptr removes it.
   void setTransformWatcher(TransformWatcher* w) { transformWatcher_ = w; }
@@ -161,8 +199,21 @@ class Runtime {
   TransformWatcher* transformWatcher_ = nullptr;
   int creationScene_ = 0;
   bool authoring_ = false;
+  struct Installed {
+    std::type_index type;
+    void* address;
+    std::shared_ptr<void> owner;  // empty for a provided part
+    FrameSystem* system;
+  };
+  void adopt(std::type_index type, void* address, std::shared_ptr<void> owner, FrameSystem* system);
+  void provideAt(std::type_index type, void* address);
+  void withdrawAt(std::type_index type, void* address);
+  [[noreturn]] static void throwNotInstalled(std::type_index type);
+  [[noreturn]] static void throwNoService(std::type_index type);
+
   std::vector<FrameSystem*> systems_;
   std::unordered_map<std::type_index, void*> services_;
+  std::vector<Installed> installed_;
 };
 
 // Free functions for game code: they act on the current runtime.

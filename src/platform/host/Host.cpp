@@ -12,8 +12,8 @@ Host::Host(HostOptions options) : options_(std::move(options)), runtime_(std::ma
 }
 
 Host::~Host() {
-  // Services go before the runtime so their components can still reach it while they unwind.
-  while (!owned_.empty()) owned_.pop_back();
+  // Services go before the objects and the input, so they can still reach both while they unwind.
+  runtime_->uninstallServices();
   if (&Input::state() == &input_) Input::setState(nullptr);
 }
 
@@ -46,7 +46,7 @@ void Host::frame(float realSeconds) {
   // 2. Input.
   input_.beginFrame();
   for (InputSource* s : sources_) s->pump(input_);
-  for (InputSource* s : observers_) s->pump(input_);
+  for (InputSource* s : input_.observers()) s->pump(input_);
 
   // 3. Physics: as many fixed steps as are due.
   physicsAccumulator_ += clock.delta;

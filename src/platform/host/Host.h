@@ -41,22 +41,13 @@ class Host {
   InputState& input() { return input_; }
   const HostOptions& options() const { return options_; }
 
-  /// One frame of `realSeconds`, in the platform's order (see DESIGN.md, the frame).
+  /// One frame of `realSeconds`, in the platform's order (docs/architecture.md, the frame).
   void frame(float realSeconds);
   /// Number of physics steps run so far.
   int64_t physicsSteps() const { return physicsSteps_; }
-  /// Lets a platform service take part in the frame; the host keeps it alive.
-  template <class T>
-  T& own(std::unique_ptr<T> system) {
-    T& ref = *system;
-    owned_.push_back(std::move(system));
-    return ref;
-  }
-  /// Adds an input source pumped at the start of each frame.
+  /// Adds an input source pumped at the start of each frame, before the input's observers.
   void addInputSource(InputSource* s) { sources_.push_back(s); }
   void removeInputSource(InputSource* s) { std::erase(sources_, s); }
-  /// Adds a reader pumped after every input source, so it sees the whole frame's input (the event system).
-  void addInputObserver(InputSource* s) { observers_.push_back(s); }
 
   // Application notifications.
   void notifyPaused(bool paused);
@@ -73,8 +64,6 @@ class Host {
   std::unique_ptr<Runtime> runtime_;
   InputState input_;
   std::vector<InputSource*> sources_;
-  std::vector<InputSource*> observers_;
-  std::vector<std::shared_ptr<void>> owned_;
   FrameObserver* observer_ = nullptr;
   double physicsAccumulator_ = 0;
   int64_t physicsSteps_ = 0;

@@ -51,14 +51,26 @@ void InputState::beginFrame() {
   keysReleased_.clear();
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& t : touches_) {
-    t.phase = TouchPhase::Stationary;
     t.deltaPosition = {};
+    auto end = touchEndAtNextFrame_.find(t.fingerId);
+    if (end == touchEndAtNextFrame_.end()) {
+      t.phase = TouchPhase::Stationary;
+      continue;
+    }
+    t.deltaPosition = end->second - t.position;
+    t.position = end->second;
+    t.phase = TouchPhase::Ended;
   }
+  touchEndAtNextFrame_.clear();
+  for (int b : upAtNextFrame_)
+    if (held_.erase(b)) released_.insert(b);
+  upAtNextFrame_.clear();
 }
 
 void InputState::mouseDown(int button, Vector2 pos) {
   Feed f(*this, InputEvent::Kind::MouseDown, button, pos);
   pointer_ = pos;
+  upAtNextFrame_.erase(button);  // down, up and down again within a frame: still held
   if (!held_.count(button)) pressed_.insert(button);
   held_.insert(button);
 }
@@ -66,7 +78,9 @@ void InputState::mouseDown(int button, Vector2 pos) {
 void InputState::mouseUp(int button, Vector2 pos) {
   Feed f(*this, InputEvent::Kind::MouseUp, button, pos);
   pointer_ = pos;
-  if (held_.erase(button)) released_.insert(button);
+  // A tap shorter than a frame would be seen neither held nor pressed by code that polls per frame.
+  if (pressed_.count(button) && held_.count(button)) upAtNextFrame_.insert(button);
+  else if (held_.erase(button)) released_.insert(button);
 }
 
 void InputState::mouseMove(Vector2 pos) {
@@ -111,9 +125,14 @@ void InputState::touchEnd(int fingerId, Vector2 pos) {
   Feed f(*this, InputEvent::Kind::TouchEnd, fingerId, pos);
   Touch* t = findTouch(fingerId);
   if (!t) return;
-  t->deltaPosition += pos - t->position;
-  t->position = pos;
-  t->phase = TouchPhase::Ended;
+  if (t->phase == TouchPhase::Began) {
+    // Began and ended within one frame: the touch shows as begun now and as ended in the next frame.
+    touchEndAtNextFrame_[fingerId] = pos;
+  } else {
+    t->deltaPosition += pos - t->position;
+    t->position = pos;
+    t->phase = TouchPhase::Ended;
+  }
   if (fingerId == pointerFinger_) {
     pointerFinger_ = -1;
     mouseUp(0, pos);
@@ -139,7 +158,10 @@ void InputState::setAxis(const std::string& name, float value) {
 
 void InputState::releaseAll() {
   Feed f(*this, InputEvent::Kind::ReleaseAll);
-  for (int b : std::set<int>(held_)) mouseUp(b, pointer_);
+  upAtNextFrame_.clear();
+  touchEndAtNextFrame_.clear();
+  for (int b : held_) released_.insert(b);
+  held_.clear();
   for (Key k : std::set<Key>(keysHeld_)) keyUp(k);
   for (Touch& t : touches_) t.phase = TouchPhase::Canceled;
   pointerFinger_ = -1;

@@ -45,6 +45,8 @@ struct InputEvent {
 /// What the host runs on.
 enum class RuntimePlatform { DesktopTestHost, Linux, Android, IPhone, Headless };
 
+class InputSource;
+
 /// Input of the current frame. The host feeds events in, game code reads.
 class InputState {
  public:
@@ -73,9 +75,15 @@ class InputState {
   void setScreenSize(Vector2 s);
   RuntimePlatform platform() const { return platform_; }
   void setPlatform(RuntimePlatform p) { platform_ = p; }
+  /// Adds a reader the host pumps after every input source, so it sees the whole frame's input (the
+  /// event system); it removes itself before it goes.
+  void addObserver(InputSource* s) { observers_.push_back(s); }
+  void removeObserver(InputSource* s) { std::erase(observers_, s); }
+  const std::vector<InputSource*>& observers() const { return observers_; }
 
   // Feeding (input sources).
-  /// Starts a frame: clears this-frame flags, drops ended touches, settles moved ones.
+  /// Starts a frame: clears this-frame flags, drops ended touches, settles moved ones. A press and
+  /// release that came within one frame counted as pressed and held for it, and is released now.
   void beginFrame();
   void mouseDown(int button, Vector2 pos);
   void mouseUp(int button, Vector2 pos);
@@ -104,12 +112,16 @@ class InputState {
   static bool has(const std::set<int>& s, int b) { return s.count(b) > 0; }
   Touch* findTouch(int fingerId);
   std::set<int> pressed_, held_, released_;
+  // Buttons and fingers that went up in the frame they went down: held for that frame, up at the next.
+  std::set<int> upAtNextFrame_;
+  std::map<int, Vector2> touchEndAtNextFrame_;
   Vector2 pointer_;
   std::vector<Touch> touches_;
   int pointerFinger_ = -1;  // the finger that drives the pointer
   std::set<Key> keysPressed_, keysHeld_, keysReleased_;
   std::map<std::string, float> axisOverride_;
   std::function<bool(int)> overWidget_;
+  std::vector<InputSource*> observers_;
   Vector2 screen_{540, 960};
   RuntimePlatform platform_ = RuntimePlatform::DesktopTestHost;
   std::vector<InputEvent>* journal_ = nullptr;

@@ -8,7 +8,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
-#include "platform/host/Host.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/HingeJoint.h"
@@ -631,26 +630,9 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld(Runtime& rt) : impl_(std::make_unique<Impl>(rt)), runtime_(rt) {}
 
-PhysicsWorld::~PhysicsWorld() {
-  runtime_.removeSystem(this);
-  if (runtime_.service<PhysicsWorld>() == this) runtime_.setService<PhysicsWorld>(nullptr);
-}
-
-PhysicsWorld& PhysicsWorld::install(Host& host) {
-  Runtime& rt = host.runtime();
-  if (PhysicsWorld* existing = of(rt)) return *existing;
-  PhysicsWorld& w = host.own(std::make_unique<PhysicsWorld>(rt));
-  rt.addSystem(&w);
-  rt.setService<PhysicsWorld>(&w);
-  return w;
-}
+PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::of(const Runtime& rt) { return rt.service<PhysicsWorld>(); }
-
-PhysicsWorld& PhysicsWorld::current() {
-  if (PhysicsWorld* w = of(Runtime::current())) return *w;
-  throw MissingObjectError("Physics is not installed in the running host.");
-}
 
 Vector3 PhysicsWorld::gravity() const { return sk(impl_->world.getGravity()); }
 void PhysicsWorld::setGravity(const Vector3& g) { impl_->world.setGravity(bt(g)); }

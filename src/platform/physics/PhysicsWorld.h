@@ -4,18 +4,18 @@
 #include <optional>
 
 #include "platform/core/FrameSystem.h"
+#include "platform/core/Service.h"
 #include "platform/math/Vector3.h"
 #include "platform/physics/RigidBody.h"
 
 namespace sky {
 
-class Host;
 class Runtime;
 class Collider;
 class HingeJoint;
 
 /// The physics service. Components find it through their runtime; install it once per host.
-class PhysicsWorld final : public FrameSystem {
+class PhysicsWorld final : public FrameSystem, public Service<PhysicsWorld> {
  public:
   static constexpr Vector3 defaultGravity{0, -9.81f, 0};
 
@@ -24,12 +24,8 @@ class PhysicsWorld final : public FrameSystem {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  /// Creates the world for a host (once) and registers it as a frame system and service.
-  static PhysicsWorld& install(Host& host);
   /// The world of a runtime, or nullptr.
   static PhysicsWorld* of(const Runtime& rt);
-  /// The world of the current runtime; MissingObjectError when physics is not installed.
-  static PhysicsWorld& current();
 
   Vector3 gravity() const;
   void setGravity(const Vector3& g);

@@ -18,7 +18,7 @@ void DebugLines::endFrame(float delta) {
 }
 
 void drawDebugLine(const Vector3& from, const Vector3& to, Color color, float duration) {
-  if (Renderer* r = Renderer::current()) r->debugLines().add(from, to, color, duration);
+  if (Renderer* r = Renderer::find()) r->debugLines().add(from, to, color, duration);
 }
 
 }  // namespace sky

@@ -9,10 +9,6 @@
 
 namespace sky {
 
-namespace {
-Overlay* g_current = nullptr;
-}
-
 struct Overlay::Textures {
   std::unordered_map<OverlayTextureId, TextureData> byId;
   OverlayTextureId next = 1;
@@ -20,12 +16,7 @@ struct Overlay::Textures {
 
 Overlay::Overlay() : textures_(std::make_unique<Textures>()) {}
 
-Overlay::~Overlay() {
-  if (g_current == this) g_current = nullptr;
-}
-
-Overlay* Overlay::current() { return g_current; }
-void Overlay::setCurrent(Overlay* o) { g_current = o; }
+Overlay::~Overlay() = default;
 
 static void fill(Overlay::TextureData& t, int width, int height, const uint8_t* rgba) {
   if (width <= 0 || height <= 0)

@@ -48,17 +48,14 @@ struct OverlayQuad {
 };
 
 /// The 2D layer over the scene. Quads are drawn after the 3D scene, in submission order, then cleared.
-/// Reach it with `Overlay::current()` or the runtime's `service<Overlay>()`; it exists on every host,
-/// with or without a GPU (the null renderer keeps the quads and textures and draws nothing).
+/// Reach it through the renderer (`Renderer::current().overlay()`); it exists on every host with a
+/// renderer, with or without a GPU (the null renderer keeps the quads and textures and draws nothing).
 class Overlay {
  public:
   Overlay();
   ~Overlay();
   Overlay(const Overlay&) = delete;
   Overlay& operator=(const Overlay&) = delete;
-
-  /// The overlay of the running host's renderer, or nullptr when no renderer is installed.
-  static Overlay* current();
 
   // Sizes.
   /// Size of the drawable surface in pixels (what the GL viewport covers).
@@ -108,8 +105,6 @@ class Overlay {
   void paint();
   /// Drops the queued quads (after drawing, or when nothing draws).
   void clear() { quads_.clear(); }
-  /// Makes this the overlay `current()` returns (the renderer does it at install).
-  static void setCurrent(Overlay* o);
 
  private:
   struct Textures;

@@ -5,14 +5,10 @@
 
 namespace sky {
 
-RenderSettings& RenderSettings::current() {
-  Renderer* r = Renderer::current();
-  if (!r) throw MissingObjectError("RenderSettings: no renderer is installed in the running host.");
-  return r->settings();
-}
+RenderSettings& RenderSettings::current() { return Renderer::current().settings(); }
 
 void SceneAtmosphere::onEnabled() {
-  Renderer* r = Renderer::current();
+  Renderer* r = Renderer::find();
   if (!r) return;  // hosts without a renderer have no look to set
   RenderSettings& s = r->settings();
   s.ambientColor = ambientColor;

@@ -5,8 +5,9 @@
 #include <algorithm>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
-#include "platform/host/Host.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshView.h"
@@ -25,40 +26,22 @@ Color RenderImage::pixel(int x, int y) const {
   return Color::bytes(p[0], p[1], p[2], p[3]);
 }
 
-Renderer::Renderer(Host& host, RenderBackendKind kind, RenderSurface* surface)
-    : host_(host), kind_(kind), surface_(surface) {
+Renderer::Renderer(Runtime& runtime, InputState& input, RenderBackendKind kind, RenderSurface* surface)
+    : runtime_(runtime), input_(input), kind_(kind), surface_(surface) {
   if (kind == RenderBackendKind::Gl) {
     if (!surface) throw ArgumentError("Renderer: the GL backend needs a render surface.");
     backend_ = createGlBackend(*surface);
   }
+  if (surface) input.setScreenSize(surface->drawableSize());
+  overlay_.setDrawableSize(drawableSize());
 }
 
 Renderer::~Renderer() {
-  Runtime& rt = host_.runtime();
-  rt.removeSystem(this);
-  if (rt.service<Renderer>() == this) rt.setService<Renderer>(nullptr);
-  if (rt.service<Overlay>() == &overlay_) rt.setService<Overlay>(nullptr);
-  if (rt.service<DebugLines>() == &debugLines_) rt.setService<DebugLines>(nullptr);
   if (surface_) surface_->makeCurrent();  // GL objects go with the context they belong to
   backend_.reset();
 }
 
-Renderer& Renderer::install(Host& host, RenderBackendKind kind, RenderSurface* surface) {
-  Renderer& r = host.own(std::unique_ptr<Renderer>(new Renderer(host, kind, surface)));
-  Runtime& rt = host.runtime();
-  rt.addSystem(&r);
-  rt.setService<Renderer>(&r);
-  rt.setService<Overlay>(&r.overlay_);
-  rt.setService<DebugLines>(&r.debugLines_);
-  Overlay::setCurrent(&r.overlay_);
-  r.overlay_.setDrawableSize(r.drawableSize());
-  if (surface) host.input().setScreenSize(surface->drawableSize());
-  return r;
-}
-
-Renderer* Renderer::current() { return Runtime::hasCurrent() ? Runtime::current().service<Renderer>() : nullptr; }
-
-Vector2 Renderer::drawableSize() const { return surface_ ? surface_->drawableSize() : host_.input().screenSize(); }
+Vector2 Renderer::drawableSize() const { return surface_ ? surface_->drawableSize() : input_.screenSize(); }
 
 namespace {
 
@@ -67,7 +50,6 @@ bool drawable(const Component& c) { return c.activeAndEnabled(); }
 }  // namespace
 
 void Renderer::drawFrame() {
-  Overlay::setCurrent(&overlay_);
   overlay_.setDrawableSize(drawableSize());
   overlay_.paint();
   stats_ = {};
@@ -85,7 +67,7 @@ void Renderer::drawFrame() {
 
   std::vector<std::pair<const Camera*, size_t>> cameras;
   size_t order = 0;
-  for (Component* c : host_.runtime().liveComponents()) {
+  for (Component* c : runtime_.liveComponents()) {
     if (!drawable(*c)) continue;
     if (auto* mv = dynamic_cast<MeshView*>(c)) {
       if (!mv->mesh || !mv->material) continue;
@@ -135,7 +117,7 @@ void Renderer::drawFrame() {
   overlay_.clear();
 }
 
-void Renderer::endOfFrame() { debugLines_.endFrame(host_.runtime().clock().unscaledDelta); }
+void Renderer::endOfFrame() { debugLines_.endFrame(runtime_.clock().unscaledDelta); }
 
 RenderImage Renderer::readPixels() const {
   if (!backend_) throw Error("Renderer: the null renderer draws nothing, so it has no pixels to read.");
@@ -155,11 +137,11 @@ void Renderer::screenshot(const std::string& path) const {
 }
 
 void setTargetFrameRate(int fps) {
-  if (Renderer* r = Renderer::current()) r->setTargetFrameRate(fps);
+  if (Renderer* r = Renderer::find()) r->setTargetFrameRate(fps);
 }
 
 Vector2 screenSize() {
-  if (Renderer* r = Renderer::current()) return r->drawableSize();
+  if (Renderer* r = Renderer::find()) return r->drawableSize();
   return Input::screenSize();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/FrameSystem.h"
+#include "platform/core/Service.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector2.h"
 #include "platform/render/DebugLines.h"
@@ -14,8 +15,9 @@
 
 namespace sky {
 
-class Host;
+class InputState;
 class RenderSurface;
+class Runtime;
 class RenderBackend;
 
 /// Which device draws: nothing at all (headless hosts), or OpenGL on a RenderSurface.
@@ -38,20 +40,20 @@ struct RenderImage {
 };
 
 /// A frame system: at the host's render phase it draws every active camera in depth order, then the overlay.
-class Renderer : public FrameSystem {
+class Renderer : public FrameSystem, public Service<Renderer> {
  public:
-  /// Creates a renderer, registers it with the host's runtime (service and frame system) and returns it.
-  /// Gl needs `surface` (kept by the caller, alive as long as the host); Null takes none.
-  static Renderer& install(Host& host, RenderBackendKind kind, RenderSurface* surface = nullptr);
-  /// The running runtime's renderer, or nullptr.
-  static Renderer* current();
+  /// A renderer of `runtime`'s cameras. Gl needs `surface` (kept alive as long as the renderer, and
+  /// whose size becomes the input's screen size); Null takes none and reports the input's screen size.
+  Renderer(Runtime& runtime, InputState& input, RenderBackendKind kind, RenderSurface* surface = nullptr);
   ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   RenderBackendKind backendKind() const { return kind_; }
   RenderSettings& settings() { return settings_; }
   Overlay& overlay() { return overlay_; }
   DebugLines& debugLines() { return debugLines_; }
-  /// Drawable size in pixels (the null backend reports the host's screen size).
+  /// Drawable size in pixels (the null backend reports the input's screen size).
   Vector2 drawableSize() const;
   const RenderStats& stats() const { return stats_; }
   /// Frames per second the game asks for; -1: as fast as the display allows. The window host honours it.
@@ -69,8 +71,8 @@ class Renderer : public FrameSystem {
   void endOfFrame() override;
 
  private:
-  Renderer(Host& host, RenderBackendKind kind, RenderSurface* surface);
-  Host& host_;
+  Runtime& runtime_;
+  InputState& input_;
   RenderBackendKind kind_;
   RenderSurface* surface_;
   std::unique_ptr<RenderBackend> backend_;

@@ -9,7 +9,6 @@
 #include "platform/content/SceneFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
-#include "platform/host/Host.h"
 
 namespace sky {
 
@@ -29,29 +28,15 @@ struct SceneManager::Async {
   std::future<SceneDocument> document;
 };
 
-SceneManager& SceneManager::install(Host& host, std::string contentDir) {
-  return host.own(std::make_unique<SceneManager>(host.runtime(), std::move(contentDir)));
-}
-
-SceneManager& SceneManager::current() {
-  auto* m = Runtime::current().service<SceneManager>();
-  if (!m) throw MissingObjectError("No scene manager is installed.");
-  return *m;
-}
-
 SceneManager& scenes() { return SceneManager::current(); }
 
 SceneManager::SceneManager(Runtime& rt, std::string contentDir)
     : runtime_(&rt), content_(rt, contentDir.empty() ? std::string("content") : std::move(contentDir)) {
-  rt.addSystem(this);
-  rt.setService<SceneManager>(this);
   readSceneList();
 }
 
 SceneManager::~SceneManager() {
   if (async_ && async_->document.valid()) async_->document.wait();
-  runtime_->removeSystem(this);
-  if (runtime_->service<SceneManager>() == this) runtime_->setService<SceneManager>(nullptr);
 }
 
 void SceneManager::readSceneList() {

@@ -7,10 +7,10 @@
 
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/FrameSystem.h"
+#include "platform/core/Service.h"
 
 namespace sky {
 
-class Host;
 class Runtime;
 class SceneDocument;
 
@@ -36,13 +36,9 @@ class SceneLoadProgress {
 
 /// The scenes of one runtime: the list in content/scenes.json (index 0 the loader scene) and loading.
 /// Every load replaces all loaded scenes except the objects kept across scene loads.
-class SceneManager : public FrameSystem {
+class SceneManager : public FrameSystem, public Service<SceneManager> {
  public:
-  /// Creates the manager for a host's runtime, reading `contentDir`/scenes.json when it exists.
-  static SceneManager& install(Host& host, std::string contentDir);
-  /// The manager of the current runtime; MissingObjectError when none is installed.
-  static SceneManager& current();
-
+  /// The manager of `rt`'s scenes, reading `contentDir`/scenes.json when it exists.
   SceneManager(Runtime& rt, std::string contentDir);
   ~SceneManager() override;
 

@@ -10,8 +10,6 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/core/Runtime.h"
-#include "platform/host/Host.h"
 #include "platform/services/WallClock.h"
 
 namespace fs = std::filesystem;
@@ -46,23 +44,7 @@ Analytics::Analytics(const std::string& dataDir, const WallClock* clock) : clock
 
 Analytics::~Analytics() {
   if (file_) std::fclose(file_);
-  if (installedIn_ && installedIn_->service<Analytics>() == this) installedIn_->setService<Analytics>(nullptr);
 }
-
-Analytics& Analytics::install(Host& host, const std::string& dataDir) {
-  Analytics& a = host.own(std::make_unique<Analytics>(dataDir, host.runtime().service<WallClock>()));
-  a.installedIn_ = &host.runtime();
-  host.runtime().setService<Analytics>(&a);
-  return a;
-}
-
-Analytics& Analytics::current() {
-  Analytics* a = Runtime::hasCurrent() ? Runtime::current().service<Analytics>() : nullptr;
-  if (!a) throw MissingObjectError("Analytics: the running host has no analytics service installed.");
-  return *a;
-}
-
-bool Analytics::hasCurrent() { return Runtime::hasCurrent() && Runtime::current().service<Analytics>(); }
 
 void Analytics::levelStarted(const std::string& label) {
   AnalyticsEvent e;

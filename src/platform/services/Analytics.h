@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Service.h"
+
 namespace sky {
 
-class Host;
-class Runtime;
 class WallClock;
 
 /// One report as it was sent (and as it reads back from the file).
@@ -22,7 +22,7 @@ struct AnalyticsEvent {
 
 /// Appends each report as one line, flushed at once. A file that cannot be written logs an error;
 /// the reports are still kept in memory.
-class Analytics {
+class Analytics : public Service<Analytics> {
  public:
   static constexpr const char* fileName = "analytics.jsonl";
 
@@ -31,12 +31,6 @@ class Analytics {
   ~Analytics();
   Analytics(const Analytics&) = delete;
   Analytics& operator=(const Analytics&) = delete;
-
-  /// Creates the host's analytics in `dataDir`; reads times from the host's wall clock if it has one.
-  static Analytics& install(Host& host, const std::string& dataDir);
-  /// The analytics of the running host; raises MissingObjectError when none is installed.
-  static Analytics& current();
-  static bool hasCurrent();
 
   /// The level-started report.
   void levelStarted(const std::string& label);
@@ -56,7 +50,6 @@ class Analytics {
   const WallClock* clock_;
   std::FILE* file_ = nullptr;
   std::vector<AnalyticsEvent> sent_;
-  Runtime* installedIn_ = nullptr;
 };
 
 }  // namespace sky

@@ -5,11 +5,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Service.h"
 
 namespace sky {
-
-class Host;
-class Runtime;
 
 /// What a pulse feels like.
 enum class HapticKind { LightImpact, SoftImpact, HeavyImpact };
@@ -24,20 +22,11 @@ struct HapticPulse {
 };
 
 /// The haptics service: hands pulse requests to a device backend.
-class Haptics {
+class Haptics : public Service<Haptics> {
  public:
-  virtual ~Haptics();
+  virtual ~Haptics() = default;
   /// Sends one pulse at once (no queue, no rate limit).
   virtual void pulse(const HapticPulse& request) = 0;
-
-  /// Makes `haptics` the host's haptics service; the host keeps it alive.
-  static Haptics& install(Host& host, std::unique_ptr<Haptics> haptics);
-  /// The haptics of the running host; raises MissingObjectError when none is installed.
-  static Haptics& current();
-  static bool hasCurrent();
-
- private:
-  Runtime* installedIn_ = nullptr;
 };
 
 /// Keeps every pulse it was sent, for tests and for the desktop backend.

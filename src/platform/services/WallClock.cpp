@@ -4,33 +4,12 @@
 #include <ctime>
 
 #include "platform/core/Errors.h"
-#include "platform/core/Runtime.h"
-#include "platform/host/Host.h"
 
 namespace sky {
 
 using std::chrono::duration_cast;
 using std::chrono::floor;
 using std::chrono::seconds;
-
-WallClock::~WallClock() {
-  if (installedIn_ && installedIn_->service<WallClock>() == this) installedIn_->setService<WallClock>(nullptr);
-}
-
-WallClock& WallClock::install(Host& host) {
-  WallClock& c = host.own(std::make_unique<WallClock>());
-  c.installedIn_ = &host.runtime();
-  host.runtime().setService<WallClock>(&c);
-  return c;
-}
-
-WallClock& WallClock::current() {
-  WallClock* c = Runtime::hasCurrent() ? Runtime::current().service<WallClock>() : nullptr;
-  if (!c) throw MissingObjectError("WallClock: the running host has no wall clock installed.");
-  return *c;
-}
-
-bool WallClock::hasCurrent() { return Runtime::hasCurrent() && Runtime::current().service<WallClock>(); }
 
 WallClock::Universal WallClock::nowUniversal() const {
   if (scripted_) {

@@ -6,28 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Service.h"
+
 namespace sky {
 
-class Host;
-class Runtime;
-
 /// The wall clock. Tests set "now" instead of waiting; the offset rules come from the C library (TZ).
-class WallClock {
+class WallClock : public Service<WallClock> {
  public:
   using Duration = std::chrono::system_clock::duration;
   /// An instant in universal time.
   using Universal = std::chrono::time_point<std::chrono::system_clock, Duration>;
   /// A reading of the local wall clock (universal plus the offset in force).
   using Local = std::chrono::local_time<Duration>;
-
-  WallClock() = default;
-  ~WallClock();
-
-  /// Makes a new wall clock the host's; the host keeps it alive.
-  static WallClock& install(Host& host);
-  /// The wall clock of the running host; raises MissingObjectError when none is installed.
-  static WallClock& current();
-  static bool hasCurrent();
 
   /// Now, in universal time.
   Universal nowUniversal() const;
@@ -67,7 +57,6 @@ class WallClock {
   mutable std::deque<Universal> script_;
   mutable Universal lastScripted_{};
   mutable size_t missed_ = 0;
-  Runtime* installedIn_ = nullptr;
 };
 
 }  // namespace sky

@@ -24,22 +24,24 @@
 
 namespace sky {
 
-void installPlatformServices(Host& host) {
-  // Each platform module that takes part in the frame is created here, in frame-system order.
+void installPlatformServices(Host& host, std::unique_ptr<Haptics> haptics) {
+  // Every platform service, in frame-system order: each module adds its one install line here.
+  Runtime& rt = host.runtime();
+  InputState& input = host.input();
   const std::string dataDir = resolveDataDir(host.options().dataDir);
-  SettingsStore::install(host, dataDir);
-  WallClock::install(host);
-  Analytics::install(host, dataDir);
-  Haptics::install(host, std::make_unique<RecordingHaptics>());
-  Tweens::install(host);
-  AnimationSystem::install(host);
-  PhysicsWorld::install(host);  // before scenes load, so their bodies find the world
+  rt.install<SettingsStore>(dataDir);
+  rt.install<WallClock>();
+  rt.install<Analytics>(dataDir, rt.service<WallClock>());
+  rt.install<Haptics>(haptics ? std::move(haptics) : std::make_unique<RecordingHaptics>());
+  rt.install<Tweens>();
+  rt.install<AnimationSystem>();
+  rt.install<PhysicsWorld>();  // before scenes load, so their bodies find the world
   // A windowed host hands over its GL surface; headless hosts draw nothing.
-  RenderSurface* surface = host.runtime().service<RenderSurface>();
-  Renderer::install(host, surface ? RenderBackendKind::Gl : RenderBackendKind::Null, surface);
-  installUserInterface(host, surface != nullptr);  // headless: layout and input answers, no drawing
-  installAudio(host, surface ? AudioBackend::Device : AudioBackend::Null);
-  SceneManager::install(host, host.options().contentDir);
+  RenderSurface* surface = rt.service<RenderSurface>();
+  rt.install<Renderer>(input, surface ? RenderBackendKind::Gl : RenderBackendKind::Null, surface);
+  rt.install<UiSystem>(input, surface != nullptr);  // headless: layout and input answers, no drawing
+  rt.install(AudioDevice::create(surface ? AudioBackend::Device : AudioBackend::Null));
+  rt.install<SceneManager>(host.options().contentDir);
 }
 
 }  // namespace sky

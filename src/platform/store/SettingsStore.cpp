@@ -11,8 +11,6 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/core/Runtime.h"
-#include "platform/host/Host.h"
 #include "platform/store/WriteHook.h"
 
 namespace fs = std::filesystem;
@@ -193,24 +191,7 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
   }
 }
 
-SettingsStore::~SettingsStore() {
-  if (installedIn_ && installedIn_->service<SettingsStore>() == this) installedIn_->setService<SettingsStore>(nullptr);
-}
-
-SettingsStore& SettingsStore::install(Host& host, const std::string& dataDir) {
-  SettingsStore& store = host.own(std::make_unique<SettingsStore>(dataDir));
-  store.installedIn_ = &host.runtime();
-  host.runtime().setService<SettingsStore>(&store);
-  return store;
-}
-
-SettingsStore& SettingsStore::current() {
-  SettingsStore* s = Runtime::hasCurrent() ? Runtime::current().service<SettingsStore>() : nullptr;
-  if (!s) throw MissingObjectError("SettingsStore: the running host has no settings store installed.");
-  return *s;
-}
-
-bool SettingsStore::hasCurrent() { return Runtime::hasCurrent() && Runtime::current().service<SettingsStore>(); }
+SettingsStore::~SettingsStore() = default;
 
 bool SettingsStore::persistent() const { return impl_->persistent; }
 

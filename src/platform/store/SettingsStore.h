@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-namespace sky {
+#include "platform/core/Service.h"
 
-class Host;
-class Runtime;
+namespace sky {
 
 /// Integers, floats and strings by key, durable on disk the moment a set returns.
 /// Never throws on a storage failure: writes log an error and report false, reads give the default.
-class SettingsStore {
+class SettingsStore : public Service<SettingsStore> {
  public:
   /// The file name inside the data dir.
   static constexpr const char* fileName = "settings.db";
@@ -23,12 +22,6 @@ class SettingsStore {
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
-
-  /// Creates the store of a host in `dataDir` and makes it the one game code reaches.
-  static SettingsStore& install(Host& host, const std::string& dataDir);
-  /// The store of the running host; raises MissingObjectError when none is installed.
-  static SettingsStore& current();
-  static bool hasCurrent();
 
   /// The stored integer, or `fallback` when the key is missing or holds another type.
   int getInt(const std::string& key, int fallback = 0) const;
@@ -68,7 +61,6 @@ class SettingsStore {
   std::unique_ptr<Impl> impl_;
   std::string path_;
   std::string movedAside_;
-  Runtime* installedIn_ = nullptr;
   uint64_t writeHistory_ = 0;
   void noteWrite(const std::string& key, char type, const void* value, size_t size);
 };

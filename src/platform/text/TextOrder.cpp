@@ -9,7 +9,7 @@ namespace sky {
 
 namespace {
 
-// One root collator serves the main thread.
+// One collator serves the main thread.
 icu::Collator* collator() {
   static std::unique_ptr<icu::Collator> c = [] {
     UErrorCode status = U_ZERO_ERROR;
@@ -22,13 +22,16 @@ icu::Collator* collator() {
 
 }  // namespace
 
-int compareText(const std::string& a, const std::string& b) {
+int compareText(std::string_view a, std::string_view b) {
   if (icu::Collator* c = collator()) {
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = c->compareUTF8(a, b, status);
+    const UCollationResult r =
+        c->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                       icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_SUCCESS(status)) return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
   }
-  return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  const int r = a.compare(b);
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 }  // namespace sky

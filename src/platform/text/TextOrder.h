@@ -1,11 +1,11 @@
-// TextOrder: the culture-aware order of texts (the root, English, collation).
+// Culture-aware text order: names sorted as people read them, the same on every target.
 #pragma once
-#include <string>
+#include <string_view>
 
 namespace sky {
 
-/// -1, 0 or 1 as UTF-8 text `a` sorts before, with or after `b` in the root collation; a plain byte
-/// comparison where the collation is not available.
-int compareText(const std::string& a, const std::string& b);
+/// Compares two UTF-8 texts in the root (English) collation: -1, 0 or 1 ("Point 10" before "Point 2",
+/// "a" before "B"). Byte order when the collation cannot be used.
+int compareText(std::string_view a, std::string_view b);
 
 }  // namespace sky

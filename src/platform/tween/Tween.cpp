@@ -5,7 +5,6 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
-#include "platform/host/Host.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
 
@@ -117,22 +116,6 @@ Tweens::~Tweens() {
     s->onComplete = nullptr;
     s->channel.reset();
   }
-  runtime_.removeSystem(this);
-  if (runtime_.service<Tweens>() == this) runtime_.setService<Tweens>(nullptr);
-}
-
-Tweens& Tweens::install(Host& host) {
-  Runtime& rt = host.runtime();
-  Tweens& t = host.own(std::make_unique<Tweens>(rt));
-  rt.addSystem(&t);
-  rt.setService<Tweens>(&t);
-  return t;
-}
-
-Tweens& Tweens::current() {
-  if (Runtime::hasCurrent())
-    if (auto* t = Runtime::current().service<Tweens>()) return *t;
-  throw MissingKeyError("No tween engine is installed in this host.");
 }
 
 TweenHandle Tweens::start(std::unique_ptr<TweenChannel> channel, float duration, const Tracked* target,

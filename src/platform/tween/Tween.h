@@ -8,13 +8,13 @@
 #include "platform/core/FrameSystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Service.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
 #include "platform/tween/Ease.h"
 
 namespace sky {
 
-class Host;
 class Runtime;
 class Component;
 class Transform;
@@ -80,17 +80,12 @@ class TweenHandle {
 };
 
 /// The tween engine: a frame system that advances every tween once per frame.
-class Tweens final : public FrameSystem {
+class Tweens final : public FrameSystem, public Service<Tweens> {
  public:
   explicit Tweens(Runtime& runtime);
   ~Tweens() override;
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
-
-  /// Creates the engine in a host and makes it the runtime's tween service.
-  static Tweens& install(Host& host);
-  /// The engine of the current runtime; MissingKeyError when none is installed.
-  static Tweens& current();
 
   /// Starts a tween of `channel`. It stops quietly once `target` (when given) is destroyed;
   /// errors it raises are reported against `owner`.

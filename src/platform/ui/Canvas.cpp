@@ -39,11 +39,11 @@ void Canvas::fit(Vector2 newSize) {
 }
 
 void Canvas::onEnabled() {
-  if (UiSystem* ui = UiSystem::current()) ui->addCanvas(this);
+  if (UiSystem* ui = UiSystem::find()) ui->addCanvas(this);
 }
 
 void Canvas::onDisabled() {
-  if (UiSystem* ui = UiSystem::current()) ui->removeCanvas(this);
+  if (UiSystem* ui = UiSystem::find()) ui->removeCanvas(this);
 }
 
 }  // namespace sky

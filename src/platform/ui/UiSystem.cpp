@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/host/Host.h"
+#include "platform/core/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectBox.h"
 #include "platform/ui/Slider.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 
 namespace sky {
@@ -56,22 +57,27 @@ OverlayTextureId UiPainter::fontTexture(const FontAtlas& atlas) {
   return id;
 }
 
-UiSystem::UiSystem(Host& host, bool draw)
-    : host_(host), input_(host.input()), draw_(draw), textures_(std::make_unique<Textures>()) {}
+UiSystem::UiSystem(Runtime& runtime, InputState& input, bool draw)
+    : runtime_(runtime), input_(input), draw_(draw), textures_(std::make_unique<Textures>()) {
+  input_.addObserver(this);
+  input_.setOverWidgetQuery([this](int finger) { return overWidget(finger); });
+  attachPainter();
+}
 
 UiSystem::~UiSystem() {
-  if (overlay_ && Overlay::current() == overlay_) {
+  if (overlay_ && overlay_ == installedOverlay()) {
     overlay_->removePainter(painter_);
     for (auto& [k, up] : textures_->images) overlay_->destroyTexture(up.id);
     for (auto& [k, id] : textures_->fonts) overlay_->destroyTexture(id);
   }
-  Runtime& rt = host_.runtime();
-  rt.removeSystem(this);
-  if (rt.service<UiSystem>() == this) rt.setService<UiSystem>(nullptr);
+  input_.removeObserver(this);
   input_.setOverWidgetQuery(nullptr);
 }
 
-UiSystem* UiSystem::current() { return Runtime::hasCurrent() ? Runtime::current().service<UiSystem>() : nullptr; }
+Overlay* UiSystem::installedOverlay() const {
+  Renderer* r = runtime_.service<Renderer>();
+  return r ? &r->overlay() : nullptr;
+}
 
 Vector2 UiSystem::screenSize() const {
   if (draw_ && overlay_) return overlay_->drawableSize();
@@ -181,8 +187,7 @@ bool UiSystem::overWidget(int fingerId) const {
 
 void UiSystem::attachPainter() {
   if (!draw_) return;
-  Overlay* o = Overlay::current();
-  if (!o) o = host_.runtime().service<Overlay>();
+  Overlay* o = installedOverlay();
   if (!o || o == overlay_) return;
   // A new overlay: textures made for the old one mean nothing there.
   textures_ = std::make_unique<Textures>();
@@ -229,16 +234,6 @@ void UiSystem::paint(Overlay& overlay) {
     UiPainter p(overlay, *this, canvasOrigin(*c), painter.pixelScale());
     paintTree(c->transform(), p, true);
   }
-}
-
-UiSystem& installUserInterface(Host& host, bool draw) {
-  UiSystem& ui = host.own(std::make_unique<UiSystem>(host, draw));
-  host.runtime().addSystem(&ui);
-  host.runtime().setService<UiSystem>(&ui);
-  host.addInputObserver(&ui);
-  host.input().setOverWidgetQuery([&ui](int finger) { return ui.overWidget(finger); });
-  ui.attachPainter();
-  return ui;
 }
 
 }  // namespace sky

@@ -5,12 +5,13 @@
 
 #include "platform/core/FrameSystem.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Service.h"
 #include "platform/input/Input.h"
 #include "platform/render/Overlay.h"
 
 namespace sky {
 
-class Host;
+class Runtime;
 class Canvas;
 class Component;
 class Button;
@@ -38,16 +39,18 @@ class UiPainter {
   float pixelScale_;
 };
 
-/// The event system and painter of every enabled canvas. One per host (`installUserInterface`).
+/// The event system and painter of every enabled canvas. One per host.
 /// It answers whether the pointer or a finger is over a widget that takes pointer input, clicks the
 /// topmost interactable button under a press that is released over the same button, and paints the
 /// canvases through the overlay when drawing is on. With no renderer it still lays out and answers.
-class UiSystem : public FrameSystem, public InputSource {
+class UiSystem : public FrameSystem, public InputSource, public Service<UiSystem> {
  public:
-  UiSystem(Host& host, bool draw);
+  /// Answers `input`'s over-widget query and reads each frame's input after its sources; `draw` paints
+  /// through the overlay of `runtime`'s renderer when it has one.
+  UiSystem(Runtime& runtime, InputState& input, bool draw);
   ~UiSystem() override;
-  /// The UiSystem of the current runtime, or nullptr.
-  static UiSystem* current();
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
 
   /// Size of the screen in drawable pixels (the overlay's when drawing, else the input's).
   Vector2 screenSize() const;
@@ -72,7 +75,7 @@ class UiSystem : public FrameSystem, public InputSource {
   void addCanvas(Canvas* c);
   void removeCanvas(Canvas* c);
 
-  /// Starts painting into the host's overlay once one exists (drawing hosts only).
+  /// Starts painting into the renderer's overlay once one exists (drawing hosts only).
   void attachPainter();
 
   // Frame parts.
@@ -83,8 +86,9 @@ class UiSystem : public FrameSystem, public InputSource {
   friend class UiPainter;
   std::vector<Canvas*> sortedCanvases() const;
   struct Textures;
+  Overlay* installedOverlay() const;
 
-  Host& host_;
+  Runtime& runtime_;
   InputState& input_;
   bool draw_;
   Overlay* overlay_ = nullptr;
@@ -95,9 +99,5 @@ class UiSystem : public FrameSystem, public InputSource {
   Ref<Slider> draggedSlider_;
   std::unique_ptr<Textures> textures_;
 };
-
-/// Installs the user interface into a host: the event system answers InputState's over-widget
-/// query; `draw` paints through the renderer's overlay when the host has one.
-UiSystem& installUserInterface(Host& host, bool draw);
 
 }  // namespace sky

@@ -58,7 +58,7 @@ struct DetachedInput : InputSource {
 
 struct WindowHost::Impl {
   WindowOptions options;
-  WindowSurface* surface = nullptr;  // owned by the host, so it outlives the renderer installed after it
+  WindowSurface* surface = nullptr;  // installed in the runtime, so it outlives the renderer installed after it
   SdlInput input;
   DetachedInput detached{input};
   std::chrono::steady_clock::time_point last, nextDue;
@@ -90,7 +90,8 @@ WindowHost::WindowHost(HostOptions options, WindowOptions window)
                 " window: " + SDL_GetError());
   surface->context = SDL_GL_CreateContext(surface->window);
   if (!surface->context) throw Error(std::string("Window: no GL 3.3 core context: ") + SDL_GetError());
-  m.surface = &own(std::move(surface));
+  m.surface = surface.get();
+  runtime().install<RenderSurface>(std::move(surface));  // installed first, so it goes after the renderer
   // Adaptive vsync where the driver has it, else plain vsync.
   if (window.vsync && !window.offscreen && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!window.vsync || window.offscreen) SDL_GL_SetSwapInterval(0);
@@ -101,7 +102,6 @@ WindowHost::WindowHost(HostOptions options, WindowOptions window)
   input().setPlatform(RuntimePlatform::DesktopTestHost);
   if (window.liveInput) addInputSource(&m.input);
   else addInputSource(&m.detached);
-  runtime().setService<RenderSurface>(m.surface);
 }
 
 // The window itself goes with the host's services, after the renderer that was installed later.

@@ -78,7 +78,7 @@ class AnimationTest : public ::testing::Test {
  protected:
   AnimationTest() {
     registerTestTypes();
-    AnimationSystem::install(host);
+    host.runtime().install<AnimationSystem>();
     host.runtime().makeCurrent();
     Log::clear();
   }

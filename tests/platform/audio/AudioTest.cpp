@@ -54,7 +54,7 @@ struct Audio : ::testing::Test {
 };
 
 TEST_F(Audio, LoopbackAClipAtPitchTwoEndsAfterHalfItsLengthAtTwiceItsFrequency) {
-  AudioDevice& dev = installAudio(host, AudioBackend::Loopback);
+  AudioDevice& dev = host.runtime().install(AudioDevice::create(AudioBackend::Loopback));
   AudioSource& fx = source(dev);
   auto clip = tone(0.2f, 500, 0.25f);
   EXPECT_NEAR(clip->length(), 0.2f, 1e-4);
@@ -75,7 +75,7 @@ TEST_F(Audio, LoopbackAClipAtPitchTwoEndsAfterHalfItsLengthAtTwiceItsFrequency) 
 }
 
 TEST_F(Audio, LoopbackTwoOneShotsOverlap) {
-  AudioDevice& dev = installAudio(host, AudioBackend::Loopback);
+  AudioDevice& dev = host.runtime().install(AudioDevice::create(AudioBackend::Loopback));
   AudioSource& fx = source(dev);
   auto clip = tone(0.2f, 0, 0.2f);  // a level, so overlap shows as a sum
   fx.playOnce(clip);
@@ -93,7 +93,7 @@ TEST_F(Audio, LoopbackTwoOneShotsOverlap) {
 }
 
 TEST_F(Audio, TheNullDeviceKeepsTimeByLengthAndPitch) {
-  AudioDevice& dev = installAudio(host, AudioBackend::Null);
+  AudioDevice& dev = host.runtime().install(AudioDevice::create(AudioBackend::Null));
   ASSERT_EQ(dev.backend(), AudioBackend::Null);
   AudioSource& fx = source(dev);
   fx.clip = tone(0.2f, 440, 0.5f);
@@ -113,7 +113,7 @@ TEST_F(Audio, TheNullDeviceKeepsTimeByLengthAndPitch) {
 }
 
 TEST_F(Audio, StaleHandlesAreDetectedAndAFullPoolTakesTheOldestVoice) {
-  AudioDevice& dev = installAudio(host, AudioBackend::Null);
+  AudioDevice& dev = host.runtime().install(AudioDevice::create(AudioBackend::Null));
   auto clip = tone(1.0f, 440, 0.5f);
   VoiceHandle first = dev.play(clip, {});
   for (int i = 1; i < AudioDevice::VoiceCount; ++i) dev.play(clip, {});

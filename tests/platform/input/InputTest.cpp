@@ -49,6 +49,74 @@ TEST(Input, TouchesDriveThePointerAndKeepTheirFingerIds) {
   EXPECT_THROW(Input::touch(4), IndexOutOfRangeError);
 }
 
+TEST(Input, APressAndReleaseWithinOneFrameIsPressedAndHeldForThatFrame) {
+  // Phones and touchpads deliver taps shorter than a frame; code that polls once a frame must see them.
+  enum class Via { Mouse, Touch };
+  for (Via via : {Via::Mouse, Via::Touch}) {
+    SCOPED_TRACE(via == Via::Mouse ? "mouse" : "touch");
+    HeadlessHost host;
+    if (via == Via::Mouse) {
+      host.script().press({40, 50});
+      host.script().release();
+    } else {
+      host.script().touchBegin(3, {40, 50});
+      host.script().touchEnd(3);
+    }
+    host.step();
+    EXPECT_TRUE(Input::pointerPressed());
+    EXPECT_TRUE(Input::pointerHeld());
+    EXPECT_FALSE(Input::pointerReleased());
+    EXPECT_TRUE(Input::button("Fire1"));
+    EXPECT_EQ(Input::pointerPosition(), Vector2(40, 50));
+    if (via == Via::Touch) {
+      ASSERT_EQ(Input::touchCount(), 1);
+      EXPECT_EQ(Input::touch(0).phase, TouchPhase::Began);
+    }
+    host.step();
+    EXPECT_FALSE(Input::pointerPressed());
+    EXPECT_FALSE(Input::pointerHeld());
+    EXPECT_TRUE(Input::pointerReleased());
+    if (via == Via::Touch) {
+      ASSERT_EQ(Input::touchCount(), 1);
+      EXPECT_EQ(Input::touch(0).phase, TouchPhase::Ended);
+    }
+    host.step();
+    EXPECT_FALSE(Input::pointerReleased());
+    EXPECT_EQ(Input::touchCount(), 0);
+    // A longer press is unchanged: released in the frame its release arrives.
+    host.script().press({60, 70});
+    host.step();
+    host.script().release();
+    host.step();
+    EXPECT_TRUE(Input::pointerReleased());
+    EXPECT_FALSE(Input::pointerHeld());
+  }
+}
+
+TEST(Input, ADoubleTapWithinOneFrameStaysHeldAndFocusLossReleasesAQuickTapAtOnce) {
+  HeadlessHost host;
+  host.script().press({10, 10});
+  host.script().release();
+  host.script().press({12, 10});
+  host.step();
+  EXPECT_TRUE(Input::pointerHeld());
+  host.step();
+  EXPECT_TRUE(Input::pointerHeld()) << "the second press is still down";
+  EXPECT_FALSE(Input::pointerReleased());
+  host.script().release();
+  host.step();
+  EXPECT_TRUE(Input::pointerReleased());
+
+  host.script().press({10, 10});
+  host.script().release();
+  host.step();
+  host.input().releaseAll();
+  EXPECT_FALSE(Input::pointerHeld());
+  host.step();
+  EXPECT_FALSE(Input::pointerHeld());
+  EXPECT_FALSE(Input::pointerReleased()) << "released once, at the focus loss";
+}
+
 TEST(Input, AxesButtonsAndKeys) {
   HeadlessHost host;
   host.script().keyDown(Key::Right);

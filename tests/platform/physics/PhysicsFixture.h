@@ -39,7 +39,7 @@ inline std::shared_ptr<MeshData> floorMesh(float size) {
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  PhysicsTest() : host(options()), world(PhysicsWorld::install(host)) {}
+  PhysicsTest() : host(options()), world(host.runtime().install<PhysicsWorld>()) {}
   static HostOptions options() {
     HostOptions o;
     o.frameTime = 0.02f;  // one frame, one fixed step

@@ -128,7 +128,7 @@ TEST_F(OverlayRender, AScreenshotIsAPngOfTheLastFrame) {
 
 TEST(NullRenderer, RunsWithoutGlAndStillServesTheOverlayAndSettings) {
   HeadlessHost host;
-  Renderer& r = Renderer::install(host, RenderBackendKind::Null);
+  Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Null);
   int painted = 0;
   r.overlay().addPainter([&](Overlay& o) {
     ++painted;
@@ -141,7 +141,7 @@ TEST(NullRenderer, RunsWithoutGlAndStillServesTheOverlayAndSettings) {
   EXPECT_TRUE(r.overlay().quads().empty());
   EXPECT_EQ(r.stats().drawCalls, 0);
   EXPECT_EQ(&RenderSettings::current(), &r.settings());
-  EXPECT_EQ(Overlay::current(), &r.overlay());
+  EXPECT_EQ(&Renderer::current().overlay(), &r.overlay());
   EXPECT_THROW(r.readPixels(), Error);
   EXPECT_EQ(screenSize(), host.input().screenSize());
 }

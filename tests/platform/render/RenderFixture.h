@@ -24,7 +24,7 @@ struct RenderFixture : ::testing::Test {
   static constexpr int W = 96, H = 128;
   std::unique_ptr<RenderSurface> surface = createOffscreenSurface(W, H);  // outlives the host
   HeadlessHost host;
-  Renderer& renderer = Renderer::install(host, RenderBackendKind::Gl, surface.get());
+  Renderer& renderer = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, surface.get());
 
   Camera& camera(Vector3 pos, Vector3 target, Transform* parent = nullptr) {
     SceneObject& o = host.runtime().createObject("camera", parent);

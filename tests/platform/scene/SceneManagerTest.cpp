@@ -39,7 +39,7 @@ class SceneManagerTest : public ::testing::Test {
     Log::clear();
   }
   HeadlessHost host;
-  SceneManager& scenes = SceneManager::install(host, std::string(SKYTOSS_TEST_DATA) + "/content");
+  SceneManager& scenes = host.runtime().install<SceneManager>(std::string(SKYTOSS_TEST_DATA) + "/content");
   Runtime& rt = host.runtime();
 };
 
@@ -128,7 +128,7 @@ TEST(SceneManagerBroken, DeferredAndAsyncLoadsOfABrokenSceneKeepThePreviousAndLo
   std::ofstream(dir / "scenes/Bad.json") << R"({"objects": [{"id": "b", "name": "Bad", "parent": "nobody"}]})";
   {
     HeadlessHost host;
-    SceneManager& scenes = SceneManager::install(host, dir.string());
+    SceneManager& scenes = host.runtime().install<SceneManager>(dir.string());
     scenes.loadSceneNow(0);
     Log::clear();
     scenes.loadScene(1);

@@ -95,8 +95,8 @@ TEST(AnalyticsTest, InstalledAnalyticsUseTheHostsWallClock) {
   TempDir dir;
   HeadlessHost host;
   EXPECT_THROW(Analytics::current(), MissingObjectError);
-  WallClock::install(host).setNow(at(0));
-  Analytics::install(host, dir.path.string());
+  host.runtime().install<WallClock>().setNow(at(0));
+  host.runtime().install<Analytics>(dir.path.string(), host.runtime().service<WallClock>());
   Analytics::current().levelStarted("Level1");
   EXPECT_EQ(Analytics::current().sent().at(0).utc, "1970-01-01T00:00:00.000Z");
 }

@@ -21,7 +21,7 @@ struct Buzzer : Component {
 TEST(HapticsTest, PulsesReachTheInstalledBackendInOrderWithTheirFlags) {
   HeadlessHost host;
   EXPECT_THROW(Haptics::current(), MissingObjectError);
-  auto& rec = static_cast<RecordingHaptics&>(Haptics::install(host, std::make_unique<RecordingHaptics>()));
+  auto& rec = static_cast<RecordingHaptics&>(host.runtime().install<Haptics>(std::make_unique<RecordingHaptics>()));
   auto& b = host.runtime().createObject("haptics").addComponent<Buzzer>();
   b.kinds = {HapticKind::SoftImpact, HapticKind::SoftImpact, HapticKind::HeavyImpact, HapticKind::LightImpact};
   host.step();
@@ -57,11 +57,11 @@ TEST(HapticsTest, TheDesktopBackendRecordsAndLogsAndRumblesOnlyWhenAsked) {
 
 TEST(HapticsTest, AReplacedBackendIsTheOneGameCodeReaches) {
   HeadlessHost host;
-  Haptics::install(host, std::make_unique<RecordingHaptics>());
-  auto& second = static_cast<RecordingHaptics&>(Haptics::install(host, std::make_unique<DesktopHaptics>()));
+  host.runtime().install<Haptics>(std::make_unique<RecordingHaptics>());
+  auto& second = static_cast<RecordingHaptics&>(host.runtime().install<Haptics>(std::make_unique<DesktopHaptics>()));
   Haptics::current().pulse({});
   EXPECT_EQ(second.pulses().size(), 1u);
-  EXPECT_THROW(Haptics::install(host, nullptr), ArgumentError);
+  EXPECT_THROW(host.runtime().install<Haptics>(nullptr), ArgumentError);
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ TEST_F(WallClockTest, NowIsSetAndAdvancedWithoutWaiting) {
 
 TEST_F(WallClockTest, GameCodeReachesTheHostsClock) {
   HeadlessHost host;
-  EXPECT_FALSE(WallClock::hasCurrent());
-  WallClock& c = WallClock::install(host);
+  EXPECT_EQ(WallClock::find(), nullptr);
+  WallClock& c = host.runtime().install<WallClock>();
   c.setNow(utc(2025, 1, 1, 0, 0));
   EXPECT_EQ(WallClock::current().nowUniversal(), utc(2025, 1, 1, 0, 0));
 }

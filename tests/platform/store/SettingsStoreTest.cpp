@@ -269,16 +269,16 @@ struct SavesOnFirstFrame : Component {
 TEST_F(SettingsStoreTest, GameCodeReachesTheStoreOfTheRunningHost) {
   {
     HeadlessHost host(HostOptions{.dataDir = dir.str()});
-    EXPECT_FALSE(SettingsStore::hasCurrent());
+    EXPECT_EQ(SettingsStore::find(), nullptr);
     EXPECT_THROW(Settings::getInt("start"), MissingObjectError);
-    SettingsStore& store = SettingsStore::install(host, host.options().dataDir);
+    SettingsStore& store = host.runtime().install<SettingsStore>(host.options().dataDir);
     EXPECT_EQ(&SettingsStore::current(), &store);
     host.runtime().createObject("saver").addComponent<SavesOnFirstFrame>();
     host.step(2);
     EXPECT_EQ(store.getInt("start"), 1);
   }
   HeadlessHost host(HostOptions{.dataDir = dir.str()});
-  SettingsStore::install(host, host.options().dataDir);
+  host.runtime().install<SettingsStore>(host.options().dataDir);
   host.runtime().createObject("saver").addComponent<SavesOnFirstFrame>();
   host.step();
   EXPECT_EQ(Settings::getInt("start"), 2);

@@ -20,7 +20,7 @@ class Tinted final : public Component, public ColorTarget {
 class TweenListTest : public ::testing::Test {
  protected:
   TweenListTest() {
-    Tweens::install(host);
+    host.runtime().install<Tweens>();
     host.runtime().makeCurrent();
   }
   HeadlessHost host;

@@ -15,7 +15,7 @@ constexpr float Frame = 1.0f / 60.0f;
 
 class TweenTest : public ::testing::Test {
  protected:
-  TweenTest() : tweens(Tweens::install(host)) {
+  TweenTest() : tweens(host.runtime().install<Tweens>()) {
     host.runtime().makeCurrent();
     Log::clear();
   }
@@ -219,7 +219,12 @@ TEST(TweensService, MissingEngineIsANamedError) {
   HeadlessHost bare;
   bare.runtime().makeCurrent();
   Transform& t = bare.runtime().createObject("X").transform();
-  EXPECT_THROW(tweenScale(t, Vector3::zero(), 1.0f), MissingKeyError);
+  try {
+    tweenScale(t, Vector3::zero(), 1.0f);
+    ADD_FAILURE() << "a tween started with no engine";
+  } catch (const MissingObjectError& e) {
+    EXPECT_STREQ(e.what(), "No Tweens is installed in the running host.");
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct Probe : Component {
 
 struct EventSystem : ::testing::Test {
   HeadlessHost host;
-  UiSystem& ui = installUserInterface(host, false);
+  UiSystem& ui = host.runtime().install<UiSystem>(host.input(), false);
   Canvas& canvas = makeCanvas(host.runtime());
   UiBuilder build{host.runtime(), canvas};
   Probe& probe = host.runtime().createObject("probe").addComponent<Probe>();
@@ -59,7 +59,7 @@ TEST_F(EventSystem, OverWidgetAndClickByPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeadlessHost h;
-    installUserInterface(h, false);
+    h.runtime().install<UiSystem>(h.input(), false);
     UiBuilder b{h.runtime(), makeCanvas(h.runtime())};
     Button& button = b.button("buy", {540, 300}, {300, 120});
     button.interactable = c.interactable;

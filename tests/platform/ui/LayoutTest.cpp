@@ -8,7 +8,7 @@ namespace {
 
 struct Layout : ::testing::Test {
   HeadlessHost host;
-  UiSystem& ui = installUserInterface(host, false);
+  UiSystem& ui = host.runtime().install<UiSystem>(host.input(), false);
   Canvas& canvas = makeCanvas(host.runtime());
 
   RectBox& anchored(const std::string& name, Vector2 anchor, Vector2 pivot, Vector2 pos, Vector2 size) {

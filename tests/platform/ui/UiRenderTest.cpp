@@ -14,8 +14,8 @@ struct UiRender : ::testing::Test {
   static constexpr int W = 216, H = 384;  // 1080x1920 canvas pixels at a fifth
   std::unique_ptr<RenderSurface> surface = createOffscreenSurface(W, H);
   HeadlessHost host;
-  Renderer& renderer = Renderer::install(host, RenderBackendKind::Gl, surface.get());
-  UiSystem& ui = installUserInterface(host, true);
+  Renderer& renderer = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, surface.get());
+  UiSystem& ui = host.runtime().install<UiSystem>(host.input(), true);
   Canvas& canvas = makeCanvas(host.runtime());
   UiBuilder build{host.runtime(), canvas};
 

@@ -116,6 +116,27 @@ TEST_F(WindowInput, AMouseClickWithItsFingerTwinIsOnePressAndNoTouch) {
   EXPECT_EQ(journal.releases, 1);
 }
 
+TEST_F(WindowInput, AClickOrTapWithinOneFrameIsHeldForThatFrame) {
+  // Down and up in one poll, as a quick click on a touchpad or a tap on a phone delivers them.
+  for (bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "finger" : "mouse");
+    if (touch) {
+      finger(SDL_FINGERDOWN, 0.5f, 0.5f, 1, 9);
+      finger(SDL_FINGERUP, 0.5f, 0.5f, 1, 9);
+    } else {
+      mouseButton(true, 100, 200);
+      mouseButton(false, 100, 200);
+    }
+    host.step();
+    EXPECT_TRUE(host.input().pointerPressed());
+    EXPECT_TRUE(host.input().pointerHeld());
+    host.step();
+    EXPECT_FALSE(host.input().pointerHeld());
+    EXPECT_TRUE(host.input().pointerReleased());
+    host.step();
+  }
+}
+
 TEST_F(WindowInput, AFingerPositionLandsInDrawablePixels) {
   Vector2 px = host.drawableSize();
   finger(SDL_FINGERDOWN, 0.25f, 0.75f, 1, 12345);
@@ -177,13 +198,13 @@ TEST_F(WindowInput, ClosingTheWindowQuitsOnceAndEndsTheLoop) {
 
 TEST_F(WindowInput, TheFrameRateGoalIsTheGamesRequestOrSixty) {
   EXPECT_EQ(host.frameRateGoal(), 60);
-  Renderer::install(host, RenderBackendKind::Gl, &host.surface());
+  host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &host.surface());
   setTargetFrameRate(30);
   EXPECT_EQ(host.frameRateGoal(), 30);
 }
 
 TEST_F(WindowInput, TheWindowSurfaceDrawsAtTheDrawableSize) {
-  Renderer& r = Renderer::install(host, RenderBackendKind::Gl, &host.surface());
+  Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &host.surface());
   Camera& cam = host.runtime().createObject("camera").addComponent<Camera>();
   cam.clear = CameraClear::SolidColor;
   cam.backgroundColor = Color(0, 1, 0);
@@ -199,7 +220,7 @@ TEST_F(WindowInput, TheWindowSurfaceDrawsAtTheDrawableSize) {
 TEST(VisibleWindow, ReadsBackTheLastFrameItShowed) {
   WindowHost host{HostOptions{}, WindowOptions{}};
   ASSERT_TRUE(host.surface().visible());
-  Renderer& r = Renderer::install(host, RenderBackendKind::Gl, &host.surface());
+  Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Gl, &host.surface());
   Camera& cam = host.runtime().createObject("camera").addComponent<Camera>();
   cam.clear = CameraClear::SolidColor;
   for (Color c : {Color(0, 1, 0), Color(1, 0, 0)}) {

@@ -3,6 +3,8 @@
 
 #include "platform/text/TextOrder.h"
 
+#include <string>
+
 namespace sky {
 
 namespace {
@@ -13,6 +15,9 @@ EM_JS(int, browserCompare, (const char* a, const char* b), {
 });
 }  // namespace
 
-int compareText(const std::string& a, const std::string& b) { return browserCompare(a.c_str(), b.c_str()); }
+int compareText(std::string_view a, std::string_view b) {
+  const std::string x(a), y(b);
+  return browserCompare(x.c_str(), y.c_str());
+}
 
 }  // namespace sky

@@ -1,0 +1,90 @@
+// The skytoss program's command line, run as a player runs it: refusals in words, and no invisible game.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the program through the shell with `env` in front (for example "env -u DISPLAY").
+ProgramRun runSkytoss(const std::string& args, const std::string& env = "") {
+  TempDir dir;
+  const std::string cmd = env + " timeout 60 '" SKYTOSS_BINARY "' " + args + " --data-dir '" + dir.str() + "' >'" +
+                          (dir.path / "out").string() + "' 2>'" + (dir.path / "err").string() + "'";
+  const int status = std::system(cmd.c_str());
+  ProgramRun r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(dir.path / "out");
+  r.err = slurp(dir.path / "err");
+  return r;
+}
+
+// The lines of the program's own, without what the sound and video libraries print on a bare machine.
+std::vector<std::string> ownLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("skytoss", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(CommandLine, BadValuesAreRefusedInOneLineOfWordsWithExitCodeTwo) {
+  struct Case {
+    const char* args;
+    const char* option;
+  };
+  const Case cases[] = {
+      {"play --frames -5", "--frames"},       {"autoplay --levels -1", "--levels"},
+      {"autoplay --levels abc", "--levels"},  {"--log-level loud", "--log-level"},
+      {"autoplay --levels 0", "--levels"},    {"autoplay --skill 1.5", "--skill"},
+      {"play --frames 1e99", "--frames"},     {"autoplay --levels 99999999999999999999", "--levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun r = runSkytoss(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    const std::vector<std::string> lines = ownLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find(c.option), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("expects"), std::string::npos) << lines[0];
+    EXPECT_FALSE(std::regex_search(lines[0], std::regex("[0-9]{25}"))) << "a range in digits: " << lines[0];
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(CommandLine, PlayWithNoDisplaySaysSoAndFails) {
+  const ProgramRun r = runSkytoss("play", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.exitCode, 124) << "it ran on until the time limit";
+  const std::vector<std::string> lines = ownLines(r.err);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("autoplay"), std::string::npos) << lines[0];
+}
+
+TEST(CommandLine, AnInvisibleWindowAskedForByNameStillPlays) {
+  const ProgramRun r = runSkytoss("play --frames 3", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+}  // namespace
