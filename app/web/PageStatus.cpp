@@ -113,7 +113,7 @@ std::string pageStatus(sky::BrowserHost& host) {
   s["coinsStored"] = sky::Settings::getInt(PersistedKeys::totalCoins, 0);
   s["storePersistent"] = sky::SettingsStore::current().persistent();
 
-  sky::UiSystem* ui = sky::UiSystem::current();
+  sky::UiSystem* ui = sky::UiSystem::find();
   const float canvasToDrawable = ui ? ui->screenSize().x / ui->canvasSize().x : 1.0f;
   UIController* shop = UIController::instance.tryGet();
   s["coinsShown"] = nullptr;

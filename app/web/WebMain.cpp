@@ -33,8 +33,9 @@ EM_JS(void, tellPageFailed, (const char* why), {
 
 // The analytics reports go to the console as they are sent, one JSON object a line.
 void showNewReports() {
-  if (!sky::Analytics::hasCurrent()) return;
-  const auto& sent = sky::Analytics::current().sent();
+  const sky::Analytics* analytics = sky::Analytics::find();
+  if (!analytics) return;
+  const auto& sent = analytics->sent();
   for (; reportsShown < sent.size(); ++reportsShown) {
     const sky::AnalyticsEvent& e = sent[reportsShown];
     nlohmann::json j{{"event", e.event}, {"label", e.label}, {"utc", e.utc}};
@@ -72,8 +73,7 @@ int main() {
     options.seed = 0;
     skytoss::registerAllTypes();
     host = std::make_unique<sky::BrowserHost>(options);
-    sky::installPlatformServices(*host);
-    sky::Haptics::install(*host, std::make_unique<sky::BrowserHaptics>());
+    sky::installPlatformServices(*host, std::make_unique<sky::BrowserHaptics>());
     sky::setStoreWriteHook([](const std::string& path) { tellPageSaved(path.c_str()); });
     host->runtime().makeCurrent();
     sky::SceneManager::current().loadSceneNow(0);

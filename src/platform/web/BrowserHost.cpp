@@ -63,7 +63,7 @@ void onAnimationFrame(void* host) { static_cast<BrowserHost*>(host)->animationFr
 }  // namespace
 
 struct BrowserHost::Impl {
-  CanvasSurface* surface = nullptr;
+  CanvasSurface* surface = nullptr;  // installed in the runtime, so it outlives the renderer
   SdlInput input;
   std::function<void()> afterFrame;
   double last = 0;    // the browser's clock at the last animation frame
@@ -96,7 +96,8 @@ BrowserHost::BrowserHost(HostOptions options) : Host(std::move(options)), impl_(
   if (!surface->window) throw Error(std::string("Browser: the canvas cannot be opened: ") + SDL_GetError());
   surface->context = SDL_GL_CreateContext(surface->window);
   if (!surface->context) throw Error(std::string("Browser: no WebGL 2 on this page: ") + SDL_GetError());
-  m.surface = &own(std::move(surface));
+  m.surface = surface.get();
+  runtime().install<RenderSurface>(std::move(surface));  // installed first, so it goes after the renderer
 
   m.input.onWindowEvent([this](WindowEvent e) {
     switch (e) {
@@ -112,7 +113,6 @@ BrowserHost::BrowserHost(HostOptions options) : Host(std::move(options)), impl_(
   input().setPlatform(touch == 2 ? RuntimePlatform::IPhone
                                  : touch == 1 ? RuntimePlatform::Android : RuntimePlatform::DesktopTestHost);
   addInputSource(&m.input);
-  runtime().setService<RenderSurface>(m.surface);
   pageHost = this;
   listenToPage();
 }
