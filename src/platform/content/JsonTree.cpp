@@ -5,6 +5,7 @@
 
 #include "platform/content/JsonParseInternal.h"
 #include "platform/content/JsonTreeInternal.h"
+#include "platform/math/FloatChars.h"
 
 namespace sky::content {
 
@@ -24,7 +25,7 @@ class Reader {
       : base_(text.data()), p_(text.data()), end_(text.data() + text.size()), nodes_(nodes) {}
 
   bool run() {
-    if (end_ - base_ >= int64_t(std::numeric_limits<uint32_t>::max())) return false;
+    if (int64_t(end_ - base_) >= int64_t(std::numeric_limits<uint32_t>::max())) return false;
     std::vector<uint32_t> open;
     uint32_t keyOffset = 0, keyLength = 0;
     for (;;) {
@@ -320,7 +321,7 @@ class Reader {
     }
     // Fractions, exponents and integers too large for 64 bits.
     double d = 0;
-    auto r = std::from_chars(s, q, d);
+    auto r = decimalToDouble(s, q, d);
     if (r.ec == std::errc::result_out_of_range) {
       // Only a huge exponent lands here: too small gives zero, too large infinity.
       const char* e = s;

@@ -7,6 +7,7 @@
 #include "platform/content/JsonParseInternal.h"
 #include "platform/content/JsonValueInternal.h"
 #include "platform/core/SceneObject.h"
+#include "platform/math/FloatChars.h"
 
 namespace sky::content {
 
@@ -57,10 +58,7 @@ const char* jsonTypeName(const Json& j) {
 
 Json writeFloat(float f) {
   if (!std::isfinite(f)) return nullptr;
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  double d = 0;
-  std::from_chars(buf, r.ptr, d);
+  const double d = shortestDecimalOf(f);
   if (d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<int64_t>(d);
   return d;
 }

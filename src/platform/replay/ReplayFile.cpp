@@ -342,7 +342,7 @@ std::string hashContentFolder(const std::string& dir) {
     if (!it->is_regular_file(ec)) continue;
     files.push_back(fs::relative(it->path(), dir, ec).generic_string());
     listing += files.back() + '\0' + std::to_string(it->file_size(ec)) + '\0' +
-               std::to_string(it->last_write_time(ec).time_since_epoch().count()) + '\0';
+               std::to_string(static_cast<long long>(it->last_write_time(ec).time_since_epoch().count())) + '\0';
   }
   static std::mutex mutex;
   static std::map<std::string, std::pair<std::string, std::string>> cache;  // dir: listing, hash

@@ -13,6 +13,16 @@
 
 namespace sky {
 
+namespace {
+// A page has no threads: there the document is read at the end of the frame after the request, and its
+// objects are made at the end of the frame after that, so the load still proceeds in steps.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kReadPolicy = std::launch::deferred;
+#else
+constexpr std::launch kReadPolicy = std::launch::async;
+#endif
+}  // namespace
+
 struct SceneManager::Async {
   int index;
   std::shared_ptr<SceneLoadProgress> progress;
@@ -106,7 +116,7 @@ std::shared_ptr<const SceneLoadProgress> SceneManager::loadSceneAsync(int index)
   async_ = std::make_unique<Async>();
   async_->index = index;
   async_->progress = progress;
-  async_->document = std::async(std::launch::async, [dir = content_.contentDir(), path = scenePath(index)] {
+  async_->document = std::async(kReadPolicy, [dir = content_.contentDir(), path = scenePath(index)] {
     return SceneDocument::read(dir, path);
   });
   return progress;
@@ -170,7 +180,9 @@ void SceneManager::endOfFrame() {
     async_->document.wait();
     complete = true;
   } else if (async_) {
-    complete = async_->document.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const std::future_status status = async_->document.wait_for(std::chrono::seconds(0));
+    if (status == std::future_status::deferred) async_->document.wait();  // runs the read now; the objects come next frame
+    complete = status == std::future_status::ready;
   }
   if (complete) {
     ++asyncCompleted_;

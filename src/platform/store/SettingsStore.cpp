@@ -10,6 +10,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/store/StoreBackendInternal.h"
+#include "platform/store/WriteHook.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +110,7 @@ bool SettingsStore::write(const std::string& key, store::Value value) {
     return false;
   }
   impl_->rows[key] = std::move(value);
+  if (impl_->backend) storeWritten(path_);
   return true;
 }
 
@@ -135,6 +137,7 @@ bool SettingsStore::remove(const std::string& key) {
     return false;
   }
   impl_->rows.erase(key);
+  if (impl_->backend) storeWritten(path_);
   return true;
 }
 

@@ -1,0 +1,172 @@
+#include "app/web/PageStatus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "level_play/PowerBar.h"
+#include "level_play/SlimCharacter.h"
+#include "level_play/StrongCharacter.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshView.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectBox.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/web/BrowserHost.h"
+#include "progression/PersistedKeys.h"
+#include "screens/UIController.h"
+
+namespace skytoss {
+
+namespace {
+
+using json = nlohmann::json;
+using sky::Vector2;
+
+/// Drawable pixels (origin bottom-left) to CSS pixels (origin top-left).
+struct PageMapping {
+  float ratio = 1, height = 0;
+  json rect(float x0, float y0, float x1, float y1) const {
+    return {{"x0", x0 / ratio}, {"y0", (height - y1) / ratio}, {"x1", x1 / ratio}, {"y1", (height - y0) / ratio}};
+  }
+};
+
+json colour(const sky::Color& c) { return json::array({c.r, c.g, c.b}); }
+
+const sky::Camera* drawingCamera(sky::Runtime& rt) {
+  const sky::Camera* best = nullptr;
+  for (sky::Component* c : rt.liveComponents())
+    if (auto* cam = dynamic_cast<sky::Camera*>(c); cam && cam->activeAndEnabled())
+      if (!best || cam->depth >= best->depth) best = cam;
+  return best;
+}
+
+/// The projected bounds and material colours of an object's drawn meshes.
+json meshesOf(const sky::SceneObject& root, const sky::Camera& cam, const PageMapping& page) {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  json colours = json::array();
+  auto add = [&](const sky::Component& view, const sky::MeshData& mesh, const sky::Material& material) {
+    colours.push_back(colour(material.color));
+    for (const sky::Vector3& v : mesh.positions) {
+      const sky::Vector3 s = cam.worldToScreenPoint(view.transform().transformPoint(v));
+      if (s.z <= cam.nearClip) continue;
+      x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+  };
+  for (sky::MeshView* m : root.componentsInChildren<sky::MeshView>())
+    if (m->activeAndEnabled() && m->mesh && m->material) add(*m, *m->mesh, *m->material);
+  for (sky::SkinnedMeshView* m : root.componentsInChildren<sky::SkinnedMeshView>())
+    if (m->activeAndEnabled() && m->material) add(*m, *m->meshData(), *m->material);
+  if (x1 < x0) return nullptr;
+  json out = page.rect(x0, y0, x1, y1);
+  out["colours"] = colours;
+  return out;
+}
+
+json widgetOf(const sky::SceneObject& widget, float canvasToDrawable, const PageMapping& page) {
+  const auto corners = sky::worldCorners(widget.transform());
+  json out = page.rect(corners[0].x * canvasToDrawable, corners[0].y * canvasToDrawable,
+                       corners[2].x * canvasToDrawable, corners[2].y * canvasToDrawable);
+  json colours = json::array();
+  if (const sky::Image* image = widget.component<sky::Image>()) colours.push_back(colour(image->color));
+  out["colours"] = colours;
+  return out;
+}
+
+template <class T>
+T* firstLive(sky::Runtime& rt) {
+  for (sky::Component* c : rt.liveComponents())
+    if (auto* t = dynamic_cast<T*>(c); t && t->object().activeInHierarchy()) return t;
+  return nullptr;
+}
+
+bool usable(const sky::Button* b) { return b && b->enabled() && b->interactable && b->object().activeInHierarchy(); }
+
+}  // namespace
+
+std::string pageStatus(sky::BrowserHost& host) {
+  sky::Runtime& rt = host.runtime();
+  rt.makeCurrent();
+  const Vector2 drawable = host.drawableSize(), css = host.cssSize();
+  PageMapping page{css.x > 0 ? drawable.x / css.x : 1.0f, drawable.y};
+  json s;
+  s["frames"] = host.frames();
+  s["animationFrames"] = host.animationFrames();
+  s["paused"] = host.paused();
+  s["frameCostMs"] = {{"last", host.lastFrameCostMs()},
+                      {"average", host.averageFrameCostMs()},
+                      {"worst", host.worstFrameCostMs()}};
+  s["drawable"] = {drawable.x, drawable.y};
+  s["css"] = {css.x, css.y};
+  sky::SceneManager& scenes = sky::SceneManager::current();
+  s["scene"] = scenes.activeSceneIndex();
+  s["level"] = sky::Settings::getInt(PersistedKeys::currentLevel, 0);
+  s["coinsStored"] = sky::Settings::getInt(PersistedKeys::totalCoins, 0);
+  s["storePersistent"] = sky::SettingsStore::current().persistent();
+
+  sky::UiSystem* ui = sky::UiSystem::find();
+  const float canvasToDrawable = ui ? ui->screenSize().x / ui->canvasSize().x : 1.0f;
+  UIController* shop = UIController::instance.tryGet();
+  s["coinsShown"] = nullptr;
+  if (shop && shop->coinAmountTxt.tryGet() && shop->coinAmountTxt->object().activeInHierarchy())
+    s["coinsShown"] = shop->coinAmountTxt->text;
+  if (shop && shop->bottomPanel.tryGet() && shop->bottomPanel->activeInHierarchy())
+    s["shopPanel"] = widgetOf(*shop->bottomPanel, canvasToDrawable, page);
+  if (shop && shop->rewardPanel.tryGet() && shop->rewardPanel->activeInHierarchy()) {
+    // The panel dims the screen; its card is what shows.
+    const sky::SceneObject* card = shop->rewardPanel.tryGet();
+    for (sky::Transform* child : shop->rewardPanel->transform().children())
+      if (const sky::Image* image = child->object().component<sky::Image>();
+          image && image->color.a > 0.9f && child->object().activeInHierarchy()) {
+        card = &child->object();
+        break;
+      }
+    s["rewardPanel"] = widgetOf(*card, canvasToDrawable, page);
+    sky::Button* collect = shop->rewardPanel->componentInChildren<sky::Button>();
+    if (usable(collect)) s["collect"] = widgetOf(collect->object(), canvasToDrawable, page);
+  }
+  if (const sky::Camera* cam = drawingCamera(rt)) {
+    if (PowerBar* bar = PowerBar::instance.tryGet(); bar && bar->object().activeInHierarchy()) {
+      s["gauge"] = meshesOf(bar->object(), *cam, page);
+      s["gaugeStopped"] = bar->hasStopped;
+    }
+    if (StrongCharacter* strong = firstLive<StrongCharacter>(rt)) {
+      s["strong"] = meshesOf(strong->object(), *cam, page);
+      const sky::Vector3 at = strong->transform().position();
+      s["strongAt"] = {at.x, at.y, at.z};
+      if (strong->rb.tryGet()) {
+        const sky::Vector3 v = strong->rb->velocity();
+        s["strongVelocity"] = {v.x, v.y, v.z};
+      }
+    }
+    if (SlimCharacter* flyer = SlimCharacter::instance.tryGet(); flyer && flyer->object().activeInHierarchy()) {
+      s["flyer"] = meshesOf(flyer->object(), *cam, page);
+      const sky::Vector3 at = flyer->transform().position();
+      s["flyerAt"] = {at.x, at.y, at.z};
+      s["flyerSteering"] = flyer->canControl;
+      s["flyerArrived"] = flyer->hasReachedMaxDistance;
+    }
+  }
+  // A point of the 3D view that no widget covers, where a tap reaches the gauge.
+  if (ui) {
+    const Vector2 canvas = ui->canvasSize();
+    for (float fy : {0.55f, 0.62f, 0.48f, 0.7f, 0.4f})
+      for (float fx : {0.5f, 0.3f, 0.7f}) {
+        const Vector2 p{canvas.x * fx, canvas.y * fy};
+        if (!ui->widgetAt(p) && !s.contains("free"))
+          s["free"] = {{"x", p.x * canvasToDrawable / page.ratio}, {"y", (drawable.y - p.y * canvasToDrawable) / page.ratio}};
+      }
+  }
+  return s.dump();
+}
+
+}  // namespace skytoss

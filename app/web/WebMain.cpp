@@ -1,0 +1,87 @@
+// The game in a web page: content from the page's packaged files, saves in the browser's storage, frames
+// from the browser. The page's script (browser.js) has read the saves back before this runs.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/web/PageStatus.h"
+#include "game/Game.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Analytics.h"
+#include "platform/setup/PlatformServices.h"
+#include "platform/store/WriteHook.h"
+#include "platform/web/BrowserHaptics.h"
+#include "platform/web/BrowserHost.h"
+
+namespace {
+
+std::unique_ptr<sky::BrowserHost> host;  // lives as long as the page
+size_t reportsShown = 0;
+
+EM_JS(void, tellPageSaved, (const char* path), { Module['skySaveWritten'](UTF8ToString(path)); });
+EM_JS(void, tellPageFirstFrame, (), {
+  Module['skyFirstFrameMs'] = performance.now();
+  if (Module['onFirstFrame']) Module['onFirstFrame']();
+});
+EM_JS(void, tellPageFailed, (const char* why), {
+  if (Module['onGameFailed']) Module['onGameFailed'](UTF8ToString(why));
+});
+
+// The analytics reports go to the console as they are sent, one JSON object a line.
+void showNewReports() {
+  const sky::Analytics* analytics = sky::Analytics::find();
+  if (!analytics) return;
+  const auto& sent = analytics->sent();
+  for (; reportsShown < sent.size(); ++reportsShown) {
+    const sky::AnalyticsEvent& e = sent[reportsShown];
+    nlohmann::json j{{"event", e.event}, {"label", e.label}, {"utc", e.utc}};
+    if (e.event == "level_finished") j["completed"] = e.completed, j["score"] = e.score;
+    std::printf("[analytics] %s\n", j.dump().c_str());
+  }
+}
+
+void afterFrame() {
+  if (host->frames() == 1) tellPageFirstFrame();
+  showNewReports();
+}
+
+}  // namespace
+
+extern "C" {
+/// The page's status as JSON (see PageStatus.h); the returned text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* skyStatus() {
+  static std::string text;
+  text = host ? skytoss::pageStatus(*host) : std::string("{}");
+  return text.c_str();
+}
+/// Starts the frame costs' average and worst afresh.
+EMSCRIPTEN_KEEPALIVE void skyResetFrameCosts() {
+  if (host) host->resetFrameCosts();
+}
+}
+
+int main() {
+  sky::Log::setPrintLevel(sky::LogLevel::Info);
+  try {
+    sky::HostOptions options;
+    options.dataDir = "/save";
+    options.contentDir = "/content";
+    options.seed = 0;
+    skytoss::registerAllTypes();
+    host = std::make_unique<sky::BrowserHost>(options);
+    sky::installPlatformServices(*host, std::make_unique<sky::BrowserHaptics>());
+    sky::setStoreWriteHook([](const std::string& path) { tellPageSaved(path.c_str()); });
+    host->runtime().makeCurrent();
+    sky::SceneManager::current().loadSceneNow(0);
+  } catch (const std::exception& e) {
+    sky::Log::error(std::string("The game cannot start: ") + e.what());
+    tellPageFailed(e.what());
+    return 1;
+  }
+  host->start(afterFrame);
+  return 0;
+}
