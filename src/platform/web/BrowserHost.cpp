@@ -16,6 +16,14 @@
 namespace sky {
 
 namespace {
+// The part of the canvas the game draws in (all of it on a phone held upright).
+PlayArea gamePlayArea(Runtime& rt, Vector2 drawable) {
+  Renderer* r = rt.service<Renderer>();
+  return r ? r->playArea() : PlayArea{0, drawable};
+}
+}  // namespace
+
+namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
@@ -107,7 +115,7 @@ BrowserHost::BrowserHost(HostOptions options) : Host(std::move(options)), impl_(
       default: break;
     }
   });
-  m.input.setSizes(cssSize(), drawableSize());
+  m.input.setSizes(cssSize(), drawableSize(), gamePlayArea(runtime(), drawableSize()));
   input().setScreenSize(drawableSize());
   const int touch = pageTouchKind();
   input().setPlatform(touch == 2 ? RuntimePlatform::IPhone
@@ -175,7 +183,7 @@ void BrowserHost::animationFrame(double nowMs) {
   SDL_GetWindowSize(m.surface->window, &w, &h);
   if (std::lround(css.x) != w || std::lround(css.y) != h)
     SDL_SetWindowSize(m.surface->window, std::max(1L, std::lround(css.x)), std::max(1L, std::lround(css.y)));
-  m.input.setSizes(css, drawableSize());
+  m.input.setSizes(css, drawableSize(), gamePlayArea(runtime(), drawableSize()));
 
   for (int i = 0; i < due; ++i) {
     m.drawThisFrame = i == due - 1;
