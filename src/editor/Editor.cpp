@@ -301,8 +301,10 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
   }
   if (!game) return;
   // While playing, the viewport is the game's screen: the pointer goes to the game in its own pixels.
+  const sky::Renderer* renderer = game->runtime().service<sky::Renderer>();
+  const float playX = renderer ? renderer->playArea().x : 0;
   auto toGame = [&](int x, int y) {
-    return sky::Vector2{static_cast<float>(x) - viewport.x, viewport.h - (static_cast<float>(y) - viewport.y)};
+    return sky::Vector2{static_cast<float>(x) - viewport.x - playX, viewport.h - (static_cast<float>(y) - viewport.y)};
   };
   sky::ScriptedInput& in = game->script();
   if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&

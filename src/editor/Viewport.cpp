@@ -347,7 +347,9 @@ void Editor::Impl::drawViewport() {
       const uint64_t now = SDL_GetTicks64();
       const float dt = std::clamp(static_cast<float>(now - lastTicks) / 1000.0f, 0.001f, 1.0f / 3.0f);
       lastTicks = now;
-      game->input().setScreenSize({std::floor(viewport.w), std::floor(viewport.h)});
+      // The game's screen is its play area: the portrait strip on a wide viewport.
+      game->input().setScreenSize(renderer ? renderer->drawableSize()
+                                           : sky::Vector2{std::floor(viewport.w), std::floor(viewport.h)});
       if (renderer) renderer->setViewOverride(nullptr);
       game->frame(dt);
     } else {

@@ -17,6 +17,7 @@
 #include "editor/document/SceneSession.h"
 #include "placement/OrvCircle.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -397,6 +398,14 @@ TEST_F(EditorWindow, PlayRunsTheSceneAndStopReturnsToIt) {
   shot("playing");
   EXPECT_GT(count(editor->viewportRect(), [](Colour c) { return c.r + c.g + c.b > 30; }), 1000)
       << "the game draws its camera's picture";
+  // The game plays in its portrait strip in the middle of the wide viewport, and reads the pointer there.
+  const Rect view = editor->viewportRect();
+  const sky::Vector2 screen = sky::Input::screenSize();
+  EXPECT_LT(screen.x, view.w - 50) << "narrower than the viewport";
+  EXPECT_NEAR(screen.y, view.h, 1.0f);
+  moveTo(view.centreX(), view.centreY());
+  EXPECT_NEAR(sky::Input::pointerPosition().x, screen.x * 0.5f, 2.0f);
+  EXPECT_NEAR(sky::Input::pointerPosition().y, screen.y * 0.5f, 2.0f);
   click(editor->widgetRect("Stop"));
   ASSERT_FALSE(editor->playing());
   EXPECT_EQ(editor->session().text(), before);

@@ -12,6 +12,7 @@
 #include "platform/content/SceneText.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
 
 namespace skytoss::editor {
@@ -49,6 +50,8 @@ void SceneSession::makeHost() {
   host_.reset();
   host_ = makeHeadlessGameHost(o, options_.surface);
   host_->runtime().makeCurrent();
+  // The authoring view orbits the whole scene across the viewport; the game's portrait strip is for play.
+  if (sky::Renderer* r = host_->runtime().service<sky::Renderer>()) r->setWidestAspect(0);
 }
 
 void SceneSession::open(const std::string& scene) {
