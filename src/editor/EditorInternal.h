@@ -118,7 +118,7 @@ struct Editor::Impl {
   void drawSaveQuestion();
   // Hierarchy.cpp
   void drawHierarchy();
-  // Inspector.cpp
+  // FieldsPanel.cpp
   void drawInspector();
   // Viewport.cpp
   void drawViewport();
