@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "app/Bot.h"
@@ -150,6 +151,9 @@ TEST_F(ReplayTest, IrregularFramesQuickTapsAndFocusChangesPlayBackExactly) {
 }
 
 TEST_F(ReplayTest, ASessionInAWindowPlaysBackOnAHeadlessHost) {
+  // The sound library's device probing leaves worker threads that crash the leak checker's stop at exit;
+  // its silent output keeps the window host whole without them.
+  setenv("ALSOFT_DRIVERS", "null", 1);
   sky::HostOptions o;
   o.dataDir = data.str();
   o.contentDir = SKYTOSS_SOURCE_CONTENT;
