@@ -282,6 +282,16 @@ struct JointRec {
 };
 
 struct PhysicsWorld::Impl {
+  // Bullet's default pools hold 4,096 contact manifolds and 4,096 collision algorithms, built up front:
+  // 2-3 ms of every start-up, for levels that touch a few hundred pairs at most. Past a pool Bullet
+  // allocates each further one on its own, so a crowded world behaves the same.
+  static btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+
   explicit Impl(Runtime& rt) : runtime(rt) {
     world.setGravity(bt(defaultGravity));
     world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -297,7 +307,7 @@ struct PhysicsWorld::Impl {
   }
 
   Runtime& runtime;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{smallPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

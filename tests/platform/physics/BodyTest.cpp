@@ -1,4 +1,6 @@
 // Rigid bodies: gravity, impulses, velocity changes, motion locks, kinematic bodies.
+#include <vector>
+
 #include "PhysicsFixture.h"
 
 namespace sky::test {
@@ -124,6 +126,23 @@ TEST_F(PhysicsTest, BodyRestsOnGroundAndSettingItsTransformMovesIt) {
   steps(1);
   EXPECT_NEAR(o.transform().position().x, 5, 1e-4f);
   EXPECT_GT(o.transform().position().y, 3.9f);
+}
+
+// More resting contacts than the world keeps ready up front: each one past them is made on its own.
+TEST_F(PhysicsTest, CrowdedWorldRestsEveryBody) {
+  ground(40);
+  std::vector<RigidBody*> crates;
+  for (int x = 0; x < 20; ++x)
+    for (int z = 0; z < 20; ++z) {
+      SceneObject& o = object("Crate", {-15 + x * 1.5f, 0.8f + (x + z) % 3 * 0.1f, -15 + z * 1.5f});
+      box(o, {1, 1, 1});
+      crates.push_back(&body(o));
+    }
+  steps(150);
+  for (RigidBody* rb : crates) {
+    ASSERT_NEAR(rb->position().y, 0.5f, 0.05f) << rb->describe();
+    ASSERT_NEAR(rb->velocity().y, 0, 0.05f) << rb->describe();
+  }
 }
 
 TEST_F(PhysicsTest, CollidersOnChildrenFormTheBodysShape) {
