@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/ProcessClock.h"
 #include "level_play/PowerBar.h"
 #include "level_play/SlimCharacter.h"
 #include "level_play/TheRock.h"
@@ -85,6 +86,7 @@ void Bot::moment(BotMoment m) {
 
 void Bot::step(LevelPlayReport& r) {
   host_.step();
+  logFirstFrame("stepped");
   ++r.frames;
   r.seconds += host_.options().frameTime;
   elapsed_ += host_.options().frameTime;

@@ -125,9 +125,7 @@ int runPlay(const CommonOptions& common, const PlayOptions& options) {
   while (host->running() && (options.frames <= 0 || frames < options.frames)) {
     host->step();
     ++frames;
-    if (frames == 1)
-      sky::Log::info("First frame drawn " + std::to_string(msSinceStart()) + " ms after process start (" +
-                     std::to_string(static_cast<int>(msBeforeMain())) + " ms of them before main).");
+    if (frames == 1) logFirstFrame("drawn");
     if (host->input().keyPressed(sky::Key::Escape)) break;
   }
   // A closed window has already told the game; ESC and --frames tell it here.

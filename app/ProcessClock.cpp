@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+
+#include "platform/core/Log.h"
 
 namespace skytoss {
 
@@ -59,6 +62,15 @@ double msBeforeMain() { return start().beforeMain * 1000; }
 double msSinceProcessStart() {
   const Start& s = start();
   return (s.beforeMain + std::chrono::duration<double>(std::chrono::steady_clock::now() - s.atStatics).count()) * 1000;
+}
+
+void logFirstFrame(const char* done) {
+  static std::once_flag once;
+  std::call_once(once, [done] {
+    sky::Log::info("First frame " + std::string(done) + " " + std::to_string(static_cast<int>(msSinceProcessStart())) +
+                   " ms after process start (" + std::to_string(static_cast<int>(msBeforeMain())) +
+                   " ms of them before main).");
+  });
 }
 
 }  // namespace skytoss
