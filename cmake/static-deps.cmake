@@ -1,6 +1,6 @@
 # Start-up: where Debian ships a library as a static archive, the program takes it in, so the dynamic
 # loader has fewer libraries to map and fewer symbols to bind before main (ICU's are the most).
-option(SKYTOSS_STATIC_DEPS "Link ICU and SQLite from their static archives when present" ON)
+# SKYTOSS_STATIC_DEPS is declared beside the other options, as SDL2 is found with it too.
 if(SKYTOSS_STATIC_DEPS AND NOT SKYTOSS_SANITIZE AND NOT EMSCRIPTEN)
   find_library(SKYTOSS_ICUUC_A NAMES libicuuc.a)
   find_library(SKYTOSS_ICUI18N_A NAMES libicui18n.a)
