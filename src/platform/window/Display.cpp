@@ -18,8 +18,9 @@ DisplayCheck checkDisplay() {
   d.visible = d.driver != "offscreen" && d.driver != "dummy" && d.driver != "evdev";
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   d.askedFor = wanted && *wanted && SDL_strcasecmp(wanted, d.driver.c_str()) == 0;
-  // The window host starts video again when it opens; this start is not kept.
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // A window follows a usable display: video stays started for it, as starting it again would load the
+  // display libraries and connect to the display a second time (20-30 ms on X11). Otherwise it stops.
+  if (!d.visible && !d.askedFor) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return d;
 }
 

@@ -12,7 +12,8 @@ struct DisplayCheck {
   std::string error;           ///< why video cannot start, when it cannot
 };
 
-/// Starts the video system if needed and says where windows would go.
+/// Starts the video system if needed and says where windows would go. Video stays started when a
+/// window could go there (visible or asked for), for the window that follows.
 DisplayCheck checkDisplay();
 
 }  // namespace sky
