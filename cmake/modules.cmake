@@ -17,7 +17,7 @@ skytoss_module(platform_content   src/platform/content   platform_core nlohmann_
 skytoss_module(platform_scene     src/platform/scene     platform_content)
 skytoss_module(platform_physics   src/platform/physics   platform_content ${BULLET_LIBRARIES})
 target_include_directories(platform_physics PRIVATE ${BULLET_INCLUDE_DIRS})
-skytoss_module(platform_render    src/platform/render    platform_content platform_input SDL2::SDL2 PkgConfig::EPOXY stb)
+skytoss_module(platform_render    src/platform/render    platform_content platform_input SDL2::SDL2 PkgConfig::EPOXY)
 skytoss_module(platform_ui        src/platform/ui        platform_render platform_input platform_audio)
 skytoss_module(platform_audio     src/platform/audio     platform_content OpenAL::OpenAL)
 skytoss_module(platform_tween     src/platform/tween     platform_content)

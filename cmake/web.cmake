@@ -39,9 +39,5 @@ skytoss_web_library(spdlog::spdlog INCLUDE "${web_inc}" DEFINE SPDLOG_HEADER_ONL
 # No threads in the page: the standard library's locks are no-ops there.
 skytoss_web_library(Threads::Threads)
 
-# stb is a library on Debian; here it is compiled once from its headers.
-add_library(stb STATIC "${CMAKE_SOURCE_DIR}/src/platform/web/stb_impl.c")
-target_include_directories(stb PUBLIC "${web_inc}")
-
 set(BULLET_INCLUDE_DIRS "${web_inc}/bullet")
 set(BULLET_LIBRARIES "${web_lib}/libBulletDynamics.a;${web_lib}/libBulletCollision.a;${web_lib}/libLinearMath.a")
