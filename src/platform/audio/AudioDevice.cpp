@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <system_error>
 #include <unordered_map>
 
 #include "platform/audio/AudioClip.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr float MaxPitch = 255.0f;  // the mixer's own ceiling
 float safePitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.0f, MaxPitch) : 1.0f; }
 float safeVolume(float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; }
-// A page has no threads: there the open runs on the main thread when the device is first advanced.
+// A page has no threads: there the open runs on the main thread the first time the device is advanced.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 constexpr std::launch kOpenPolicy = std::launch::deferred;
 #else
@@ -165,7 +166,9 @@ struct AudioDevice::Impl {
     al->alSourcef(v.source, AL_GAIN, v.params.volume);
     al->alSourcef(v.source, AL_PITCH, v.params.pitch);
     al->alSourcei(v.source, AL_LOOPING, v.params.loop ? AL_TRUE : AL_FALSE);
-    if (at > 0) al->alSourcef(v.source, AL_SEC_OFFSET, static_cast<ALfloat>(at));
+    // In whole sample frames: a time in seconds rounded up to the clip's end would start it over.
+    const int64_t frame = std::min<int64_t>(static_cast<int64_t>(at * v.clip->sampleRate()), v.clip->frames() - 1);
+    if (frame > 0) al->alSourcei(v.source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
     al->alSourcePlay(v.source);
   }
 
@@ -230,7 +233,11 @@ std::unique_ptr<AudioDevice> AudioDevice::create(AudioBackend kind, int loopback
   auto impl = std::make_unique<Impl>();
   if (kind == AudioBackend::Device) {
     SoundLibrary::quietProbing();
-    impl->opening = std::async(kOpenPolicy, openDefaultDevice, std::cref(impl->abandoned));
+    try {
+      impl->opening = std::async(kOpenPolicy, openDefaultDevice, std::cref(impl->abandoned));
+    } catch (const std::system_error&) {  // no thread to be had: it opens when first advanced
+      impl->opening = std::async(std::launch::deferred, openDefaultDevice, std::cref(impl->abandoned));
+    }
   } else if (kind == AudioBackend::Loopback) {
     SoundLibrary::quietProbing();
     const SoundLibrary* al = SoundLibrary::get();
