@@ -87,4 +87,19 @@ TEST(CommandLine, AnInvisibleWindowAskedForByNameStillPlays) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST(CommandLine, OnlyACommandThatSoundsLoadsTheSoundLibrary) {
+  struct Case {
+    const char* args;
+    bool sounds;
+  } cases[] = {{"check", false}, {"autoplay --levels 1", false}, {"play --frames 3", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    // The dynamic loader names every library it maps.
+    const ProgramRun r = runSkytoss(c.args, "env LD_DEBUG=files SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("file=libSDL2"), std::string::npos) << "no loader report";
+    EXPECT_EQ(r.err.find("file=libopenal.so.1") != std::string::npos, c.sounds);
+  }
+}
+
 }  // namespace

@@ -1,19 +1,18 @@
 #include "platform/audio/AudioDevice.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundLibrary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 
@@ -23,21 +22,38 @@ namespace {
 constexpr float MaxPitch = 255.0f;  // the mixer's own ceiling
 float safePitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.0f, MaxPitch) : 1.0f; }
 float safeVolume(float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; }
-// Opening the default device on a machine with no sound card makes the sound libraries print pages of
-// probing errors to stderr; they are held back while it opens, and the log says once that sound is off.
-ALCdevice* openDefaultDeviceQuietly() {
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY);
-  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  ALCdevice* device = alcOpenDevice(nullptr);
-  std::fflush(stderr);
-  if (saved >= 0) {
-    dup2(saved, STDERR_FILENO);
-    close(saved);
+// A page has no threads: there the open runs on the main thread the first time the device is advanced.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kOpenPolicy = std::launch::deferred;
+#else
+constexpr std::launch kOpenPolicy = std::launch::async;
+#endif
+
+// What the worker opened for the default device: both or neither, and why not when the library is missing.
+struct Opened {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  std::string failure;
+};
+
+// Off the main thread: the library load and the device probe are the slow part of starting sound. It
+// makes no context current, so the main thread's AL calls are never redirected.
+Opened openDefaultDevice(const std::atomic<bool>& abandoned) {
+  const SoundLibrary* al = SoundLibrary::get();
+  if (!al) return {nullptr, nullptr, SoundLibrary::failure()};
+  ALCdevice* device = al->alcOpenDevice(nullptr);
+  if (!device) return {};
+  ALCcontext* context = abandoned ? nullptr : al->alcCreateContext(device, nullptr);
+  if (!context) {
+    al->alcCloseDevice(device);
+    return {};
   }
-  if (null >= 0) close(null);
-  return device;
+  return {device, context, {}};
+}
+
+void soundIsOff(const std::string& why) {
+  static std::atomic<bool> said{false};  // once a process, however many hosts it makes
+  if (!said.exchange(true)) Log::warning("Sound is off: " + why + ".");
 }
 
 }  // namespace
@@ -54,9 +70,13 @@ struct AudioDevice::Impl {
   };
 
   AudioBackend kind = AudioBackend::Null;
+  const SoundLibrary* al = nullptr;  // set once a device is in use
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  // A device being opened on a worker; until it is taken over the voices play as on the null backend.
+  std::future<Opened> opening;
+  std::atomic<bool> abandoned{false};
   int rate = 0;
   double owed = 0;  // loopback frames due but not yet rendered
   std::vector<float> rendered;
@@ -67,26 +87,27 @@ struct AudioDevice::Impl {
 
   bool usesAl() const { return context != nullptr; }
   void bind() const {
-    if (context && alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+    if (context && al->alcGetCurrentContext() != context) al->alcMakeContextCurrent(context);
   }
 
-  bool openAl(ALCdevice* dev, const ALCint* attrs) {
+  // Takes over an opened device and context: the voices' sources, the listener's volume.
+  bool start(const SoundLibrary* lib, ALCdevice* dev, ALCcontext* ctx) {
+    al = lib;
     device = dev;
-    if (!device) return false;
-    context = alcCreateContext(device, attrs);
-    if (!context || !alcMakeContextCurrent(context)) {
+    context = ctx;
+    if (!device || !context || !al->alcMakeContextCurrent(context)) {
       closeAl();
       return false;
     }
-    alDistanceModel(AL_NONE);
-    alListenerf(AL_GAIN, masterVolume);
+    al->alDistanceModel(AL_NONE);
+    al->alListenerf(AL_GAIN, masterVolume);
     for (Voice& v : voices) {
-      alGenSources(1, &v.source);
-      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSource3f(v.source, AL_POSITION, 0, 0, 0);
-      alSourcef(v.source, AL_ROLLOFF_FACTOR, 0);
+      al->alGenSources(1, &v.source);
+      al->alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+      al->alSource3f(v.source, AL_POSITION, 0, 0, 0);
+      al->alSourcef(v.source, AL_ROLLOFF_FACTOR, 0);
     }
-    if (alGetError() != AL_NO_ERROR) {
+    if (al->alGetError() != AL_NO_ERROR) {
       closeAl();
       return false;
     }
@@ -98,19 +119,57 @@ struct AudioDevice::Impl {
       bind();
       for (Voice& v : voices)
         if (v.source) {
-          alSourceStop(v.source);
-          alSourcei(v.source, AL_BUFFER, 0);
-          alDeleteSources(1, &v.source);
+          al->alSourceStop(v.source);
+          al->alSourcei(v.source, AL_BUFFER, 0);
+          al->alDeleteSources(1, &v.source);
           v.source = 0;
         }
-      for (auto& [id, b] : buffers) alDeleteBuffers(1, &b.second);
+      for (auto& [id, b] : buffers) al->alDeleteBuffers(1, &b.second);
       buffers.clear();
-      alcMakeContextCurrent(nullptr);
-      alcDestroyContext(context);
+      al->alcMakeContextCurrent(nullptr);
+      al->alcDestroyContext(context);
       context = nullptr;
     }
-    if (device) alcCloseDevice(device);
+    if (device) al->alcCloseDevice(device);
     device = nullptr;
+  }
+
+  // On the main thread: once the worker is done, its device takes over every voice where it is now, or
+  // the device stays null for good.
+  void takeOverOpened() {
+    if (!opening.valid() || opening.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
+    Opened o = opening.get();
+    if (!start(SoundLibrary::get(), o.device, o.context)) {
+      soundIsOff(o.failure.empty() ? "no sound device could be opened" : o.failure);
+      return;
+    }
+    kind = AudioBackend::Device;
+    for (Voice& v : voices)
+      if (v.active) sound(v, v.position);
+  }
+
+  // The destructor's: waits for the worker and closes what it opened.
+  void abandonOpening() {
+    if (!opening.valid()) return;
+    abandoned = true;
+    Opened o = opening.get();
+    if (const SoundLibrary* lib = SoundLibrary::get()) {
+      if (o.context) lib->alcDestroyContext(o.context);
+      if (o.device) lib->alcCloseDevice(o.device);
+    }
+  }
+
+  // Starts a voice's source `at` seconds into its clip, as its parameters say.
+  void sound(Voice& v, double at) {
+    bind();
+    al->alSourcei(v.source, AL_BUFFER, static_cast<ALint>(bufferFor(v.clip)));
+    al->alSourcef(v.source, AL_GAIN, v.params.volume);
+    al->alSourcef(v.source, AL_PITCH, v.params.pitch);
+    al->alSourcei(v.source, AL_LOOPING, v.params.loop ? AL_TRUE : AL_FALSE);
+    // In whole sample frames: a time in seconds rounded up to the clip's end would start it over.
+    const int64_t frame = std::min<int64_t>(static_cast<int64_t>(at * v.clip->sampleRate()), v.clip->frames() - 1);
+    if (frame > 0) al->alSourcei(v.source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
+    al->alSourcePlay(v.source);
   }
 
   bool sounding(const Voice& v) const {
@@ -118,7 +177,7 @@ struct AudioDevice::Impl {
     if (!usesAl()) return true;
     bind();
     ALint state = AL_STOPPED;
-    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    al->alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
   }
 
@@ -132,9 +191,9 @@ struct AudioDevice::Impl {
     auto it = buffers.find(clip->id());
     if (it != buffers.end()) return it->second.second;
     ALuint buf = 0;
-    alGenBuffers(1, &buf);
-    alBufferData(buf, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples().data(),
-                 static_cast<ALsizei>(clip->samples().size() * sizeof(int16_t)), clip->sampleRate());
+    al->alGenBuffers(1, &buf);
+    al->alBufferData(buf, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples().data(),
+                     static_cast<ALsizei>(clip->samples().size() * sizeof(int16_t)), clip->sampleRate());
     buffers.emplace(clip->id(), std::make_pair(std::weak_ptr<AudioClip>(clip), buf));
     return buf;
   }
@@ -144,8 +203,8 @@ struct AudioDevice::Impl {
     v.clip.reset();
     if (usesAl()) {
       bind();
-      alSourceStop(v.source);
-      alSourcei(v.source, AL_BUFFER, 0);
+      al->alSourceStop(v.source);
+      al->alSourcei(v.source, AL_BUFFER, 0);
     }
   }
 
@@ -153,7 +212,7 @@ struct AudioDevice::Impl {
     if (!usesAl()) return;
     for (auto it = buffers.begin(); it != buffers.end();) {
       if (it->second.first.expired()) {
-        alDeleteBuffers(1, &it->second.second);
+        al->alDeleteBuffers(1, &it->second.second);
         it = buffers.erase(it);
       } else {
         ++it;
@@ -165,6 +224,7 @@ struct AudioDevice::Impl {
 AudioDevice::AudioDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 AudioDevice::~AudioDevice() {
+  impl_->abandonOpening();
   for (auto& v : impl_->voices) v.clip.reset();
   impl_->closeAl();
 }
@@ -172,21 +232,26 @@ AudioDevice::~AudioDevice() {
 std::unique_ptr<AudioDevice> AudioDevice::create(AudioBackend kind, int loopbackRate) {
   auto impl = std::make_unique<Impl>();
   if (kind == AudioBackend::Device) {
-    if (impl->openAl(openDefaultDeviceQuietly(), nullptr)) {
-      impl->kind = AudioBackend::Device;
-    } else {
-      static bool said = false;  // once a process, however many hosts it makes
-      if (!said) Log::warning("Sound is off: no sound device could be opened.");
-      said = true;
+    SoundLibrary::quietProbing();
+    try {
+      impl->opening = std::async(kOpenPolicy, openDefaultDevice, std::cref(impl->abandoned));
+    } catch (const std::system_error&) {  // no thread to be had: it opens when first advanced
+      impl->opening = std::async(std::launch::deferred, openDefaultDevice, std::cref(impl->abandoned));
     }
   } else if (kind == AudioBackend::Loopback) {
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+    SoundLibrary::quietProbing();
+    const SoundLibrary* al = SoundLibrary::get();
+    if (!al) throw Error("The loopback audio device cannot be opened: " + SoundLibrary::failure() + ".");
+    if (!al->alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
       throw Error("The audio library has no loopback device (ALC_SOFT_loopback).");
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    impl->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto open =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(al->alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    impl->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(al->alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                             ALC_FREQUENCY, loopbackRate, 0};
-    if (!open || !impl->renderSamples || !impl->openAl(open(nullptr), attrs))
+    ALCdevice* device = open && impl->renderSamples ? open(nullptr) : nullptr;
+    ALCcontext* context = device ? al->alcCreateContext(device, attrs) : nullptr;
+    if (!impl->start(al, device, context))
       throw Error("The loopback audio device cannot be opened at " + std::to_string(loopbackRate) + " Hz.");
     impl->kind = AudioBackend::Loopback;
     impl->rate = loopbackRate;
@@ -194,7 +259,15 @@ std::unique_ptr<AudioDevice> AudioDevice::create(AudioBackend kind, int loopback
   return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
 }
 
-AudioBackend AudioDevice::backend() const { return impl_->kind; }
+AudioBackend AudioDevice::backend() const {
+  impl_->takeOverOpened();
+  return impl_->kind;
+}
+
+bool AudioDevice::opening() const {
+  impl_->takeOverOpened();
+  return impl_->opening.valid();
+}
 
 VoiceHandle AudioDevice::play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& params) {
   if (!clip || clip->frames() == 0) return {};
@@ -227,14 +300,7 @@ VoiceHandle AudioDevice::play(const std::shared_ptr<AudioClip>& clip, const Voic
   v.params = {safeVolume(params.volume), safePitch(params.pitch), params.loop};
   v.position = 0;
   v.started = ++m.starts;
-  if (m.usesAl()) {
-    m.bind();
-    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(m.bufferFor(clip)));
-    alSourcef(v.source, AL_GAIN, v.params.volume);
-    alSourcef(v.source, AL_PITCH, v.params.pitch);
-    alSourcei(v.source, AL_LOOPING, v.params.loop ? AL_TRUE : AL_FALSE);
-    alSourcePlay(v.source);
-  }
+  if (m.usesAl()) m.sound(v, 0);
   return {static_cast<uint32_t>(pick - m.voices.data()), v.generation};
 }
 
@@ -252,7 +318,7 @@ void AudioDevice::setVolume(VoiceHandle h, float volume) {
     v->params.volume = safeVolume(volume);
     if (impl_->usesAl()) {
       impl_->bind();
-      alSourcef(v->source, AL_GAIN, v->params.volume);
+      impl_->al->alSourcef(v->source, AL_GAIN, v->params.volume);
     }
   }
 }
@@ -262,7 +328,7 @@ void AudioDevice::setPitch(VoiceHandle h, float pitch) {
     v->params.pitch = safePitch(pitch);
     if (impl_->usesAl()) {
       impl_->bind();
-      alSourcef(v->source, AL_PITCH, v->params.pitch);
+      impl_->al->alSourcef(v->source, AL_PITCH, v->params.pitch);
     }
   }
 }
@@ -273,7 +339,7 @@ float AudioDevice::position(VoiceHandle h) const {
   if (!impl_->usesAl()) return static_cast<float>(v->position);
   impl_->bind();
   ALfloat s = 0;
-  alGetSourcef(v->source, AL_SEC_OFFSET, &s);
+  impl_->al->alGetSourcef(v->source, AL_SEC_OFFSET, &s);
   return s;
 }
 
@@ -286,21 +352,25 @@ int AudioDevice::playingCount() const {
 
 void AudioDevice::advance(float seconds) {
   Impl& m = *impl_;
-  if (!(seconds > 0)) return;
-  if (m.kind == AudioBackend::Loopback) {
-    m.owed += static_cast<double>(seconds) * m.rate;
-    int frames = static_cast<int>(m.owed);
-    m.owed -= frames;
-    render(frames);
-  } else if (!m.usesAl()) {
-    for (auto& v : m.voices) {
-      if (!v.active) continue;
-      v.position += static_cast<double>(seconds) * v.params.pitch;
-      double len = v.clip->length();
-      if (v.params.loop) v.position = len > 0 ? std::fmod(v.position, len) : 0;
-      else if (v.position >= len) m.release(v);
+  if (seconds > 0) {
+    if (m.kind == AudioBackend::Loopback) {
+      m.owed += static_cast<double>(seconds) * m.rate;
+      int frames = static_cast<int>(m.owed);
+      m.owed -= frames;
+      render(frames);
+    } else if (!m.usesAl()) {
+      for (auto& v : m.voices) {
+        if (!v.active) continue;
+        v.position += static_cast<double>(seconds) * v.params.pitch;
+        double len = v.clip->length();
+        if (v.params.loop) v.position = len > 0 ? std::fmod(v.position, len) : 0;
+        else if (v.position >= len) m.release(v);
+      }
     }
   }
+  // After the null voices moved on, so an opened device takes them over where they are now.
+  m.takeOverOpened();
+  if (!(seconds > 0)) return;
   // Voices that ended let go of their clips.
   if (m.usesAl())
     for (auto& v : m.voices)
@@ -312,7 +382,7 @@ void AudioDevice::setMasterVolume(float volume) {
   impl_->masterVolume = std::clamp(safeVolume(volume), 0.0f, 1.0f);
   if (impl_->usesAl()) {
     impl_->bind();
-    alListenerf(AL_GAIN, impl_->masterVolume);
+    impl_->al->alListenerf(AL_GAIN, impl_->masterVolume);
   }
 }
 

@@ -39,13 +39,16 @@ class AudioDevice : public FrameSystem, public Service<AudioDevice> {
   /// Voices one clip may sound on at once; one more restarts the oldest of them.
   static constexpr int SameClipVoices = 4;
 
-  /// A device of the given kind. Device falls back to Null (logged) when no sound card opens;
-  /// Loopback renders mono float samples at `loopbackRate`.
+  /// A device of the given kind. Device returns at once and opens the sound card on a worker, playing
+  /// as Null until it is open; it stays Null (logged once) when no card opens. Loopback renders mono
+  /// float samples at `loopbackRate`.
   static std::unique_ptr<AudioDevice> create(AudioBackend kind, int loopbackRate = 44100);
   ~AudioDevice() override;
 
-  /// The backend in use (after any fallback).
+  /// The backend in use now: Null while a Device is still opening, and after a fallback.
   AudioBackend backend() const;
+  /// Whether a Device is still being opened; the first call that finds it open switches to it.
+  bool opening() const;
 
   VoiceHandle play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& params);
   void stop(VoiceHandle v);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/host/Host.h"
@@ -156,16 +159,59 @@ TEST_F(Audio, TheMasterVolumeScalesEverySound) {
   EXPECT_FLOAT_EQ(dev.masterVolume(), 1.0f);
 }
 
-TEST(AudioDeviceOpen, WithoutASoundCardTheLogSaysOnceInOneLineThatSoundIsOff) {
+// Waits, within a generous bound, for a device's open on its worker to end.
+void waitForOpen(AudioDevice& d) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (d.opening() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_FALSE(d.opening()) << "the sound device did not open within a minute";
+}
+
+TEST(AudioDeviceOpen, WithoutASoundCardTheLogSaysOnceInOneLineThatSoundIsOffAndVoicesKeepTheirTime) {
   Log::clear();
   ::testing::internal::CaptureStderr();
   auto a = AudioDevice::create(AudioBackend::Device);
+  VoiceHandle v = a->play(tone(1.0f, 440, 0.5f), {1, 2, false});  // before the open can have been taken over
+  Log::warning("Meanwhile on the main thread.");  // printed while the worker probes: it must not be lost
+  a->advance(0.2f);
+  waitForOpen(*a);
   auto b = AudioDevice::create(AudioBackend::Device);
+  waitForOpen(*b);
   const std::string err = ::testing::internal::GetCapturedStderr();
   if (a->backend() != AudioBackend::Null) GTEST_SKIP() << "this machine has a sound device";
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("Sound is off"), std::string::npos) << err;
+  // The sound drivers' probing errors stay out of stderr: only our one line is there.
+  EXPECT_EQ(err, "[warning] Meanwhile on the main thread.\n[warning] Sound is off: no sound device could be opened.\n");
   EXPECT_EQ(b->backend(), AudioBackend::Null);
+  EXPECT_TRUE(a->isPlaying(v));
+  EXPECT_NEAR(a->position(v), 0.4f, 1e-5);
+  a->advance(0.29f);
+  EXPECT_TRUE(a->isPlaying(v));
+  a->advance(0.02f);
+  EXPECT_FALSE(a->isPlaying(v));
+}
+
+TEST(SoundLibraryLoad, ALibraryThatCannotServeIsNamedWithTheReason) {
+  struct Case {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"libskytoss-no-such-sound.so.1", "cannot open shared object file"},
+      {"libm.so.6", "it has no alcOpenDevice"},  // there, but not a sound library
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SoundLibrary table;
+    std::string why;
+    EXPECT_FALSE(SoundLibrary::load(c.file, table, why));
+    EXPECT_EQ(why.rfind(std::string("the sound library ") + c.file + " could not be loaded: ", 0), 0u) << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+  SoundLibrary table;
+  std::string why;
+  ASSERT_TRUE(SoundLibrary::load(SoundLibrary::file, table, why)) << why;
+  EXPECT_TRUE(why.empty());
+#define SKY_EXPECT_LOADED(name) EXPECT_NE(table.name, nullptr) << #name;
+  SKY_SOUND_ENTRY_POINTS(SKY_EXPECT_LOADED)
+#undef SKY_EXPECT_LOADED
 }
 
 TEST_F(Audio, WithoutADeviceSourcesPlayNothingAndReportNotPlaying) {
