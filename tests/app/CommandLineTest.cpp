@@ -97,7 +97,7 @@ TEST(CommandLine, OnlyACommandThatSoundsLoadsTheSoundLibrary) {
     // The dynamic loader names every library it maps.
     const ProgramRun r = runSkytoss(c.args, "env LD_DEBUG=files SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("file=libSDL2"), std::string::npos) << "no loader report";
+    EXPECT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "no loader report";
     EXPECT_EQ(r.err.find("file=libopenal.so.1") != std::string::npos, c.sounds);
   }
 }
