@@ -82,13 +82,6 @@ json widgetOf(const sky::SceneObject& widget, float canvasToDrawable, const Page
   return out;
 }
 
-template <class T>
-T* firstLive(sky::Runtime& rt) {
-  for (sky::Component* c : rt.liveComponents())
-    if (auto* t = dynamic_cast<T*>(c); t && t->object().activeInHierarchy()) return t;
-  return nullptr;
-}
-
 bool usable(const sky::Button* b) { return b && b->enabled() && b->interactable && b->object().activeInHierarchy(); }
 
 }  // namespace
@@ -139,7 +132,7 @@ std::string pageStatus(sky::BrowserHost& host) {
       s["gauge"] = meshesOf(bar->object(), *cam, page);
       s["gaugeStopped"] = bar->hasStopped;
     }
-    if (StrongCharacter* strong = firstLive<StrongCharacter>(rt)) {
+    if (StrongCharacter* strong = rt.firstActive<StrongCharacter>()) {
       s["strong"] = meshesOf(strong->object(), *cam, page);
       const sky::Vector3 at = strong->transform().position();
       s["strongAt"] = {at.x, at.y, at.z};

@@ -88,13 +88,6 @@ const sky::Camera* drawingCamera(sky::Runtime& rt) {
   return best;
 }
 
-template <class T>
-T* firstLive(sky::Runtime& rt) {
-  for (sky::Component* c : rt.liveComponents())
-    if (auto* t = dynamic_cast<T*>(c); t && t->object().activeInHierarchy()) return t;
-  return nullptr;
-}
-
 /// The meshes drawn for an object and its active children, with their projected bounds.
 Drawn meshesOf(const std::string& what, sky::SceneObject& root, const sky::Camera& cam) {
   Drawn d;
@@ -205,10 +198,10 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   ASSERT_NE(skytoss::PowerBar::instance.tryGet(), nullptr);
   ASSERT_NE(skytoss::SlimCharacter::instance.tryGet(), nullptr);
   ASSERT_NE(skytoss::UIController::instance.tryGet(), nullptr);
-  skytoss::StrongCharacter* strong = firstLive<skytoss::StrongCharacter>(rt);
+  skytoss::StrongCharacter* strong = rt.firstActive<skytoss::StrongCharacter>();
   ASSERT_NE(strong, nullptr);
 
-  skytoss::TheSeesaw* seesaw = firstLive<skytoss::TheSeesaw>(rt);
+  skytoss::TheSeesaw* seesaw = rt.firstActive<skytoss::TheSeesaw>();
   ASSERT_NE(seesaw, nullptr);
   ASSERT_TRUE(skytoss::UIController::instance->bottomPanel->activeInHierarchy());
 

@@ -56,6 +56,13 @@ class Runtime {
   size_t objectCount() const;
   /// Every component alive now (no transforms), in creation order.
   std::vector<Component*> liveComponents() const;
+  /// The first live component of type T (in creation order) whose object is active, or nullptr.
+  template <class T>
+  T* firstActive() const {
+    for (Component* c : liveComponents())
+      if (auto* t = dynamic_cast<T*>(c); t && t->object().activeInHierarchy()) return t;
+    return nullptr;
+  }
   /// New objects go to this scene id.
   void setCreationScene(int id) { creationScene_ = id; }
   int creationScene() const { return creationScene_; }
