@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <set>
 
-#include "editor/EditorInternal.h"
+#include "EditorInternal.h"
 #include "game/Game.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "editor/EditorInternal.h"
+#include "EditorInternal.h"
 #include "platform/content/AssetStore.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/TypeRegistry.h"

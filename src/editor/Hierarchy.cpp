@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "editor/EditorInternal.h"
+#include "EditorInternal.h"
 #include "platform/content/Copy.h"
 #include "platform/core/Runtime.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "editor/EditorInternal.h"
+#include "EditorInternal.h"
 #include "placement/CirclePositioner.h"
 #include "placement/GridPositioner.h"
 #include "placement/OrvCircle.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/animation/AnimationInternal.h"
+#include "AnimationInternal.h"
 #include "platform/core/MeshSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "platform/animation/AnimationInternal.h"
+#include "AnimationInternal.h"
 
 namespace sky {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/animation/AnimationInternal.h"
+#include "AnimationInternal.h"
 #include "platform/core/Log.h"
 #include "platform/core/MeshSource.h"
 #include "platform/core/SceneObject.h"

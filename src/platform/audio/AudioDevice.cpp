@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/SoundLibrary.h"
+#include "SoundLibrary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "platform/audio/SoundLibrary.h"
+#include "SoundLibrary.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/content/ContentLibrary.h"
-#include "platform/content/JsonParseInternal.h"
-#include "platform/content/JsonValueInternal.h"
+#include "JsonParseInternal.h"
+#include "JsonValueInternal.h"
 #include "platform/content/SceneFile.h"
 #include "platform/core/Runtime.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/content/JsonParseInternal.h"
+#include "JsonParseInternal.h"
 
 #include "platform/core/Errors.h"
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <unordered_set>
 
-#include "platform/content/JsonParseInternal.h"
-#include "platform/content/JsonTreeInternal.h"
+#include "JsonParseInternal.h"
+#include "JsonTreeInternal.h"
 #include "platform/math/FloatChars.h"
 
 namespace sky::content {

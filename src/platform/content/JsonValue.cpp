@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "platform/content/AssetStore.h"
-#include "platform/content/JsonParseInternal.h"
-#include "platform/content/JsonValueInternal.h"
+#include "JsonParseInternal.h"
+#include "JsonValueInternal.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/FloatChars.h"
 

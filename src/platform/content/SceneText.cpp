@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/content/JsonValueInternal.h"
+#include "JsonValueInternal.h"
 #include "platform/core/Errors.h"
 
 namespace sky {

@@ -1,7 +1,7 @@
 #include "platform/render/Camera.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/render/RenderMathInternal.h"
+#include "RenderMathInternal.h"
 #include "platform/render/Renderer.h"
 
 namespace sky {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/core/Errors.h"
-#include "platform/render/FontInternal.h"
+#include "FontInternal.h"
 
 namespace sky::render {
 

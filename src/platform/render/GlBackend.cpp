@@ -11,9 +11,9 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/render/FontInternal.h"
+#include "FontInternal.h"
 #include "platform/render/ParticleEmitter.h"
-#include "platform/render/RenderBackend.h"
+#include "RenderBackend.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/WorldText.h"
 

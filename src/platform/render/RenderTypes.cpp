@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/content/AssetStore.h"
-#include "platform/content/JsonParseInternal.h"
+#include "JsonParseInternal.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"

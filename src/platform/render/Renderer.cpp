@@ -13,7 +13,7 @@
 #include "platform/render/MeshView.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/PlayArea.h"
-#include "platform/render/RenderBackend.h"
+#include "RenderBackend.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/WorldText.h"
 

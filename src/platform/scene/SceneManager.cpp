@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/content/JsonParseInternal.h"
+#include "JsonParseInternal.h"
 #include "platform/content/SceneFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"

@@ -9,7 +9,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/store/StoreBackendInternal.h"
+#include "StoreBackendInternal.h"
 #include "platform/store/WriteHook.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
-#include "platform/store/StoreBackendInternal.h"
+#include "StoreBackendInternal.h"
 
 namespace fs = std::filesystem;
 

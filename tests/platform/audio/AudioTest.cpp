@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/SoundLibrary.h"
+#include "SoundLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/host/Host.h"

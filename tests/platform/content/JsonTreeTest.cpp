@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/JsonParseInternal.h"
-#include "platform/content/JsonTreeInternal.h"
+#include "JsonParseInternal.h"
+#include "JsonTreeInternal.h"
 
 namespace sky::content {
 namespace {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/AnimationClip.h"
-#include "platform/content/JsonParseInternal.h"
+#include "JsonParseInternal.h"
 #include "platform/core/Errors.h"
 
 namespace sky {

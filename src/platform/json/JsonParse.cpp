@@ -1,4 +1,4 @@
-#include "platform/content/JsonParseInternal.h"
+#include "JsonParseInternal.h"
 
 namespace sky::content {
 

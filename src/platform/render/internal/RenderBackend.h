@@ -7,7 +7,7 @@
 #include "platform/math/MeshData.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
-#include "platform/render/RenderMathInternal.h"
+#include "RenderMathInternal.h"
 #include "platform/render/Renderer.h"
 
 namespace sky {

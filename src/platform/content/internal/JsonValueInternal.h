@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/content/JsonTreeInternal.h"
+#include "JsonTreeInternal.h"
 #include "platform/content/TypeRegistry.h"
 
 namespace sky {
