@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/CommandTable.h"
 #include "app/Commands.h"
 #ifdef SKYTOSS_WITH_EDITOR
 #include "editor/Editor.h"
@@ -68,9 +69,11 @@ int main(int argc, char** argv) {
   app.add_option("--seed", common.seed, "Seed of the random generator")->check(wholeNumber(0, 9223372036854775807LL));
   app.add_option("--log-level", common.logLevel, "debug, info, warning, error or off")->check(logLevel());
 
+  // Each command is declared with what carries it out (a command without one cannot be declared).
+  skytoss::CommandTable commands(app);
   skytoss::PlayOptions play;
-  auto* playCmd = app.add_subcommand("play", "Play the game in a window (the default)");
-  playCmd->fallthrough();
+  auto* playCmd = commands.add("play", "Play the game in a window (the default)",
+                               [&] { return skytoss::runPlay(common, play); });
   for (CLI::App* c : {static_cast<CLI::App*>(&app), playCmd}) {
     c->add_flag("--fullscreen", play.fullscreen, "Start in full screen");
     c->add_option("--scene", play.scene, "Start this scene of the scene list instead of the loader");
@@ -80,8 +83,8 @@ int main(int argc, char** argv) {
   }
 
   skytoss::AutoplayOptions autoplay;
-  auto* autoCmd = app.add_subcommand("autoplay", "Let a bot play level plays without a person");
-  autoCmd->fallthrough();  // common options may follow the subcommand
+  auto* autoCmd = commands.add("autoplay", "Let a bot play level plays without a person",
+                               [&] { return skytoss::runAutoplay(common, autoplay); });
   autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(wholeNumber(1));
   autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
   autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(fraction());
@@ -100,27 +103,27 @@ int main(int argc, char** argv) {
   autoCmd->add_option("--record", autoplay.record, "Folder for a replay of each level play (each starts a fresh host)");
 
   skytoss::ReplayOptions replay;
-  auto* replayCmd = app.add_subcommand("replay", "Play a recorded replay back");
-  replayCmd->fallthrough();
+  auto* replayCmd = commands.add("replay", "Play a recorded replay back",
+                                 [&] { return skytoss::runReplay(common, replay); });
   replayCmd->add_option("file", replay.file, "The replay file")->required();
   replayCmd->add_flag("--verify", replay.verify, "Compare every frame's state with the recording");
   replayCmd->add_option("--screenshots", replay.screenshots, "Folder for a picture every second and at the end");
   replayCmd->add_flag("--window", replay.window, "Show it in a window at the recorded speed");
 
-  auto* checkCmd = app.add_subcommand("check", "Validate every scene, template and asset of the content");
-  checkCmd->fallthrough();  // so `check --content DIR` reads the common option
+  commands.add("check", "Validate every scene, template and asset of the content",
+               [&] { return skytoss::runCheck(common); });
 
   skytoss::AuthorOptions author;
-  auto* authorCmd = app.add_subcommand("author", "Run an authoring command of a component in a scene");
-  authorCmd->fallthrough();  // so `author ... --content DIR` reads the common option
+  auto* authorCmd = commands.add("author", "Run an authoring command of a component in a scene",
+                                 [&] { return skytoss::runAuthor(common, author); });
   authorCmd->add_option("scene", author.scene, "Scene name or file")->required();
   authorCmd->add_option("--object", author.object, "Path of the object in the scene")->required();
   authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
   authorCmd->add_flag("--save", author.save, "Write the scene back");
 
   skytoss::EconomyOptions economy;
-  auto* econCmd = app.add_subcommand("economy", "Simulate many players on the real game; write levels.csv and report.html");
-  econCmd->fallthrough();
+  auto* econCmd = commands.add("economy", "Simulate many players on the real game; write levels.csv and report.html",
+                               [&] { return skytoss::runEconomy(common, economy); });
   econCmd->add_option("--players", economy.players, "Number of simulated players")->check(wholeNumber(1));
   econCmd->add_option("--levels", economy.levels, "Level plays per player")->check(wholeNumber(1));
   econCmd->add_option("--skill", economy.skill, "Skill range A..B in 0..1, spread evenly over the players");
@@ -133,8 +136,12 @@ int main(int argc, char** argv) {
 
 #ifdef SKYTOSS_WITH_EDITOR
   skytoss::editor::EditorOptions edit;
-  auto* editCmd = app.add_subcommand("edit", "Open the level editor on a scene (or the scene picker)");
-  editCmd->fallthrough();
+  auto* editCmd = commands.add("edit", "Open the level editor on a scene (or the scene picker)", [&] {
+    edit.contentDir = common.contentDir;
+    edit.dataDir = common.dataDir;
+    edit.seed = common.seed ? common.seed : 1;
+    return skytoss::editor::runEditor(edit);
+  });
   editCmd->add_option("scene", edit.scene, "Scene name or file under the content folder");
 #endif
 
@@ -152,18 +159,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   skytoss::applyCommon(common);
-  if (*autoCmd) return skytoss::runAutoplay(common, autoplay);
-  if (*checkCmd) return skytoss::runCheck(common);
-  if (*authorCmd) return skytoss::runAuthor(common, author);
-  if (*econCmd) return skytoss::runEconomy(common, economy);
-  if (*replayCmd) return skytoss::runReplay(common, replay);
-#ifdef SKYTOSS_WITH_EDITOR
-  if (*editCmd) {
-    edit.contentDir = common.contentDir;
-    edit.dataDir = common.dataDir;
-    edit.seed = common.seed ? common.seed : 1;
-    return skytoss::editor::runEditor(edit);
-  }
-#endif
-  return skytoss::runPlay(common, play);
+  return commands.run([&] { return skytoss::runPlay(common, play); });
 }
