@@ -11,6 +11,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "FontInternal.h"
 #include "platform/render/ParticleEmitter.h"
 #include "RenderBackend.h"
@@ -510,8 +511,8 @@ class GlBackend final : public RenderBackend {
 
   GLuint fontTexture() {
     if (!font_) {
-      const auto& atlas = render::FontAtlas::standard();
-      font_ = makeTexture(atlas.width, atlas.height, atlas.rgba.data(), true, false, false);
+      const GlyphAtlas& atlas = render::worldTextAtlas();
+      font_ = makeTexture(atlas.width(), atlas.height(), atlas.rgba().data(), true, false, false);
     }
     return font_;
   }
@@ -829,9 +830,9 @@ class GlBackend final : public RenderBackend {
 
   void drawTexts(const render::FrameData& f, const render::CameraItem& cam) {
     if (f.texts.empty()) return;
-    const render::FontAtlas* atlas;
+    const GlyphAtlas* atlas;
     try {
-      atlas = &render::FontAtlas::standard();
+      atlas = &render::worldTextAtlas();
     } catch (const Error& e) {
       if (!warnedFont_) Log::error(e.what());
       warnedFont_ = true;
@@ -846,17 +847,17 @@ class GlBackend final : public RenderBackend {
       for (const auto& t : f.texts) {
         if (t.text->alwaysOnTop != onTop) continue;
         const WorldText& wt = *t.text;
-        const float lineHeight = atlas->ascent - atlas->descent;
+        const float lineHeight = atlas->ascent() - atlas->descent();
         const float scale = wt.characterSize / lineHeight;
         // Lines of code points.
         std::vector<std::vector<uint32_t>> lines(1);
-        for (uint32_t cp : render::decodeUtf8(wt.text)) {
+        for (uint32_t cp : decodeUtf8(wt.text)) {
           if (cp == '\n') lines.emplace_back();
           else if (cp != '\r') lines.back().push_back(cp);
         }
-        const float step = lineHeight + atlas->lineGap;
+        const float step = lineHeight + atlas->lineGap();
         // The block is centred vertically on the origin.
-        float baseline = (lines.size() - 1) * step * 0.5f - (atlas->ascent + atlas->descent) * 0.5f;
+        float baseline = (lines.size() - 1) * step * 0.5f - (atlas->ascent() + atlas->descent()) * 0.5f;
         for (const auto& line : lines) {
           float width = atlas->measure(line);
           float x = wt.anchor == TextAnchor::Left ? 0 : wt.anchor == TextAnchor::Center ? -width * 0.5f : -width;
@@ -869,13 +870,15 @@ class GlBackend final : public RenderBackend {
             const Color& colour = pass < 8 ? wt.outlineColor : wt.color;
             float gx = x;
             for (uint32_t cp : line) {
-              const render::Glyph& g = atlas->glyph(cp);
-              Vector3 p[4] = {{(gx + g.x0) * scale + ox, (baseline + g.y0) * scale + oy, oz},
-                              {(gx + g.x1) * scale + ox, (baseline + g.y0) * scale + oy, oz},
-                              {(gx + g.x1) * scale + ox, (baseline + g.y1) * scale + oy, oz},
-                              {(gx + g.x0) * scale + ox, (baseline + g.y1) * scale + oy, oz}};
+              const GlyphAtlas::Glyph& g = atlas->glyph(cp);
+              Vector3 p[4] = {{(gx + g.min.x) * scale + ox, (baseline + g.min.y) * scale + oy, oz},
+                              {(gx + g.max.x) * scale + ox, (baseline + g.min.y) * scale + oy, oz},
+                              {(gx + g.max.x) * scale + ox, (baseline + g.max.y) * scale + oy, oz},
+                              {(gx + g.min.x) * scale + ox, (baseline + g.max.y) * scale + oy, oz}};
               for (Vector3& q : p) q = t.model.transformPoint(q);
-              Vector2 uv[4] = {{g.s0, g.t1}, {g.s1, g.t1}, {g.s1, g.t0}, {g.s0, g.t0}};
+              // The atlas is uploaded rows from the top: v runs down.
+              const float top = 1.0f - g.uvMax.y, bottom = 1.0f - g.uvMin.y;
+              Vector2 uv[4] = {{g.uvMin.x, bottom}, {g.uvMax.x, bottom}, {g.uvMax.x, top}, {g.uvMin.x, top}};
               pushQuad(v, p, uv, colour);
               gx += g.advance;
             }

@@ -1,5 +1,5 @@
-// The parts of stb the program uses beyond its own image reader and UI font, compiled here: the PNG
-// writer (screenshots), the font rasteriser and rectangle packer (the overlay's and the editor's text).
+// The parts of stb the program uses beyond its own image reader, compiled here: the PNG writer
+// (screenshots), the font rasteriser and rectangle packer (the glyph atlases of every text).
 // Debian ships them as a shared library, one more for the dynamic loader at every start.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

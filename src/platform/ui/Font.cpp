@@ -11,38 +11,17 @@
 #include <set>
 
 #include "platform/core/Log.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
+#include "platform/core/Utf8.h"
 
 namespace sky {
 
 namespace fs = std::filesystem;
 
-namespace {
-constexpr uint32_t FirstCode = 32;
-constexpr uint32_t LastCode = 255;  // ASCII and Latin-1
-}  // namespace
-
-FontAtlas::~FontAtlas() = default;
-
-const FontAtlas::Glyph& FontAtlas::glyph(uint32_t cp) const {
-  if (cp >= first_ && cp - first_ < glyphs_.size() && (glyphs_[cp - first_].advance > 0 || cp == ' '))
-    return glyphs_[cp - first_];
-  return glyphs_['?' - first_];
-}
-
 struct FontLibrary::Impl {
   std::mutex mutex;
   std::map<std::string, std::vector<unsigned char>> files;
   std::set<std::string> missing;
-  std::map<std::pair<std::string, int>, std::unique_ptr<FontAtlas>> atlases;
+  std::map<std::pair<std::string, int>, std::unique_ptr<GlyphAtlas>> atlases;
 };
 
 FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {}
@@ -86,7 +65,7 @@ std::string FontLibrary::findFontFile(const std::string& name) {
   return {};
 }
 
-const FontAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
+const GlyphAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
   pixelSize = std::clamp(pixelSize, 6, 160);
   std::lock_guard lock(impl_->mutex);
   auto key = std::make_pair(font, pixelSize);
@@ -101,9 +80,7 @@ const FontAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
       std::ifstream in(path, std::ios::binary);
       bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    stbtt_fontinfo probe;
-    if (bytes.empty() || stbtt_GetNumberOfFonts(bytes.data()) < 1 ||
-        !stbtt_InitFont(&probe, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
+    if (!GlyphAtlas::readable(bytes)) {
       Log::error("Font '" + font + "' was not found in the system's font folders or cannot be read" +
                  (path.empty() ? std::string(".") : " (" + path + ")."));
       impl_->missing.insert(font);
@@ -113,85 +90,15 @@ const FontAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
   }
   const std::vector<unsigned char>& data = fileIt->second;
 
-  stbtt_fontinfo info;
-  stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0));
-  auto a = std::unique_ptr<FontAtlas>(new FontAtlas());
-  a->rasterSize_ = pixelSize;
-  const int count = static_cast<int>(LastCode - FirstCode + 1);
-  std::vector<stbtt_packedchar> packed(static_cast<size_t>(count));
-  // Grow the atlas until the range fits.
-  std::vector<unsigned char> alpha;
-  int side = 128;
-  for (;; side *= 2) {
-    alpha.assign(static_cast<size_t>(side) * side, 0);
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), side, side, 0, 1, nullptr)) return nullptr;
-    stbtt_PackSetOversampling(&pc, 1, 1);
-    int ok = stbtt_PackFontRange(&pc, data.data(), 0, static_cast<float>(pixelSize), static_cast<int>(FirstCode),
-                                 count, packed.data());
-    stbtt_PackEnd(&pc);
-    if (ok || side >= 4096) break;
-  }
-  a->width_ = side;
-  a->height_ = side;
-  a->rgba_.assign(static_cast<size_t>(side) * side * 4, 255);
-  for (size_t i = 0; i < alpha.size(); ++i) a->rgba_[i * 4 + 3] = alpha[i];
-
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
-  a->ascent_ = ascent * scale;
-  a->descent_ = descent * scale;
-  a->lineGap_ = gap * scale;
-  a->first_ = FirstCode;
-  a->glyphs_.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    float x = 0, y = 0;
-    stbtt_aligned_quad q;
-    stbtt_GetPackedQuad(packed.data(), side, side, i, &x, &y, &q, 0);
-    FontAtlas::Glyph& g = a->glyphs_[static_cast<size_t>(i)];
-    // stb works y down from the baseline and the atlas top; ours is y up and uv from the bottom.
-    g.min = {q.x0, -q.y1};
-    g.max = {q.x1, -q.y0};
-    g.uvMin = {q.s0, 1.0f - q.t1};
-    g.uvMax = {q.s1, 1.0f - q.t0};
-    g.advance = packed[static_cast<size_t>(i)].xadvance;
-    if (stbtt_FindGlyphIndex(&info, static_cast<int>(FirstCode) + i) == 0) g.advance = 0;
-  }
-  const FontAtlas* result = a.get();
+  // ASCII and Latin-1.
+  std::unique_ptr<GlyphAtlas> a = GlyphAtlas::bake(data, pixelSize, {{32, 224}}, {.layout = GlyphAtlas::Layout::Rows});
+  if (!a) return nullptr;
+  const GlyphAtlas* result = a.get();
   impl_->atlases.emplace(key, std::move(a));
   return result;
 }
 
-namespace {
-
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
-  std::vector<uint32_t> out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    bool bad = false;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cc & 0xC0) != 0x80) bad = true;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    out.push_back(bad ? '?' : cp);
-    i += bad ? 1 : static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::vector<GlyphPlacement> layoutText(const FontAtlas& atlas, const std::string& text, float size, Vector2 box,
+std::vector<GlyphPlacement> layoutText(const GlyphAtlas& atlas, const std::string& text, float size, Vector2 box,
                                        int align, bool wrap, float lineSpacing) {
   std::vector<GlyphPlacement> out;
   if (text.empty() || size <= 0) return out;
@@ -244,7 +151,7 @@ std::vector<GlyphPlacement> layoutText(const FontAtlas& atlas, const std::string
     for (size_t i = 0; i < n; ++i) lw += advance(line[i]);
     float x = col == 0 ? 0 : col == 1 ? (box.x - lw) / 2 : box.x - lw;
     for (size_t i = 0; i < n; ++i) {
-      const FontAtlas::Glyph& g = atlas.glyph(line[i]);
+      const GlyphAtlas::Glyph& g = atlas.glyph(line[i]);
       if (g.max.x > g.min.x && g.max.y > g.min.y)
         out.push_back({{x + g.min.x * k, baseline + g.min.y * k}, {x + g.max.x * k, baseline + g.max.y * k}, g.uvMin,
                        g.uvMax});

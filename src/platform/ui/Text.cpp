@@ -39,7 +39,7 @@ void Text::paint(UiPainter& p) {
   auto atlasFor = [&](float size) {
     return FontLibrary::shared().atlas(font, static_cast<int>(std::lround(size * p.pixelScale())));
   };
-  const FontAtlas* atlas = atlasFor(fontSize);
+  const GlyphAtlas* atlas = atlasFor(fontSize);
   if (!atlas) return;
   Cache& c = cache_;
   if (c.text != text || c.font != font || c.size != fontSize || c.spacing != lineSpacing || c.width != e.size.x ||
@@ -62,13 +62,13 @@ void Text::paint(UiPainter& p) {
       const float over = overshoot(c.glyphs, e.size);
       if (over <= 1.001f || c.shown <= fontSize * 0.25f) break;
       c.shown = std::max(fontSize * 0.25f, c.shown / over * 0.98f);
-      const FontAtlas* smaller = atlasFor(c.shown);
+      const GlyphAtlas* smaller = atlasFor(c.shown);
       if (!smaller) break;
       c.glyphs = layoutText(*smaller, text, c.shown, e.size, static_cast<int>(alignment), wrap, lineSpacing);
     }
   }
   if (c.shown != fontSize)
-    if (const FontAtlas* smaller = atlasFor(c.shown)) atlas = smaller;
+    if (const GlyphAtlas* smaller = atlasFor(c.shown)) atlas = smaller;
   OverlayTextureId tex = p.fontTexture(*atlas);
   Color col = drawColor();
   Vector2 lo = e.localMin();

@@ -22,7 +22,7 @@ struct UiSystem::Textures {
     uint64_t version = 0;
   };
   std::map<uint64_t, Uploaded> images;  // by texture id
-  std::map<const FontAtlas*, OverlayTextureId> fonts;
+  std::map<const GlyphAtlas*, OverlayTextureId> fonts;
 };
 
 OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
@@ -48,7 +48,7 @@ OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
   return it->second.id;
 }
 
-OverlayTextureId UiPainter::fontTexture(const FontAtlas& atlas) {
+OverlayTextureId UiPainter::fontTexture(const GlyphAtlas& atlas) {
   auto& fonts = ui_.textures_->fonts;
   auto it = fonts.find(&atlas);
   if (it != fonts.end()) return it->second;

@@ -17,7 +17,7 @@ class Component;
 class Button;
 class Slider;
 class Texture;
-class FontAtlas;
+class GlyphAtlas;
 
 /// Draws graphics into the overlay for one frame, with the textures they need.
 class UiPainter {
@@ -30,7 +30,7 @@ class UiPainter {
   /// World point to overlay canvas point.
   Vector2 toCanvas(Vector2 world) const { return world - origin_; }
   OverlayTextureId texture(const std::shared_ptr<Texture>& t);
-  OverlayTextureId fontTexture(const FontAtlas& atlas);
+  OverlayTextureId fontTexture(const GlyphAtlas& atlas);
 
  private:
   Overlay& overlay_;
