@@ -1,15 +1,13 @@
 #include "placement/CirclePositioner.h"
 
-#include <cmath>
-
 #include "placement/PlacementMath.h"
+#include "placement/PlacementVolume.h"
 #include "placement/TransformExtensions.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/CheckedIndex.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
-#include "platform/math/Mathf.h"
 
 namespace skytoss {
 
@@ -23,17 +21,9 @@ int CirclePositioner::ChildCount() const {
   return static_cast<int>(TransformExtensions::GetChildrenTransforms(*this, true).size());
 }
 
-sky::SphereCollider* CirclePositioner::sphereCollider() {
-  if (sky::SphereCollider* s = _sphereCollider.tryGet()) return s;
-  auto* sphere = dynamic_cast<sky::SphereCollider*>(object().component<sky::Collider>());
-  _sphereCollider = sphere;
-  return sphere;
-}
+sky::SphereCollider* CirclePositioner::sphereCollider() { return placementVolume(*this, _sphereCollider); }
 
-sky::SphereCollider& CirclePositioner::requireSphere() {
-  if (sky::SphereCollider* s = sphereCollider()) return *s;
-  throw sky::MissingObjectError(describe() + " needs a SphereCollider on its object.");
-}
+sky::SphereCollider& CirclePositioner::requireSphere() { return requirePlacementVolume(*this, _sphereCollider); }
 
 float CirclePositioner::Radius() { return requireSphere().radius; }
 
@@ -63,17 +53,15 @@ std::vector<Vector3> CirclePositioner::CreatePositions() {
   if (n < 1) return positions;
   const float step = DynamicAngle() * 360.0f;
   const float r = Radius();
-  const float base = step * 0.5f * static_cast<float>(RotationOffset);
   const auto children = Children();
   for (int i = 0; i < n; ++i) {
     const float spread = step * RandomCirclePositionOffset;
     const float a = sky::Random::range(-spread, spread);
     const Vector3 p = jitter(RandomPositionOffset);
     const Vector3 o = jitter(RandomOrientationOffset);
-    const float angle = base + (step + a) * static_cast<float>(i);
+    const float angle = circleAngle(step, RotationOffset, a, i);
     const Quaternion q = Quaternion::angleAxis(angle, Vector3::up());
-    const float rad = angle * sky::Mathf::Deg2Rad;
-    positions.push_back(c + Vector3{r * std::sin(rad), 0.0f, r * std::cos(rad)} + p);
+    positions.push_back(c + pointOnCircle(r, angle) + p);
     Quaternion rot = q;
     switch (m_OrientationType) {
       case OrientationType::Dynamic: rot = Quaternion::euler(q.eulerAngles() + o); break;
@@ -116,14 +104,7 @@ void CirclePositioner::ApplyPositioning() {
   }
 }
 
-void CirclePositioner::onAuthoringReset() {
-  sky::SphereCollider* sphere = sphereCollider();
-  if (!sphere) {
-    sphere = &object().addComponent<sky::SphereCollider>();
-    _sphereCollider = sphere;
-  }
-  sphere->trigger = true;
-}
+void CirclePositioner::onAuthoringReset() { ensurePlacementVolume(*this, _sphereCollider).trigger = true; }
 
 void CirclePositioner::onFrame() {
   if (m_UpdateInRealtime) ApplyPositioning();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "placement/PlacementMath.h"
+#include "placement/PlacementVolume.h"
 #include "placement/TransformExtensions.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/CheckedIndex.h"
@@ -21,17 +22,9 @@ std::vector<sky::Transform*> GridPositioner::Children() const {
 
 int GridPositioner::ChildCount() const { return static_cast<int>(Children().size()); }
 
-sky::BoxCollider* GridPositioner::boxCollider() {
-  if (sky::BoxCollider* b = _boxCollider.tryGet()) return b;
-  auto* box = dynamic_cast<sky::BoxCollider*>(object().component<sky::Collider>());
-  _boxCollider = box;
-  return box;
-}
+sky::BoxCollider* GridPositioner::boxCollider() { return placementVolume(*this, _boxCollider); }
 
-sky::BoxCollider& GridPositioner::requireBox() {
-  if (sky::BoxCollider* b = boxCollider()) return *b;
-  throw sky::MissingObjectError(describe() + " needs a BoxCollider on its object.");
-}
+sky::BoxCollider& GridPositioner::requireBox() { return requirePlacementVolume(*this, _boxCollider); }
 
 Vector3 GridPositioner::Count() {
   const Vector3 s = requireBox().size;
@@ -68,10 +61,10 @@ std::vector<Vector3> GridPositioner::CreatePositions() {
   sky::BoxCollider& box = requireBox();
   const Vector3 s = box.size, h = s * 0.5f, m = box.centre - h;
   const Vector3 count = Count(), sp = Spacing();
-  const int cx = wholeCount(count.x), cy = wholeCount(count.y), cz = wholeCount(count.z);
+  const GridCells cells = gridCells(count, describe());
+  const int cx = cells.x, cy = cells.y, cz = cells.z;
   std::vector<Vector3> out;
-  if (cx < 1 || cy < 1 || cz < 1) return out;
-  checkCellLimit(cx, cy, cz, describe());
+  if (cells.empty()) return out;
   const float n = static_cast<float>(ChildCount());
   const Vector3 r = RandomPositionOffset;
 
@@ -80,7 +73,7 @@ std::vector<Vector3> GridPositioner::CreatePositions() {
     const float layers = std::ceil(n / static_cast<float>(cx * cz));
     yOff = h.y * (1.0f - (layers - 1.0f) / static_cast<float>(cy - 1));
   }
-  out.reserve(static_cast<size_t>(cx) * static_cast<size_t>(cy) * static_cast<size_t>(cz));
+  out.reserve(cells.total());
   float passed = 0;
   for (int y = 0; y < cy; ++y) {
     float zOff = 0;
@@ -100,9 +93,7 @@ std::vector<Vector3> GridPositioner::CreatePositions() {
         const Vector3 j = jitter(r);
         const Vector3 offset = CenterPositions ? Vector3{xOff, yOff, zOff} : Vector3{};
         Vector3 p = m + offset + cell + j;
-        if (ClampWithinBounds)
-          for (int a = 0; a < 3; ++a) p[a] = std::clamp(p[a], m[a], m[a] + s[a]);
-        out.push_back(p);
+        out.push_back(ClampWithinBounds ? clampIntoBox(p, m, s) : p);
       }
       passed += static_cast<float>(cx);
     }
@@ -144,14 +135,7 @@ void GridPositioner::ApplyPositioning() {
   }
 }
 
-void GridPositioner::onAuthoringReset() {
-  sky::BoxCollider* box = boxCollider();
-  if (!box) {
-    box = &object().addComponent<sky::BoxCollider>();
-    _boxCollider = box;
-  }
-  box->trigger = true;
-}
+void GridPositioner::onAuthoringReset() { ensurePlacementVolume(*this, _boxCollider).trigger = true; }
 
 void GridPositioner::onFirstFrame() {
   if (sky::applicationIsPlaying()) requireBox().setEnabled(false);

@@ -1,30 +1,21 @@
 #include "placement/OrvCircle.h"
 
-#include <cmath>
-
+#include "placement/PlacementMath.h"
+#include "placement/PlacementVolume.h"
 #include "placement/TemplateRun.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
-#include "platform/math/Mathf.h"
 
 namespace skytoss {
 
 using namespace sky;
 
-sky::SphereCollider* OrvCircle::sphereCollider() {
-  if (sky::SphereCollider* s = _sphereCollider.tryGet()) return s;
-  auto* sphere = dynamic_cast<sky::SphereCollider*>(object().component<sky::Collider>());
-  _sphereCollider = sphere;
-  return sphere;
-}
+sky::SphereCollider* OrvCircle::sphereCollider() { return placementVolume(*this, _sphereCollider); }
 
-sky::SphereCollider& OrvCircle::requireSphere() {
-  if (sky::SphereCollider* s = sphereCollider()) return *s;
-  throw sky::MissingObjectError(describe() + " needs a SphereCollider on its object.");
-}
+sky::SphereCollider& OrvCircle::requireSphere() { return requirePlacementVolume(*this, _sphereCollider); }
 
 void OrvCircle::Run() {
   removePreviousCopies(object(), gameObjects, Prefab.tryGet());
@@ -45,11 +36,9 @@ void OrvCircle::CreatePositions() {
   if (Count < 1) return;
   const float step = 360.0f / static_cast<float>(Count);
   const float v = sky::Random::range(-step * RandomVariance, step * RandomVariance);
-  const float base = step * 0.5f * static_cast<float>(RotationOffset);
   for (int i = 0; i < Count; ++i) {
-    const float angle = base + (step + v) * static_cast<float>(i);
-    const float rad = angle * sky::Mathf::Deg2Rad;
-    positions.push_back({r * std::sin(rad), 0.0f, r * std::cos(rad)});
+    const float angle = circleAngle(step, RotationOffset, v, i);
+    positions.push_back(pointOnCircle(r, angle));
     rotations.push_back(Quaternion::angleAxis(angle, Vector3::up()));
   }
 }
@@ -65,9 +54,7 @@ void OrvCircle::CreateObjects() {
   }
 }
 
-void OrvCircle::onAuthoringReset() {
-  if (!sphereCollider()) _sphereCollider = &object().addComponent<sky::SphereCollider>();
-}
+void OrvCircle::onAuthoringReset() { ensurePlacementVolume(*this, _sphereCollider); }
 
 void OrvCircle::onFirstFrame() {
   if (!sky::applicationIsPlaying()) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "placement/PlacementMath.h"
+#include "placement/PlacementVolume.h"
 #include "placement/TemplateRun.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Errors.h"
@@ -14,17 +15,9 @@ namespace skytoss {
 
 using namespace sky;
 
-sky::BoxCollider* OrvGrid::boxCollider() {
-  if (sky::BoxCollider* b = _boxCollider.tryGet()) return b;
-  auto* box = dynamic_cast<sky::BoxCollider*>(object().component<sky::Collider>());
-  _boxCollider = box;
-  return box;
-}
+sky::BoxCollider* OrvGrid::boxCollider() { return placementVolume(*this, _boxCollider); }
 
-sky::BoxCollider& OrvGrid::requireBox() {
-  if (sky::BoxCollider* b = boxCollider()) return *b;
-  throw sky::MissingObjectError(describe() + " needs a BoxCollider on its object.");
-}
+sky::BoxCollider& OrvGrid::requireBox() { return requirePlacementVolume(*this, _boxCollider); }
 
 void OrvGrid::Run() {
   removePreviousCopies(object(), gameObjects, Prefab.tryGet());
@@ -52,19 +45,17 @@ std::vector<Vector3> OrvGrid::CreatePositions() {
     for (int a = 0; a < 3; ++a)
       counts[a] = Padding[a] != 0.0f && std::isfinite(Padding[a]) ? s[a] / Padding[a] + 1.0f : 0.0f;
   }
-  const int cx = wholeCount(counts.x), cy = wholeCount(counts.y), cz = wholeCount(counts.z);
+  const GridCells cells = gridCells(counts, describe());
   std::vector<Vector3> out;
-  if (cx < 1 || cy < 1 || cz < 1) return out;
-  checkCellLimit(cx, cy, cz, describe());
-  out.reserve(static_cast<size_t>(cx) * static_cast<size_t>(cy) * static_cast<size_t>(cz));
-  for (int x = 0; x < cx; ++x)
-    for (int y = 0; y < cy; ++y)
-      for (int z = 0; z < cz; ++z) {
+  if (cells.empty()) return out;
+  out.reserve(cells.total());
+  for (int x = 0; x < cells.x; ++x)
+    for (int y = 0; y < cells.y; ++y)
+      for (int z = 0; z < cells.z; ++z) {
         Vector3 p{m.x + Padding.x * static_cast<float>(x), m.y + Padding.y * static_cast<float>(y),
                   m.z + Padding.z * static_cast<float>(z)};
         p += jitter(RandomVariance);
-        for (int a = 0; a < 3; ++a) p[a] = std::clamp(p[a], m[a], m[a] + s[a]);
-        out.push_back(p);
+        out.push_back(clampIntoBox(p, m, s));
       }
   return out;
 }
@@ -79,9 +70,7 @@ void OrvGrid::CreateObjects() {
   }
 }
 
-void OrvGrid::onAuthoringReset() {
-  if (!boxCollider()) _boxCollider = &object().addComponent<sky::BoxCollider>();
-}
+void OrvGrid::onAuthoringReset() { ensurePlacementVolume(*this, _boxCollider); }
 
 void OrvGrid::onFirstFrame() {
   if (!sky::applicationIsPlaying()) return;
