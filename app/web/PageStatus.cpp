@@ -42,14 +42,6 @@ struct PageMapping {
 
 json colour(const sky::Color& c) { return json::array({c.r, c.g, c.b}); }
 
-const sky::Camera* drawingCamera(sky::Runtime& rt) {
-  const sky::Camera* best = nullptr;
-  for (sky::Component* c : rt.liveComponents())
-    if (auto* cam = dynamic_cast<sky::Camera*>(c); cam && cam->activeAndEnabled())
-      if (!best || cam->depth >= best->depth) best = cam;
-  return best;
-}
-
 /// The projected bounds and material colours of an object's drawn meshes.
 json meshesOf(const sky::SceneObject& root, const sky::Camera& cam, const PageMapping& page) {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -127,7 +119,7 @@ std::string pageStatus(sky::BrowserHost& host) {
     sky::Button* collect = shop->rewardPanel->componentInChildren<sky::Button>();
     if (usable(collect)) s["collect"] = widgetOf(collect->object(), canvasToDrawable, page);
   }
-  if (const sky::Camera* cam = drawingCamera(rt)) {
+  if (const sky::Camera* cam = sky::drawingCamera(rt)) {
     if (PowerBar* bar = PowerBar::instance.tryGet(); bar && bar->object().activeInHierarchy()) {
       s["gauge"] = meshesOf(bar->object(), *cam, page);
       s["gaugeStopped"] = bar->hasStopped;

@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/math/Vector3.h"
@@ -92,6 +93,13 @@ class Path {
   static bool SegmentIsTooShortToBother(const sky::Vector3& vect) { return vect.length() < 0.12f; }
   void AddStraightSegmentTowards(const sky::Vector3& segmentVector);
   void AdjustSegVector(sky::Vector3& segmentVector);
+  /// Where a segment towards a direction starts: its vector, the last point and the last curve controller.
+  struct SegmentStart {
+    sky::Vector3 vector, last, lastController;
+  };
+  /// The start both "towards" forms share: reads the path before changing it, records the vector, adds a
+  /// first segment straight. Empty when the call is done there (too short to bother, or the first one).
+  std::optional<SegmentStart> StartSegmentTowards(const char* op, const sky::Vector3& dir, float length);
 
   Array segmentEnds;
   Array curveControllers;

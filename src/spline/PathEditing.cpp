@@ -66,20 +66,29 @@ void Path::AddSegmentAt(const Vector3& SegEnd, float curveSpread) {
   OnUpdated.raise();
 }
 
-void Path::AddSegmentTowards(const Vector3& dir, float length, float curveExtension, float curveSpread) {
-  requireArrays(*this, "AddSegmentTowards");
+std::optional<Path::SegmentStart> Path::StartSegmentTowards(const char* op, const Vector3& dir, float length) {
+  requireArrays(*this, op);
   Vector3 v = dir * length;
-  if (SegmentIsTooShortToBother(v)) return;
+  if (SegmentIsTooShortToBother(v)) return std::nullopt;
+  // Every read that can fail comes before the first change.
   Vector3 L = LastPoint();
   bool first = NumberOfSegs() <= 0;
-  Vector3 arriving = first ? Vector3::zero() : LastCtrlrToLastPoint();
+  Vector3 C = first ? Vector3::zero() : LastCrvController();
   append(segmentVectors, v);
   if (first) {
     AddStraightSegmentTowards(v);
     OnUpdated.raise();
-    return;
+    return std::nullopt;
   }
   if (isVertical(v)) AdjustSegVector(v);
+  return SegmentStart{v, L, C};
+}
+
+void Path::AddSegmentTowards(const Vector3& dir, float length, float curveExtension, float curveSpread) {
+  const std::optional<SegmentStart> start = StartSegmentTowards("AddSegmentTowards", dir, length);
+  if (!start) return;
+  const Vector3 v = start->vector, L = start->last;
+  const Vector3 arriving = Helper::VectorFromTo(start->lastController, L);
   Vector3 T = L + arriving.normalized() * curveExtension;
   append(curveControllers, L + (T - L) * curveSpread);
   Vector3 E = T + v;
@@ -89,19 +98,9 @@ void Path::AddSegmentTowards(const Vector3& dir, float length, float curveExtens
 }
 
 void Path::AppendSegmentTowards(const Vector3& dir, float length, float curveExtension, float curveSpread) {
-  requireArrays(*this, "AppendSegmentTowards");
-  Vector3 v = dir * length;
-  if (SegmentIsTooShortToBother(v)) return;
-  Vector3 L0 = LastPoint();
-  bool first = NumberOfSegs() <= 0;
-  Vector3 C = first ? Vector3::zero() : LastCrvController();
-  append(segmentVectors, v);
-  if (first) {
-    AddStraightSegmentTowards(v);
-    OnUpdated.raise();
-    return;
-  }
-  if (isVertical(v)) AdjustSegVector(v);
+  const std::optional<SegmentStart> start = StartSegmentTowards("AppendSegmentTowards", dir, length);
+  if (!start) return;
+  const Vector3 v = start->vector, L0 = start->last, C = start->lastController;
   if (curveExtension < 0.1f) {
     AddSegmentTowards(v.normalized(), v.length(), 0.0f, curveSpread);
     return;

@@ -79,15 +79,6 @@ float contrast(Color a, Color b) {
   return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
-/// The camera the frame was drawn with last (the highest depth of the active ones).
-const sky::Camera* drawingCamera(sky::Runtime& rt) {
-  const sky::Camera* best = nullptr;
-  for (sky::Component* c : rt.liveComponents())
-    if (auto* cam = dynamic_cast<sky::Camera*>(c); cam && cam->activeAndEnabled())
-      if (!best || cam->depth >= best->depth) best = cam;
-  return best;
-}
-
 /// The meshes drawn for an object and its active children, with their projected bounds.
 Drawn meshesOf(const std::string& what, sky::SceneObject& root, const sky::Camera& cam) {
   Drawn d;
@@ -193,7 +184,7 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   const RenderImage frame = crop(whole, play);
   const int w = frame.width, h = frame.height;
   sky::Runtime& rt = host->runtime();
-  const sky::Camera* cam = drawingCamera(rt);
+  const sky::Camera* cam = sky::drawingCamera(rt);
   ASSERT_NE(cam, nullptr);
   ASSERT_NE(skytoss::PowerBar::instance.tryGet(), nullptr);
   ASSERT_NE(skytoss::SlimCharacter::instance.tryGet(), nullptr);

@@ -1,5 +1,7 @@
 // Camera: a perspective view of the scene drawn to the whole drawable; cameras draw in depth order.
 #pragma once
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector2.h"
@@ -27,5 +29,13 @@ class Camera : public Component {
   /// A world point in drawable pixels (origin bottom-left) and its distance along the view.
   Vector3 worldToScreenPoint(const Vector3& world) const;
 };
+
+class Runtime;
+
+/// Puts `cameras` in the order they draw: by depth, equal depths keeping their order (the order the
+/// runtime lists them in, which is the order they were made). The last one's picture is on top.
+void sortInDrawOrder(std::vector<const Camera*>& cameras);
+/// The camera whose picture is on top of the frame: the last of the active ones to draw; nullptr when none.
+const Camera* drawingCamera(Runtime& runtime);
 
 }  // namespace sky

@@ -78,8 +78,7 @@ void Renderer::drawFrame() {
   f.overlay = &overlay_;
   const float aspect = play.size.y > 0 ? play.size.x / play.size.y : 1.0f;
 
-  std::vector<std::pair<const Camera*, size_t>> cameras;
-  size_t order = 0;
+  std::vector<const Camera*> cameras;
   for (Component* c : runtime_.liveComponents()) {
     if (!drawable(*c)) continue;
     if (auto* mv = dynamic_cast<MeshView*>(c)) {
@@ -92,7 +91,7 @@ void Renderer::drawFrame() {
       Mat4 m = worldMatrix(sm->transform());
       f.meshes.push_back({std::move(mesh), sm->material.get(), m, {m.at(0, 3), m.at(1, 3), m.at(2, 3)}});
     } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-      if (!hasOverride_) cameras.emplace_back(cam, order++);
+      if (!hasOverride_) cameras.push_back(cam);
     } else if (auto* light = dynamic_cast<Light*>(c)) {
       if (!f.hasLight) {
         f.hasLight = true;
@@ -105,10 +104,8 @@ void Renderer::drawFrame() {
       if (!wt->text.empty()) f.texts.push_back({wt, worldMatrix(wt->transform())});
     }
   }
-  // Depth order; equal depths keep creation order.
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](auto& a, auto& b) { return a.first->depth < b.first->depth; });
-  for (auto& [cam, idx] : cameras) {
+  sortInDrawOrder(cameras);
+  for (const Camera* cam : cameras) {
     const Transform& t = cam->transform();
     CameraItem ci;
     Quaternion q = t.rotation();
