@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sky {
 class DataDirLock;
@@ -49,8 +50,16 @@ struct EconomyOptions {
   int sessionPlays = 5;
   std::string out = "economy";
   std::string catalogue;
-  int jobs = 0;  ///< 0: one worker per core
+  int jobs = 0;  ///< 0: one worker per CPU the process may use
   bool keepSaves = false;
+  std::string shard;  ///< "K/N": players K, K+N, ... of the run; empty for all
+  bool resume = false;  ///< continue an interrupted run from its finished blocks
+  bool identity = false;  ///< print the build and content this program runs, and stop
+};
+
+struct EconomyMergeOptions {
+  std::vector<std::string> shards;  ///< the shards' output folders
+  std::string out = "economy";
 };
 
 struct AuthorOptions {
@@ -71,6 +80,8 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
 int runCheck(const CommonOptions& common);
 int runAuthor(const CommonOptions& common, const AuthorOptions& options);
 int runEconomy(const CommonOptions& common, const EconomyOptions& options);
+/// `skytoss economy merge`: the shards of one run into its levels.csv and report.
+int runEconomyMerge(const CommonOptions& common, const EconomyMergeOptions& options);
 int runReplay(const CommonOptions& common, const ReplayOptions& options);
 
 }  // namespace skytoss

@@ -130,6 +130,14 @@ int main(int argc, char** argv) {
   econCmd->add_option("--catalogue", economy.catalogue, "Another upgrade catalogue to run the same players on, side by side");
   econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per core)")->check(wholeNumber(0));
   econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
+  econCmd->add_option("--shard", economy.shard, "Run part K of N of the players (K, K+N, ...); merge the parts with 'economy merge'");
+  econCmd->add_flag("--resume", economy.resume, "Continue an interrupted run into the same --out from its finished players");
+  econCmd->add_flag("--identity", economy.identity, "Print the build and content hashes a shard of this machine carries, and stop");
+  skytoss::EconomyMergeOptions merge;
+  auto* mergeCmd = econCmd->add_subcommand("merge", "Merge the shards of one run (folders of 'economy --shard K/N') into levels.csv and report.html");
+  mergeCmd->fallthrough();
+  mergeCmd->add_option("shards", merge.shards, "The shards' output folders")->required();
+  mergeCmd->add_option("--out", merge.out, "Folder for the merged levels.csv and report.html");
 
 #ifdef SKYTOSS_WITH_EDITOR
   skytoss::editor::EditorOptions edit;
@@ -155,6 +163,7 @@ int main(int argc, char** argv) {
   if (*autoCmd) return skytoss::runAutoplay(common, autoplay);
   if (*checkCmd) return skytoss::runCheck(common);
   if (*authorCmd) return skytoss::runAuthor(common, author);
+  if (*mergeCmd) return skytoss::runEconomyMerge(common, merge);
   if (*econCmd) return skytoss::runEconomy(common, economy);
   if (*replayCmd) return skytoss::runReplay(common, replay);
 #ifdef SKYTOSS_WITH_EDITOR
