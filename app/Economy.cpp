@@ -237,7 +237,7 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
     RunManifest before;
     std::string why;
     if (!RunManifest::read(partial / "run.json", before, why)) return refuse("cannot resume '" + out.string() + "': " + why);
-    if (std::string d = identityDifference(before.identity, manifest.identity); !d.empty())
+    if (std::string d = identityDifference(manifest.identity, before.identity); !d.empty())
       return refuse("cannot resume '" + out.string() + "': the unfinished run there has " + d);
     if (before.shardIndex != shardIndex || before.shardCount != shardCount)
       return refuse("cannot resume '" + out.string() + "': the unfinished run there is shard " +

@@ -117,8 +117,11 @@ int runEconomyMerge(const CommonOptions&, const EconomyMergeOptions& options) {
   for (const CatalogueRun& c : catalogues)
     for (int p = 1; p <= plan.players; ++p) {
       ShardReader& r = *readers[static_cast<size_t>((p - 1) % count)];
-      int rows = 0;
+      int rows = 0, lastPlay = 0;
+      bool stopped = false;
       while (r.has && r.row.catalogue == c.name && r.row.player == p) {
+        lastPlay = r.row.play;
+        stopped = r.row.outcome.rfind("unfinished", 0) == 0;
         if (!output.add(r.line, r.row, why)) return fail(why);
         ++rows;
         r.next();
@@ -128,6 +131,10 @@ int runEconomyMerge(const CommonOptions&, const EconomyMergeOptions& options) {
         return fail("'" + r.name + "' has no rows of player " + std::to_string(p) + " on " + c.name +
                     (r.has ? " (its next row is of player " + std::to_string(r.row.player) + " on " + r.row.catalogue + ")"
                            : " (its levels.csv ends early)"));
+      // A player plays every level play, unless one could not be finished.
+      if (lastPlay != plan.levels && !stopped)
+        return fail("'" + r.name + "' has player " + std::to_string(p) + " on " + c.name + " end at level play " +
+                    std::to_string(lastPlay) + " of " + std::to_string(plan.levels));
     }
   for (const auto& r : readers)
     if (r->has)

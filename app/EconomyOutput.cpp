@@ -200,7 +200,7 @@ std::string identityDifference(const EconomyJson& a, const EconomyJson& b) {
     for (const auto& [key, value] : a.at("options").items())
       if (!b.at("options").contains(key) || b.at("options").at(key) != value)
         return "a different --" + std::string(key == "awayHours" ? "away-hours" : key == "sessionPlays" ? "session-plays" : key) +
-               " (" + value.dump() + " against " + b.at("options").value(key, EconomyJson()).dump() + ")";
+               " (" + b.at("options").value(key, EconomyJson()).dump() + " against " + value.dump() + ")";
     return "different options";
   }
   if (a != b) return "a different run";
