@@ -55,12 +55,20 @@ struct EconomyOptions {
   std::string shard;  ///< "K/N": players K, K+N, ... of the run; empty for all
   bool resume = false;  ///< continue an interrupted run from its finished blocks
   bool identity = false;  ///< print the build and content this program runs, and stop
+  std::string targets;  ///< the targets file; empty: the one beside the content's catalogue
 };
+
+struct EconomyTargets;
 
 struct EconomyMergeOptions {
   std::vector<std::string> shards;  ///< the shards' output folders
   std::string out = "economy";
+  std::string targets;  ///< the targets file; empty: the one beside the content's catalogue
 };
+
+/// The targets of a run: `file`, or the file beside the catalogue of `contentDir`, or the built-in ones
+/// when there is none. False and why when a file is named and cannot be read.
+bool economyTargets(const std::string& file, const std::string& contentDir, EconomyTargets& out, std::string& why);
 
 struct AuthorOptions {
   std::string scene;

@@ -155,6 +155,15 @@ fs::path blockFile(const fs::path& partial, int task) { return partial / "blocks
 
 }  // namespace
 
+bool economyTargets(const std::string& file, const std::string& contentDir, EconomyTargets& out, std::string& why) {
+  if (!file.empty()) return readTargets(file, out, why);
+  const fs::path shipped = fs::path(contentDir) / "catalogue" / "targets.txt";
+  std::error_code ec;
+  if (fs::is_regular_file(shipped, ec)) return readTargets(shipped.string(), out, why);
+  out = defaultTargets();
+  return true;
+}
+
 int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
   Range skill, away;
   if (std::string e = parseRange(options.skill, 0, 1, skill); !e.empty()) return refuse("--skill " + e);
@@ -171,6 +180,8 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
   if (options.keepSaves && shardSize > kMaxKeptSaves)
     return refuse("--keep-saves keeps a save folder for each of " + std::to_string(shardSize) +
                   " players; it keeps at most " + std::to_string(kMaxKeptSaves));
+  EconomyTargets targets;
+  if (std::string why; !economyTargets(options.targets, common.contentDir, targets, why)) return refuse("--targets: " + why);
   const std::string chartJs = SKYTOSS_CHART_JS;
   if (!fs::is_regular_file(chartJs))
     return refuse("the charting library '" + chartJs + "' is missing: run scripts/setup");
@@ -281,9 +292,11 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
   struct statvfs disk {};
   if (statvfs(partial.c_str(), &disk) == 0) {
     const double free = static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize);
-    if (need > free)
+    if (need > free) {
+      if (kept == 0) fs::remove_all(partial, ec);
       return refuse("the rows of this run need about " + gigabytes(need) + " on disk and '" + out.string() +
                     "' has " + gigabytes(free) + " free: split the run with --shard K/N over machines, or free space");
+    }
   }
 
   const fs::path saves = options.keepSaves ? partial / "saves" : work.path / "saves";
@@ -338,7 +351,6 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   // Rows in player order, whichever worker played them: the file depends only on the seed.
-  const EconomyTargets targets;
   RunOutput output(catalogues, RunShape{plan.players, plan.levels, plan.skill}, targets);
   std::string why;
   if (!output.open(partial / "levels.csv", why)) return refuse(why);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/EconomyTargets.h"
+
 namespace skytoss {
 
 /// A closed range of a command-line option ("0.2..1", or one number for both ends).
@@ -92,13 +94,6 @@ std::vector<std::string> runInWorkers(const std::vector<int>& tasks, int jobs, i
 
 /// The CPUs this process may run on (its affinity), at least 1.
 int usableCpus();
-
-/// The targets a tuned catalogue meets for its median player over the first `window` level plays.
-struct EconomyTargets {
-  int window = 50;
-  double playsPerUpgradeMax = 3;
-  int longestStallMax = 5;
-};
 
 /// The tuning figures of one catalogue, for the summary line and the note.
 struct EconomySummary {

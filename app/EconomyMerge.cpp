@@ -1,4 +1,6 @@
 // `skytoss economy merge`: the shards of one run, checked to be its parts and whole, into its CSV and report.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -45,8 +47,10 @@ struct ShardReader {
 
 }  // namespace
 
-int runEconomyMerge(const CommonOptions&, const EconomyMergeOptions& options) {
+int runEconomyMerge(const CommonOptions& common, const EconomyMergeOptions& options) {
   if (options.shards.empty()) return refuse("name the shards' folders");
+  EconomyTargets targets;
+  if (std::string why; !economyTargets(options.targets, common.contentDir, targets, why)) return refuse("--targets: " + why);
   std::vector<RunManifest> manifests(options.shards.size());
   for (size_t i = 0; i < options.shards.size(); ++i) {
     std::string why;
@@ -82,6 +86,19 @@ int runEconomyMerge(const CommonOptions&, const EconomyMergeOptions& options) {
                   " missing; nothing was written");
   }
 
+  // Parts interleave player by player, so every part's levels.csv is open at once.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+      getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(count) + 64 > files.rlim_cur)
+      return refuse("a merge reads all " + std::to_string(count) + " parts at once and this process may open " +
+                    std::to_string(files.rlim_cur) + " files: run the run in fewer parts, or raise 'ulimit -n'");
+  }
+
   const std::vector<CatalogueRun> catalogues = cataloguesOf(first.identity);
   const SimulationPlan plan = planOf(first.identity);
   std::vector<std::unique_ptr<ShardReader>> readers;
@@ -109,7 +126,6 @@ int runEconomyMerge(const CommonOptions&, const EconomyMergeOptions& options) {
     fs::remove_all(partial, e);
     return refuse(what + "; nothing was written");
   };
-  const EconomyTargets targets;
   RunOutput output(catalogues, RunShape{plan.players, plan.levels, plan.skill}, targets);
   std::string why;
   if (!output.open(partial / "levels.csv", why)) return fail(why);

@@ -298,6 +298,16 @@ void printSummary(const std::vector<CatalogueFigures>& figures, const EconomyTar
                 "longest stall %.0f (median player), %.0f (90th percentile).\n",
                 f.catalogue().name.c_str(), std::min(targets.window, f.levels()), s.medianPlaysPerUpgrade,
                 s.medianLongestStall, s.p90LongestStall);
+    bool meets = true;
+    std::string missed;
+    for (const TargetResult& r : judge(f, targets, meets))
+      if (r.measured && !r.holds) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.4g", r.value);
+        missed += (missed.empty() ? "" : ", ") + r.target.figure.name() + " " + b + " (target " + r.target.range() + ")";
+      }
+    std::printf("%s meets the targets: %s%s\n", f.catalogue().name.c_str(), meets ? "yes" : "no",
+                missed.empty() ? "" : ("; misses " + missed).c_str());
   }
 }
 

@@ -109,6 +109,7 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
 
   std::ostringstream tables;
   Json summaries = Json::array();
+  Json comparisons = Json::array();
   bool approximate = false, sampled = false;
   for (const CatalogueFigures& f : catalogues) {
     const CatalogueRun& c = f.catalogue();
@@ -137,11 +138,17 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
     plots[offline]["panels"].push_back(Json{{"catalogue", c.name}, {"series", Json::array({whole, first})}});
 
     const EconomySummary sum = summaryOf(f);
-    const bool meets = sum.medianPlaysPerUpgrade >= 1 && sum.medianPlaysPerUpgrade <= targets.playsPerUpgradeMax &&
-                       sum.medianLongestStall <= targets.longestStallMax;
+    bool meets = true;
+    Json judged = Json::array();
+    for (const TargetResult& r : judge(f, targets, meets))
+      judged.push_back(Json{{"figure", r.target.figure.name()}, {"range", r.target.range()}, {"value", number(r.value)},
+                            {"holds", r.holds}});
+    Json figures = Json::object();
+    for (size_t i = 0; i < f.figureList().size(); ++i) figures[f.figureList()[i].name()] = number(f.median(i));
     summaries.push_back(Json{{"catalogue", c.name}, {"medianPlaysPerUpgrade", number(sum.medianPlaysPerUpgrade)},
                              {"medianLongestStall", number(sum.medianLongestStall)},
-                             {"p90LongestStall", number(sum.p90LongestStall)}, {"meetsTargets", meets}});
+                             {"p90LongestStall", number(sum.p90LongestStall)}, {"meetsTargets", meets},
+                             {"targets", judged}, {"figures", figures}});
     tables << "<h3>" << html(c.name) << "</h3>\n<table><tr><th>players</th><th>level plays per affordable upgrade "
            << "(median)</th><th>longest stall (median)</th><th>longest stall (90th pct.)</th><th>longest stall "
            << "(max)</th><th>players stalled more than " << targets.longestStallMax
@@ -169,19 +176,61 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
   if (approximate)
     body << "<p class=\"settings\">Percentiles over more than " << QuantileSketch::kExact
          << " players come from a sketch and are within 2% of the exact figure.</p>\n";
-  body << "<h2>Targets</h2>\n<p>Over the first " << window << " level plays the median player affords an upgrade "
-       << "every 1–" << fixed(targets.playsPerUpgradeMax, 0) << " level plays and never goes more than "
-       << targets.longestStallMax << " level plays with nothing affordable.</p>\n<table><tr><th>catalogue</th>"
-       << "<th>level plays per affordable upgrade (median player)</th><th>longest stall (median player)</th>"
-       << "<th>longest stall (90th percentile)</th><th>meets the targets</th></tr>\n";
-  for (const Json& s : summaries) {
-    auto cell = [](const Json& v) { return v.is_null() ? std::string("–") : fixed(v.get<double>(), 2); };
-    body << "<tr><td>" << html(s["catalogue"].get<std::string>()) << "</td><td>" << cell(s["medianPlaysPerUpgrade"])
-         << "</td><td>" << cell(s["medianLongestStall"]) << "</td><td>" << cell(s["p90LongestStall"]) << "</td><td>"
-         << (s["meetsTargets"].get<bool>() ? "<span class=\"ok\">yes</span>" : "<span class=\"bad\">no</span>")
-         << "</td></tr>\n";
+  body << "<h2>Targets</h2>\n<p>What the median player of each catalogue gets, against the targets of "
+       << html(targets.source) << " (stall figures over the first " << window << " level plays).</p>\n"
+       << "<table><tr><th>figure</th><th>target</th>";
+  for (const CatalogueFigures& f : catalogues) body << "<th>" << html(f.catalogue().name) << "</th>";
+  body << "</tr>\n";
+  std::vector<std::vector<TargetResult>> verdicts;
+  std::vector<bool> meetsAll;
+  for (const CatalogueFigures& f : catalogues) {
+    bool meets = true;
+    verdicts.push_back(judge(f, targets, meets));
+    meetsAll.push_back(meets);
   }
-  body << "</table>\n";
+  for (size_t t = 0; t < targets.targets.size(); ++t) {
+    const EconomyTarget& target = targets.targets[t];
+    body << "<tr><td>" << html(target.figure.label(window)) << "</td><td>" << html(target.range()) << "</td>";
+    for (const auto& v : verdicts) {
+      const TargetResult& r = v[t];
+      if (!r.measured) body << "<td>– (not measured)</td>";
+      else
+        body << "<td><span class=\"" << (r.holds ? "ok" : "bad") << "\">" << fixed(r.value, r.value < 100 ? 2 : 0)
+             << "</span></td>";
+    }
+    body << "</tr>\n";
+  }
+  body << "<tr><td>meets the targets</td><td></td>";
+  for (bool m : meetsAll)
+    body << "<td>" << (m ? "<span class=\"ok\">yes</span>" : "<span class=\"bad\">no</span>") << "</td>";
+  body << "</tr>\n</table>\n";
+  // Each candidate against the first catalogue, figure by figure, with what other seeds would move.
+  for (size_t k = 1; k < catalogues.size(); ++k) {
+    body << "<h2>" << html(catalogues[k].catalogue().name) << " against " << html(catalogues[0].catalogue().name)
+         << "</h2>\n<p>The median player of each, the difference, and the spread of the difference over "
+         << CatalogueFigures::kSubsets << " subsets of the players (every " << CatalogueFigures::kSubsets
+         << "th player, the same on both): a difference inside that spread is within the noise of seeds.</p>\n"
+         << "<table class=\"ab\"><tr><th>figure</th><th>" << html(catalogues[0].catalogue().name) << "</th><th>"
+         << html(catalogues[k].catalogue().name) << "</th><th>difference</th><th>change</th>"
+         << "<th>spread of the difference over subsets</th></tr>\n";
+    Json rows = Json::array();
+    for (const FigureDifference& d : compare(catalogues[0], catalogues[k])) {
+      const int digits = std::fabs(d.a) < 100 ? 2 : 0;
+      const double change = d.a != 0 ? 100.0 * d.difference / std::fabs(d.a) : std::nan("");
+      body << "<tr><td>" << html(d.figure.label(window)) << "</td><td>" << fixed(d.a, digits) << "</td><td>"
+           << fixed(d.b, digits) << "</td><td>" << (d.difference > 0 ? "+" : "") << fixed(d.difference, digits)
+           << "</td><td>" << (change > 0 ? "+" : "") << fixed(change, 0) << "%</td><td>"
+           << (std::isfinite(d.spreadLo) ? fixed(d.spreadLo, digits) + " to " + fixed(d.spreadHi, digits)
+                                         : std::string("– (too few players)"))
+           << "</td></tr>\n";
+      rows.push_back(Json{{"figure", d.figure.name()}, {"a", number(d.a)}, {"b", number(d.b)},
+                          {"difference", number(d.difference)}, {"spreadLo", number(d.spreadLo)},
+                          {"spreadHi", number(d.spreadHi)}});
+    }
+    body << "</table>\n";
+    comparisons.push_back(Json{{"a", catalogues[0].catalogue().name}, {"b", catalogues[k].catalogue().name},
+                               {"figures", rows}});
+  }
   const std::string notes[] = {
       "Median and 10th–90th percentile band of each skill group, after the reward and the purchases.",
       "The height the flight was set to reach (what the reward pays), by skill group.",
@@ -206,7 +255,7 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
        << tables.str();
   Json names = Json::array();
   for (const CatalogueFigures& f : catalogues) names.push_back(f.catalogue().name);
-  std::string data = Json{{"catalogues", names}, {"plots", plots}, {"summaries", summaries}}.dump();
+  std::string data = Json{{"catalogues", names}, {"plots", plots}, {"summaries", summaries}, {"comparisons", comparisons}}.dump();
   // Keep "</script>" and the like out of the data block.
   for (size_t at = 0; (at = data.find('<', at)) != std::string::npos;) data.replace(at, 1, "\\u003c");
 

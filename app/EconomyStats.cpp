@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace skytoss {
 
@@ -123,6 +124,13 @@ CatalogueFigures::CatalogueFigures(const CatalogueRun& catalogue, const RunShape
   perPlay_.resize(groups_.size() * static_cast<size_t>(shape.levels) * kMetrics);
   afford_.resize(catalogue.categories.size());
   sampled_ = shape.players > kOfflinePlayers;
+  figureList_ = reportFigures(targets, shape.levels);
+  figureAll_.resize(figureList_.size());
+  figureSubsets_.resize(figureList_.size() * kSubsets);
+}
+
+double CatalogueFigures::median(size_t f, int subset) const {
+  return (subset < 0 ? figureAll_[f] : figureSubsets_[f * kSubsets + static_cast<size_t>(subset)]).quantile(0.5);
 }
 
 int CatalogueFigures::groupOf(int index) const {
@@ -210,6 +218,36 @@ void CatalogueFigures::addPlayer(const std::vector<PlayRow>& rows) {
     if (st.longest > targets_.longestStallMax) ++g->over;
     g->longestMax = std::max(g->longestMax, st.longest);
   }
+  // The figures of targets and comparisons: this player's value of each.
+  const int subset = rows.front().player % kSubsets;
+  for (size_t f = 0; f < figureList_.size(); ++f) {
+    const EconomyFigure& fig = figureList_[f];
+    double v = std::nan("");
+    switch (fig.kind) {
+      case EconomyFigure::kPlaysPerUpgrade: v = st.playsPerUpgrade; break;
+      case EconomyFigure::kLongestStall: v = st.longest; break;
+      case EconomyFigure::kHeightAt:
+        for (const PlayRow& r : rows)
+          if (r.play == fig.play) v = r.maxHeight;
+        break;
+      case EconomyFigure::kEarnedBy: {
+        double earned = 0;
+        for (const PlayRow& r : rows)
+          if (r.play <= fig.play) earned += r.paid + r.offline;
+        if (rows.back().play >= fig.play) v = earned;
+        break;
+      }
+      case EconomyFigure::kCoinsPerMinute: {
+        double paid = 0, seconds = 0;
+        for (const PlayRow& r : rows)
+          if (r.play <= window) paid += r.paid, seconds += r.seconds;
+        if (seconds > 0) v = paid * 60.0 / seconds;
+        break;
+      }
+    }
+    figureAll_[f].add(v);
+    figureSubsets_[f * kSubsets + static_cast<size_t>(subset)].add(v);
+  }
   // Where in the run the long stalls sit, ten level plays at a time.
   std::map<int, int> longestIn;
   int run = 0;
@@ -236,6 +274,48 @@ EconomySummary summaryOf(const CatalogueFigures& f) {
   s.p90LongestStall = a.longest.quantile(0.9);
   s.shareStalledOverMax = a.players ? static_cast<double>(a.over) / static_cast<double>(a.players) : 0;
   return s;
+}
+
+std::vector<TargetResult> judge(const CatalogueFigures& f, const EconomyTargets& targets, bool& meets) {
+  std::vector<TargetResult> out;
+  meets = true;
+  const auto& list = f.figureList();
+  for (const EconomyTarget& t : targets.targets) {
+    TargetResult r;
+    r.target = t;
+    const size_t i = static_cast<size_t>(std::find(list.begin(), list.end(), t.figure) - list.begin());
+    r.value = i < list.size() ? f.median(i) : std::nan("");
+    r.measured = std::isfinite(r.value);
+    r.holds = r.measured && t.holds(r.value);
+    if (r.measured && !r.holds) meets = false;
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<FigureDifference> compare(const CatalogueFigures& a, const CatalogueFigures& b) {
+  std::vector<FigureDifference> out;
+  for (size_t i = 0; i < a.figureList().size() && i < b.figureList().size(); ++i) {
+    FigureDifference d;
+    d.figure = a.figureList()[i];
+    d.a = a.median(i);
+    d.b = b.median(i);
+    d.difference = d.b - d.a;
+    // The same players run on both: each subset's difference is what another set of seeds would show.
+    d.spreadLo = std::numeric_limits<double>::infinity();
+    d.spreadHi = -std::numeric_limits<double>::infinity();
+    int subsets = 0;
+    for (int s = 0; s < CatalogueFigures::kSubsets; ++s) {
+      const double diff = b.median(i, s) - a.median(i, s);
+      if (!std::isfinite(diff)) continue;
+      ++subsets;
+      d.spreadLo = std::min(d.spreadLo, diff);
+      d.spreadHi = std::max(d.spreadHi, diff);
+    }
+    if (subsets < 2) d.spreadLo = d.spreadHi = std::nan("");
+    out.push_back(d);
+  }
+  return out;
 }
 
 }  // namespace skytoss

@@ -92,6 +92,13 @@ class CatalogueFigures {
   const std::map<int, std::pair<int64_t, int>>& stallBuckets() const { return buckets_; }
   int64_t players() const { return all_.players; }
 
+  /// Players fall into this many interleaved subsets (index mod it): runs of their own, other seeds.
+  static constexpr int kSubsets = 5;
+  /// The figures gathered for targets and comparisons, each over every player and per subset.
+  const std::vector<EconomyFigure>& figureList() const { return figureList_; }
+  /// The median player's value of figure `f`; over subset `subset`, or every player when it is -1.
+  double median(size_t f, int subset = -1) const;
+
  private:
   CatalogueRun catalogue_;
   RunShape shape_;
@@ -103,6 +110,9 @@ class CatalogueFigures {
   std::vector<std::pair<double, int>> offlineFirst_, offlineWhole_;
   std::map<int, std::pair<int64_t, int>> buckets_;
   bool sampled_ = false;
+  std::vector<EconomyFigure> figureList_;
+  std::vector<QuantileSketch> figureAll_;
+  std::vector<QuantileSketch> figureSubsets_;  // figure, subset
 };
 
 /// The stalls of one player's level plays (`affordable` per play) over the first `window` plays.
@@ -113,5 +123,23 @@ std::vector<bool> affordableAtShop(const CatalogueRun& c, const std::vector<Play
                                    std::vector<std::vector<int>>* levelsBefore = nullptr);
 
 EconomySummary summaryOf(const CatalogueFigures& f);
+
+/// One target judged on one catalogue.
+struct TargetResult {
+  EconomyTarget target;
+  double value = 0;      ///< the median player's; NaN when the run does not measure it
+  bool measured = false;
+  bool holds = false;
+};
+/// Each target on a catalogue, and whether all that were measured hold.
+std::vector<TargetResult> judge(const CatalogueFigures& f, const EconomyTargets& targets, bool& meets);
+
+/// Catalogue B against A on one figure: the medians, the difference, and its spread over the subsets.
+struct FigureDifference {
+  EconomyFigure figure;
+  double a = 0, b = 0, difference = 0;
+  double spreadLo = 0, spreadHi = 0;  ///< lowest and highest difference over the subsets; NaN when too few
+};
+std::vector<FigureDifference> compare(const CatalogueFigures& a, const CatalogueFigures& b);
 
 }  // namespace skytoss

@@ -132,12 +132,14 @@ int main(int argc, char** argv) {
   econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
   econCmd->add_option("--shard", economy.shard, "Run part K of N of the players (K, K+N, ...); merge the parts with 'economy merge'");
   econCmd->add_flag("--resume", economy.resume, "Continue an interrupted run into the same --out from its finished players");
+  econCmd->add_option("--targets", economy.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
   econCmd->add_flag("--identity", economy.identity, "Print the build and content hashes a shard of this machine carries, and stop");
   skytoss::EconomyMergeOptions merge;
   auto* mergeCmd = econCmd->add_subcommand("merge", "Merge the shards of one run (folders of 'economy --shard K/N') into levels.csv and report.html");
   mergeCmd->fallthrough();
   mergeCmd->add_option("shards", merge.shards, "The shards' output folders")->required();
   mergeCmd->add_option("--out", merge.out, "Folder for the merged levels.csv and report.html");
+  mergeCmd->add_option("--targets", merge.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
 
 #ifdef SKYTOSS_WITH_EDITOR
   skytoss::editor::EditorOptions edit;
