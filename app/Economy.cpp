@@ -386,9 +386,10 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
   }
   if (!publish(partial, out, why)) return refuse(why);
 
-  std::printf("%lld level plays in %.1f s (%.0f a second) on %d processes; %lld unfinished, %lld logged errors.\n",
+  const int processes = std::max(1, std::min(jobs, tasks));
+  std::printf("%lld level plays in %.1f s (%.0f a second) on %d process%s; %lld unfinished, %lld logged errors.\n",
               static_cast<long long>(output.rows()), seconds,
-              seconds > 0 ? static_cast<double>(output.rows()) / seconds : 0.0, std::max(1, std::min(jobs, tasks)),
+              seconds > 0 ? static_cast<double>(output.rows()) / seconds : 0.0, processes, processes == 1 ? "" : "es",
               static_cast<long long>(output.unfinished()), static_cast<long long>(output.errors()));
   printSummary(output.figures(), targets);
   std::printf("Wrote %s and %s.\n", (out / "levels.csv").string().c_str(), (out / "report.html").string().c_str());

@@ -1,6 +1,7 @@
 // `skytoss economy` split and stopped: shards that merge into one run byte for byte, merges refused when
 // the parts are not one whole run, and runs interrupted or losing a worker that leave nothing half-written.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,20 @@ TEST_F(EconomyShardTest, AWorkerKilledMidRunHasItsPlayersPlayedAgainAndTheRowsAr
   ASSERT_EQ(code, 0) << said;
   EXPECT_NE(said.find("playing its players again"), std::string::npos) << said;
   EXPECT_EQ(slurp(dir("run") / "levels.csv"), slurp(dir("whole") / "levels.csv"));
+}
+
+TEST_F(EconomyShardTest, WorkersDefaultToTheCpusTheProgramMayRunOn) {
+  // One CPU allowed of however many this test may use: the first of them.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &set)) ++first;
+  const std::string command = "taskset -c " + std::to_string(first) + " '" + SKYTOSS_BINARY + "' " + kRun + " --jobs 0" +
+                              " --out '" + dir("two").string() + "' >'" + (tmp.path / "two.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(tmp.path / "two.txt");
+  EXPECT_NE(slurp(tmp.path / "two.txt").find("on 1 process;"), std::string::npos) << slurp(tmp.path / "two.txt");
 }
 
 }  // namespace
