@@ -362,11 +362,10 @@ std::vector<std::string> runInWorkers(const std::vector<int>& tasks, int jobs, i
   std::vector<pollfd> open;
   for (const Worker& w : workers) open.push_back({w.fd, POLLIN, 0});
   auto lastDraw = std::chrono::steady_clock::now();
-  const pid_t grandparent = getppid();
   bool stopped = false;
   while (!open.empty()) {
-    // Stopped by a signal, or left by whoever started the run: the workers end with it.
-    if (!stopped && ((stop && *stop) || getppid() != grandparent)) {
+    // Stopped by a signal: the workers end with the run.
+    if (!stopped && stop && *stop) {
       stopped = true;
       for (const Worker& w : workers) kill(w.pid, SIGKILL);
       failures.push_back("the run was stopped");
