@@ -101,7 +101,8 @@ class EconomyClusterTest(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
 
     def start_run(self, out, *extra):
-        return subprocess.Popen([SCRIPT, "--scheduler", self.cluster.address, "--shards", "4", "--jobs", "1"] +
+        return subprocess.Popen([SCRIPT, "--scheduler", self.cluster.address, "--shards", "4", "--jobs", "1",
+                                 "--min-workers", str(len(self.cluster.workers))] +
                                 list(extra) + RUN + ["--out", out], stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, env=dict(os.environ, SKYTOSS=SKYTOSS))
 
