@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   econCmd->add_option("--session-plays", economy.sessionPlays, "Level plays in one session")->check(wholeNumber(1));
   econCmd->add_option("--out", economy.out, "Folder for levels.csv and report.html");
   econCmd->add_option("--catalogue", economy.catalogue, "Another upgrade catalogue to run the same players on, side by side");
-  econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per core)")->check(wholeNumber(0));
+  econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per CPU the program may use)")->check(wholeNumber(0));
   econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
   econCmd->add_option("--shard", economy.shard, "Run part K of N of the players (K, K+N, ...); merge the parts with 'economy merge'");
   econCmd->add_flag("--resume", economy.resume, "Continue an interrupted run into the same --out from its finished players");
