@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sky {
 class DataDirLock;
@@ -49,9 +50,25 @@ struct EconomyOptions {
   int sessionPlays = 5;
   std::string out = "economy";
   std::string catalogue;
-  int jobs = 0;  ///< 0: one worker per core
+  int jobs = 0;  ///< 0: one worker per CPU the process may use
   bool keepSaves = false;
+  std::string shard;  ///< "K/N": players K, K+N, ... of the run; empty for all
+  bool resume = false;  ///< continue an interrupted run from its finished blocks
+  bool identity = false;  ///< print the build and content this program runs, and stop
+  std::string targets;  ///< the targets file; empty: the one beside the content's catalogue
 };
+
+struct EconomyTargets;
+
+struct EconomyMergeOptions {
+  std::vector<std::string> shards;  ///< the shards' output folders
+  std::string out = "economy";
+  std::string targets;  ///< the targets file; empty: the one beside the content's catalogue
+};
+
+/// The targets of a run: `file`, or the file beside the catalogue of `contentDir`, or the built-in ones
+/// when there is none. False and why when a file is named and cannot be read.
+bool economyTargets(const std::string& file, const std::string& contentDir, EconomyTargets& out, std::string& why);
 
 struct AuthorOptions {
   std::string scene;
@@ -71,6 +88,8 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options);
 int runCheck(const CommonOptions& common);
 int runAuthor(const CommonOptions& common, const AuthorOptions& options);
 int runEconomy(const CommonOptions& common, const EconomyOptions& options);
+/// `skytoss economy merge`: the shards of one run into its levels.csv and report.
+int runEconomyMerge(const CommonOptions& common, const EconomyMergeOptions& options);
 int runReplay(const CommonOptions& common, const ReplayOptions& options);
 
 }  // namespace skytoss

@@ -1,15 +1,23 @@
 // `skytoss economy`: many bot players on the real game, levels.csv and report.html.
 #include "app/Economy.h"
 
+#include "app/EconomyOutput.h"
+#include "app/EconomyReport.h"
+
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/statvfs.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <climits>
 
 #include "app/Commands.h"
 #include "game/Game.h"
@@ -27,21 +35,75 @@ namespace {
 
 constexpr const char* kCataloguePath = "catalogue/upgrades.json";
 
-/// A temporary folder removed with what it holds.
+constexpr const char* kWorkPrefix = "skytoss-economy-";
+
+/// A temporary folder removed with what it holds. Its name carries the owner's process id, so a later
+/// run removes what a run killed outright left behind.
 struct WorkDir {
   fs::path path;
   WorkDir() {
     // Saves in memory when the system has a memory file system: the store syncs every write to disk.
     std::error_code ec;
     const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "skytoss-economy-XXXXXX").string();
+    sweep(base);
+    std::string pattern = (base / (kWorkPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data())) path = pattern;
   }
   ~WorkDir() {
     std::error_code ec;
     if (!path.empty()) fs::remove_all(path, ec);
   }
+  static void sweep(const fs::path& base) {
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind(kWorkPrefix, 0) != 0) continue;
+      const long pid = std::strtol(name.c_str() + std::strlen(kWorkPrefix), nullptr, 10);
+      struct stat st {};
+      if (pid <= 0 || stat(it->path().c_str(), &st) != 0 || st.st_uid != getuid()) continue;
+      if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        std::error_code e;
+        fs::remove_all(it->path(), e);
+      }
+    }
+  }
 };
+
+volatile int gStop = 0;
+void onStopSignal(int) { gStop = 1; }
+
+/// Stops the run on an interrupt, a hang-up or a termination, so it ends by its own clean-up.
+struct StopSignals {
+  struct sigaction old[3] {};
+  static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+  StopSignals() {
+    gStop = 0;
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &old[i]);
+  }
+  ~StopSignals() {
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &old[i], nullptr);
+  }
+};
+
+/// "K/N" with 1 <= K <= N; an empty string, or what is wrong in words.
+std::string parseShard(const std::string& text, int& index, int& count) {
+  index = count = 1;
+  if (text.empty()) return "";
+  const size_t slash = text.find('/');
+  auto whole = [](const std::string& s, int& v) {
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    v = std::stoi(s);
+    return true;
+  };
+  if (slash == std::string::npos || !whole(text.substr(0, slash), index) || !whole(text.substr(slash + 1), count))
+    return "'" + text + "' is not K/N (part K of N, both whole numbers)";
+  if (count < 1) return "'" + text + "': N must be at least 1";
+  if (index < 1 || index > count) return "'" + text + "': K must be from 1 to " + std::to_string(count);
+  return "";
+}
 
 /// Reads the catalogue of a content folder into a run; the problems when it is not sound.
 std::vector<std::string> describeCatalogue(const std::string& name, const std::string& contentDir, CatalogueRun& run) {
@@ -66,32 +128,60 @@ std::vector<std::string> describeCatalogue(const std::string& name, const std::s
   return {};
 }
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::string pad(int n) {
   char b[16];
   std::snprintf(b, sizeof b, "%04d", n);
   return b;
 }
 
+/// Refuses with one line; the exit code of a refusal.
+int refuse(const std::string& what) {
+  std::fprintf(stderr, "skytoss economy: %s\n", what.c_str());
+  return 2;
+}
+
+// A row of levels.csv is about this long; the estimate of the disk a run needs rests on it.
+constexpr int64_t kRowBytes = 170;
+// Save folders kept at most: each is a database and an analytics file.
+constexpr int kMaxKeptSaves = 10000;
+
+std::string gigabytes(double bytes) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f GB", bytes / 1e9);
+  return b;
+}
+
+fs::path blockFile(const fs::path& partial, int task) { return partial / "blocks" / (std::to_string(task) + ".csv"); }
+
 }  // namespace
 
+bool economyTargets(const std::string& file, const std::string& contentDir, EconomyTargets& out, std::string& why) {
+  if (!file.empty()) return readTargets(file, out, why);
+  const fs::path shipped = fs::path(contentDir) / "catalogue" / "targets.txt";
+  std::error_code ec;
+  if (fs::is_regular_file(shipped, ec)) return readTargets(shipped.string(), out, why);
+  out = defaultTargets();
+  return true;
+}
+
 int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
-  auto refuse = [](const std::string& what) {
-    std::fprintf(stderr, "skytoss economy: %s\n", what.c_str());
-    return 2;
-  };
   Range skill, away;
   if (std::string e = parseRange(options.skill, 0, 1, skill); !e.empty()) return refuse("--skill " + e);
   if (std::string e = parseRange(options.awayHours, 0, 24 * 365, away); !e.empty()) return refuse("--away-hours " + e);
   if (options.players < 1) return refuse("--players must be at least 1");
   if (options.levels < 1) return refuse("--levels must be at least 1");
   if (options.sessionPlays < 1) return refuse("--session-plays must be at least 1");
+  int shardIndex = 1, shardCount = 1;
+  if (std::string e = parseShard(options.shard, shardIndex, shardCount); !e.empty()) return refuse("--shard " + e);
+  if (options.players > INT_MAX / 2)
+    return refuse("--players " + std::to_string(options.players) + " is more than this program counts (" +
+                  std::to_string(INT_MAX / 2) + ")");
+  const int shardSize = shardPlayers(options.players, shardIndex, shardCount);
+  if (options.keepSaves && shardSize > kMaxKeptSaves)
+    return refuse("--keep-saves keeps a save folder for each of " + std::to_string(shardSize) +
+                  " players; it keeps at most " + std::to_string(kMaxKeptSaves));
+  EconomyTargets targets;
+  if (std::string why; !economyTargets(options.targets, common.contentDir, targets, why)) return refuse("--targets: " + why);
   const std::string chartJs = SKYTOSS_CHART_JS;
   if (!fs::is_regular_file(chartJs))
     return refuse("the charting library '" + chartJs + "' is missing: run scripts/setup");
@@ -99,18 +189,26 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
   registerAllTypes();
   // Offsets of the local clock must not vary with the machine: the game measures absences in local time.
   sky::WallClock::setTimeZoneRules("UTC0");
+  const std::string content = contentHash(common.contentDir);
+  if (options.identity) {
+    std::printf("%s\n", EconomyJson{{"build", buildId()}, {"content", content}}.dump().c_str());
+    return 0;
+  }
   WorkDir work;
   if (work.path.empty()) return refuse("cannot make a temporary folder");
   std::error_code ec;
-  fs::create_directories(options.out, ec);
+  const fs::path out = fs::path(options.out).lexically_normal();
+  fs::create_directories(out, ec);
   if (ec) return refuse("cannot create '" + options.out + "': " + ec.message());
 
   std::vector<CatalogueRun> catalogues(1);
+  std::vector<std::string> hashes;
   if (auto problems = describeCatalogue("shipped", common.contentDir, catalogues[0]); !problems.empty()) {
     for (const std::string& p : problems)
       std::fprintf(stderr, "skytoss economy: the shipped catalogue is refused: %s\n", p.c_str());
     return 2;
   }
+  hashes.push_back(fileHash((fs::path(common.contentDir) / kCataloguePath).string()));
   if (!options.catalogue.empty()) {
     const std::vector<std::string> problems = skytoss::checkCatalogueFile(options.catalogue);
     if (!problems.empty()) {
@@ -119,89 +217,184 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
       return 2;
     }
     // The same content with the candidate catalogue in place of the shipped one.
-    const fs::path content = work.path / "content";
-    fs::copy(common.contentDir, content, fs::copy_options::recursive, ec);
-    if (!ec) fs::copy_file(options.catalogue, content / kCataloguePath, fs::copy_options::overwrite_existing, ec);
+    const fs::path candidateContent = work.path / "content";
+    fs::copy(common.contentDir, candidateContent, fs::copy_options::recursive, ec);
+    if (!ec) fs::copy_file(options.catalogue, candidateContent / kCataloguePath, fs::copy_options::overwrite_existing, ec);
     if (ec) return refuse("cannot prepare the candidate content: " + ec.message());
     CatalogueRun candidate;
     std::string name = fs::path(options.catalogue).stem().string();
     if (name == "shipped") name = "candidate";
-    if (auto p = describeCatalogue(name, content.string(), candidate); !p.empty()) return refuse(p.front());
+    if (auto p = describeCatalogue(name, candidateContent.string(), candidate); !p.empty()) return refuse(p.front());
     catalogues.push_back(std::move(candidate));
+    hashes.push_back(fileHash(options.catalogue));
   }
 
-  const SimulationPlan plan =
-      planPlayers(options.players, options.levels, options.sessionPlays, skill, away, common.seed);
-  const int players = options.players;
-  const int tasks = players * static_cast<int>(catalogues.size());
-  const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const fs::path fragments = work.path / "rows";
-  fs::create_directories(fragments, ec);
-  const fs::path saves = options.keepSaves ? fs::path(options.out) / "saves" : work.path / "saves";
-  if (options.keepSaves) fs::remove_all(saves, ec);
+  SimulationPlan plan;
+  plan.players = options.players;
+  plan.levels = options.levels;
+  plan.sessionPlays = options.sessionPlays;
+  plan.skill = skill;
+  plan.awayHours = away;
+  plan.seed = common.seed;
+  RunManifest manifest;
+  manifest.identity = runIdentity(catalogues, hashes, plan, options.skill, options.awayHours, content);
+  manifest.shardIndex = shardIndex;
+  manifest.shardCount = shardCount;
+  const int jobs = options.jobs > 0 ? options.jobs : usableCpus();
 
-  const auto start = std::chrono::steady_clock::now();
-  const int64_t totalPlays = static_cast<int64_t>(tasks) * options.levels;
-  std::vector<std::string> failures = runInWorkers(tasks, jobs, totalPlays, [&](int task, const auto& playDone) {
-    const CatalogueRun& c = catalogues[static_cast<size_t>(task / players)];
-    const PlayerPlan& p = plan.players[static_cast<size_t>(task % players)];
-    const fs::path dataDir = saves / (c.name + "-player-" + pad(p.index));
-    const std::vector<PlayRow> rows = simulatePlayer(c, p, plan, dataDir.string(), playDone);
-    std::ofstream out(fragments / (std::to_string(task) + ".csv"), std::ios::binary);
-    for (const PlayRow& r : rows) out << csvLine(r) << '\n';
-    if (!options.keepSaves) {
-      std::error_code e;
-      fs::remove_all(dataDir, e);
+  // The run grows in OUT/.partial, block by finished block, and moves into OUT whole at the end.
+  const fs::path partial = out / ".partial";
+  if (options.resume && fs::exists(partial / "run.json", ec)) {
+    RunManifest before;
+    std::string why;
+    if (!RunManifest::read(partial / "run.json", before, why)) return refuse("cannot resume '" + out.string() + "': " + why);
+    if (std::string d = identityDifference(manifest.identity, before.identity); !d.empty())
+      return refuse("cannot resume '" + out.string() + "': the unfinished run there has " + d);
+    if (before.shardIndex != shardIndex || before.shardCount != shardCount)
+      return refuse("cannot resume '" + out.string() + "': the unfinished run there is shard " +
+                    std::to_string(before.shardIndex) + "/" + std::to_string(before.shardCount));
+    manifest.blockPlayers = before.blockPlayers;
+  } else {
+    if (options.resume) std::printf("Nothing to resume in '%s': starting the run.\n", out.string().c_str());
+    fs::remove_all(partial, ec);
+  }
+  // Blocks small enough to spread over the workers, large enough to keep the files few.
+  if (manifest.blockPlayers < 1)
+    manifest.blockPlayers = std::clamp((shardSize + jobs * 4 - 1) / std::max(1, jobs * 4), 1, 50);
+  const int blockPlayers = manifest.blockPlayers;
+  const int blocks = (shardSize + blockPlayers - 1) / blockPlayers;
+  const int tasks = blocks * static_cast<int>(catalogues.size());
+  fs::create_directories(partial / "blocks", ec);
+  if (ec) return refuse("cannot create '" + (partial / "blocks").string() + "': " + ec.message());
+  {
+    std::ofstream m(partial / "run.json", std::ios::binary | std::ios::trunc);
+    m << manifest.toJson().dump(1) << '\n';
+    if (!m) return refuse("cannot write '" + (partial / "run.json").string() + "'");
+  }
+  std::vector<int> todo;
+  int kept = 0;
+  for (int t = 0; t < tasks; ++t) {
+    fs::remove(blockFile(partial, t).string() + ".part", ec);
+    if (fs::exists(blockFile(partial, t), ec)) ++kept;
+    else todo.push_back(t);
+  }
+  if (options.resume && kept > 0) std::printf("Resuming: %d of %d blocks of players already finished.\n", kept, tasks);
+  auto playersIn = [&](int task) {
+    const int b = task % blocks;
+    return std::min(blockPlayers, shardSize - b * blockPlayers);
+  };
+  int64_t todoPlayers = 0;
+  for (int t : todo) todoPlayers += playersIn(t);
+
+  // The rows wait as blocks and then go into levels.csv: about twice their size at the peak.
+  const double need = 2.0 * static_cast<double>(todoPlayers + static_cast<int64_t>(kept) * blockPlayers) *
+                      options.levels * kRowBytes;
+  struct statvfs disk {};
+  if (statvfs(partial.c_str(), &disk) == 0) {
+    const double free = static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize);
+    if (need > free) {
+      if (kept == 0) fs::remove_all(partial, ec);
+      return refuse("the rows of this run need about " + gigabytes(need) + " on disk and '" + out.string() +
+                    "' has " + gigabytes(free) + " free: split the run with --shard K/N over machines, or free space");
     }
-    return static_cast<bool>(out);
-  });
+  }
+
+  const fs::path saves = options.keepSaves ? partial / "saves" : work.path / "saves";
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> failures;
+  {
+    StopSignals signals;
+    auto work = [&](int task, const std::function<void()>& playDone) {
+      const CatalogueRun& c = catalogues[static_cast<size_t>(task / blocks)];
+      const int b = task % blocks;
+      const fs::path file = blockFile(partial, task);
+      const std::string part = file.string() + ".part";
+      std::ofstream rows(part, std::ios::binary | std::ios::trunc);
+      for (int j = b * blockPlayers; j < b * blockPlayers + playersIn(task); ++j) {
+        const PlayerPlan p = planPlayer(plan, shardIndex + j * shardCount);
+        const fs::path dataDir = saves / (c.name + "-player-" + pad(p.index));
+        for (const PlayRow& r : simulatePlayer(c, p, plan, dataDir.string(), playDone)) rows << csvLine(r) << '\n';
+        if (!options.keepSaves) {
+          std::error_code e;
+          fs::remove_all(dataDir, e);
+        }
+      }
+      rows.close();
+      std::error_code e;
+      if (rows) fs::rename(part, file, e);
+      return rows && !e;
+    };
+    // A worker that died leaves its blocks unfinished: they are played once more.
+    for (int round = 0; round < 2 && !todo.empty() && !gStop; ++round) {
+      int64_t plays = 0;
+      for (int t : todo) plays += static_cast<int64_t>(playersIn(t)) * options.levels;
+      std::vector<std::string> f = runInWorkers(todo, jobs, plays, work, &gStop);
+      std::vector<int> left;
+      for (int t : todo)
+        if (!fs::exists(blockFile(partial, t), ec)) left.push_back(t);
+      if (!left.empty() && !gStop)
+        for (const std::string& m : f)
+          std::fprintf(stderr, "skytoss economy: %s%s\n", m.c_str(), round == 0 ? "; playing its players again" : "");
+      if (left.empty()) failures.insert(failures.end(), f.begin(), f.end());
+      todo = left;
+    }
+  }
+  for (int t = 0; t < tasks; ++t) fs::remove(blockFile(partial, t).string() + ".part", ec);
+  if (gStop || !todo.empty()) {
+    std::fprintf(stderr,
+                 "skytoss economy: %s: %d of %d blocks of players are finished and kept in '%s'; nothing was "
+                 "written to '%s'. Run the same command with --resume to continue.\n",
+                 gStop ? "interrupted" : "some players could not be played", tasks - static_cast<int>(todo.size()),
+                 tasks, partial.string().c_str(), out.string().c_str());
+    return gStop ? 130 : 1;
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  // Rows in task order, whichever worker played them: the file depends only on the seed.
-  std::string csv = std::string(csvHeader()) + "\n";
-  for (int t = 0; t < tasks; ++t) {
-    const fs::path f = fragments / (std::to_string(t) + ".csv");
-    if (!fs::exists(f)) failures.push_back("player " + std::to_string(t % players + 1) + " on " +
-                                           catalogues[static_cast<size_t>(t / players)].name + " left no rows");
-    csv += readFile(f);
-  }
-  const fs::path csvFile = fs::path(options.out) / "levels.csv";
-  {
-    std::ofstream out(csvFile, std::ios::binary);
-    out << csv;
-    if (!out) return refuse("cannot write '" + csvFile.string() + "'");
-  }
-  const std::vector<PlayRow> rows = readCsv(csv);
-  int unfinished = 0, errors = 0;
-  for (const PlayRow& r : rows) {
-    if (r.outcome.rfind("unfinished", 0) == 0) ++unfinished;
-    errors += r.errors;
-  }
-
-  std::ostringstream settings;
-  settings << options.players << " players × " << options.levels << " level plays on each catalogue, skill "
-           << options.skill << ", " << options.sessionPlays << " level plays a session, " << options.awayHours
-           << " hours away between sessions, seed " << common.seed
-           << ". Policy: before each tap the player buys one upgrade it can afford: strength first, else the "
-              "cheapest other, never a level that changes nothing.";
-  const EconomyTargets targets;
+  // Rows in player order, whichever worker played them: the file depends only on the seed.
+  RunOutput output(catalogues, RunShape{plan.players, plan.levels, plan.skill}, targets);
   std::string why;
-  if (!writeReport(options.out, catalogues, rows, plan, settings.str(), chartJs, targets, why))
-    return refuse(why);
-
-  std::printf("%lld level plays in %.1f s (%.0f a second) on %d processes; %d unfinished, %d logged errors.\n",
-              static_cast<long long>(rows.size()), seconds, seconds > 0 ? static_cast<double>(rows.size()) / seconds : 0.0,
-              std::min(jobs, tasks), unfinished, errors);
-  for (const CatalogueRun& c : catalogues) {
-    const EconomySummary s = summarise(c, rows, targets);
-    std::printf("%s: over the first %d level plays the median player affords an upgrade every %.2f level plays; "
-                "longest stall %.0f (median player), %.0f (90th percentile).\n",
-                c.name.c_str(), std::min(targets.window, options.levels), s.medianPlaysPerUpgrade,
-                s.medianLongestStall, s.p90LongestStall);
+  if (!output.open(partial / "levels.csv", why)) return refuse(why);
+  std::string line;
+  for (int t = 0; t < tasks; ++t) {
+    std::ifstream in(blockFile(partial, t), std::ios::binary);
+    int n = 0;
+    while (std::getline(in, line)) {
+      ++n;
+      PlayRow row;
+      if (!parseCsvLine(line, row, why) || !output.add(line, std::move(row), why))
+        return refuse("block " + blockFile(partial, t).string() + " line " + std::to_string(n) + " " + why);
+    }
+    if (n == 0 && playersIn(t) > 0)
+      failures.push_back("a block of players on " + catalogues[static_cast<size_t>(t / blocks)].name + " left no rows");
   }
-  std::printf("Wrote %s and %s.\n", csvFile.string().c_str(), (fs::path(options.out) / "report.html").string().c_str());
+  if (!output.finish(why)) return refuse(why);
+  fs::remove_all(partial / "blocks", ec);
+  std::string settings = settingsText(manifest.identity);
+  if (shardCount > 1)
+    settings += " This is part " + std::to_string(shardIndex) + " of " + std::to_string(shardCount) + " of the run (" +
+                std::to_string(shardSize) + " players).";
+  if (!writeReport((partial / "report.html").string(), output.figures(), settings, chartJs, targets, why))
+    return refuse(why);
+  manifest.complete = true;
+  manifest.rows = output.rows();
+  manifest.unfinished = output.unfinished();
+  manifest.errors = output.errors();
+  {
+    std::ofstream m(partial / "run.json", std::ios::binary | std::ios::trunc);
+    m << manifest.toJson().dump(1) << '\n';
+    if (!m) return refuse("cannot write '" + (partial / "run.json").string() + "'");
+  }
+  if (!publish(partial, out, why)) return refuse(why);
+
+  const int processes = std::max(1, std::min(jobs, tasks));
+  std::printf("%lld level plays in %.1f s (%.0f a second) on %d process%s; %lld unfinished, %lld logged errors.\n",
+              static_cast<long long>(output.rows()), seconds,
+              seconds > 0 ? static_cast<double>(output.rows()) / seconds : 0.0, processes, processes == 1 ? "" : "es",
+              static_cast<long long>(output.unfinished()), static_cast<long long>(output.errors()));
+  printSummary(output.figures(), targets);
+  std::printf("Wrote %s and %s.\n", (out / "levels.csv").string().c_str(), (out / "report.html").string().c_str());
   for (const std::string& f : failures) std::fprintf(stderr, "skytoss economy: %s\n", f.c_str());
-  return failures.empty() && unfinished == 0 ? 0 : 1;
+  return failures.empty() && output.unfinished() == 0 ? 0 : 1;
 }
 
 }  // namespace skytoss

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/EconomyTargets.h"
+
 namespace skytoss {
 
 /// A closed range of a command-line option ("0.2..1", or one number for both ends).
@@ -30,7 +32,7 @@ struct CatalogueRun {
 
 /// One simulated player: the same on every catalogue, so their runs compare.
 struct PlayerPlan {
-  int index = 0;
+  int index = 0;  ///< 1-based, in the whole run
   uint64_t seed = 0;
   double skill = 0;
   /// Hours away before each session; the first is 0 (a fresh install).
@@ -39,14 +41,17 @@ struct PlayerPlan {
 
 /// How many, how long, and how players come back.
 struct SimulationPlan {
+  int players = 0;        ///< in the whole run
   int levels = 50;        ///< level plays per player
   int sessionPlays = 5;   ///< level plays in one sitting before the player leaves
   float frameTime = 1.0f / 60.0f;
-  std::vector<PlayerPlan> players;
+  Range skill, awayHours;
+  uint64_t seed = 0;
 };
 
-/// The players of a run, spread over the skill range, each with its seed and times away.
-SimulationPlan planPlayers(int players, int levels, int sessionPlays, Range skill, Range awayHours, uint64_t seed);
+/// Player `index` (1-based) of a run: its seed, skill and times away follow from the index and the
+/// run alone, so any part of the players played anywhere gives the same rows.
+PlayerPlan planPlayer(const SimulationPlan& plan, int index);
 
 /// One row of levels.csv, as written and read back.
 struct PlayRow {
@@ -70,6 +75,8 @@ const char* csvHeader();
 std::string csvLine(const PlayRow& r);
 /// Reads levels.csv text; throws std::runtime_error naming the line on a malformed row.
 std::vector<PlayRow> readCsv(const std::string& text);
+/// Reads one line of levels.csv into `row`; false and the reason in `why` when it is malformed.
+bool parseCsvLine(const std::string& line, PlayRow& row, std::string& why);
 
 /// Plays one player's level plays on one catalogue, appending rows; `onPlay` after each level play.
 /// `dataDir` is the player's save folder (emptied first).
@@ -77,24 +84,16 @@ std::vector<PlayRow> simulatePlayer(const CatalogueRun& catalogue, const PlayerP
                                     const SimulationPlan& plan, const std::string& dataDir,
                                     const std::function<void()>& onPlay);
 
-/// Runs `tasks` tasks over `jobs` worker processes (each task in a fresh state of the same program);
-/// `work(task, playDone)` calls playDone() after each level play. Shows a progress bar of `totalPlays`
-/// on a terminal. Returns the failures, one message each.
-std::vector<std::string> runInWorkers(int tasks, int jobs, int64_t totalPlays,
-                                      const std::function<bool(int task, const std::function<void()>& playDone)>& work);
+/// Runs `tasks` (task ids) over `jobs` worker processes (each task in a fresh state of the same
+/// program); `work(task, playDone)` calls playDone() after each level play. Shows a progress bar of
+/// `totalPlays` on a terminal. Returns the failures, one message each. `stop`, when it turns true (a
+/// signal), ends the workers early.
+std::vector<std::string> runInWorkers(const std::vector<int>& tasks, int jobs, int64_t totalPlays,
+                                      const std::function<bool(int task, const std::function<void()>& playDone)>& work,
+                                      const volatile int* stop = nullptr);
 
-/// The targets a tuned catalogue meets for its median player over the first `window` level plays.
-struct EconomyTargets {
-  int window = 50;
-  double playsPerUpgradeMax = 3;
-  int longestStallMax = 5;
-};
-
-/// Writes report.html into `outDir`: the plots (with the charting library inlined from `chartJsFile`)
-/// and tables of every catalogue side by side. Returns false and a reason when it cannot.
-bool writeReport(const std::string& outDir, const std::vector<CatalogueRun>& catalogues,
-                 const std::vector<PlayRow>& rows, const SimulationPlan& plan, const std::string& settings,
-                 const std::string& chartJsFile, const EconomyTargets& targets, std::string& why);
+/// The CPUs this process may run on (its affinity), at least 1.
+int usableCpus();
 
 /// The tuning figures of one catalogue, for the summary line and the note.
 struct EconomySummary {
@@ -103,6 +102,5 @@ struct EconomySummary {
   double p90LongestStall = 0;
   double shareStalledOverMax = 0;    ///< players whose longest stall passes the target
 };
-EconomySummary summarise(const CatalogueRun& catalogue, const std::vector<PlayRow>& rows, const EconomyTargets& t);
 
 }  // namespace skytoss

@@ -1,5 +1,8 @@
 // The economy simulation: players planned, one player played on the real game, worker processes.
 #include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 
 #include "app/Bot.h"
 #include "app/Economy.h"
+#include "app/EconomyStats.h"
 #include "game/Game.h"
 #include "platform/core/Log.h"
 #include "platform/math/NumberText.h"
@@ -103,25 +107,18 @@ bool CatalogueRun::gainsAt(size_t category, int level) const {
   return ladder[static_cast<size_t>(std::clamp(level + 1, 0, last))] != ladder[static_cast<size_t>(std::clamp(level, 0, last))];
 }
 
-SimulationPlan planPlayers(int players, int levels, int sessionPlays, Range skill, Range awayHours, uint64_t seed) {
-  SimulationPlan plan;
-  plan.levels = levels;
-  plan.sessionPlays = std::max(1, sessionPlays);
-  const int sessions = (levels + plan.sessionPlays - 1) / plan.sessionPlays;
-  for (int i = 0; i < players; ++i) {
-    PlayerPlan p;
-    p.index = i + 1;
-    p.seed = mix(seed, static_cast<uint64_t>(i + 1));
-    // Evenly over the range, from its low end to its high end.
-    p.skill = players == 1 ? (skill.lo + skill.hi) / 2 : skill.lo + (skill.hi - skill.lo) * i / (players - 1);
-    uint64_t s = mix(p.seed, 0xA3A7);
-    for (int k = 0; k < sessions; ++k) {
-      const double h = awayHours.lo + (awayHours.hi - awayHours.lo) * unit(s);
-      p.awayHours.push_back(k == 0 ? 0.0 : std::round(h * 60.0) / 60.0);  // whole minutes
-    }
-    plan.players.push_back(std::move(p));
+PlayerPlan planPlayer(const SimulationPlan& plan, int index) {
+  const int sessions = (plan.levels + std::max(1, plan.sessionPlays) - 1) / std::max(1, plan.sessionPlays);
+  PlayerPlan p;
+  p.index = index;
+  p.seed = mix(plan.seed, static_cast<uint64_t>(index));
+  p.skill = skillOf(index, plan.players, plan.skill);
+  uint64_t s = mix(p.seed, 0xA3A7);
+  for (int k = 0; k < sessions; ++k) {
+    const double h = plan.awayHours.lo + (plan.awayHours.hi - plan.awayHours.lo) * unit(s);
+    p.awayHours.push_back(k == 0 ? 0.0 : std::round(h * 60.0) / 60.0);  // whole minutes
   }
-  return plan;
+  return p;
 }
 
 const char* csvHeader() {
@@ -141,46 +138,55 @@ std::string csvLine(const PlayRow& r) {
   return s.str();
 }
 
+bool parseCsvLine(const std::string& line, PlayRow& r, std::string& why) {
+  const std::vector<std::string> f = splitCsv(line);
+  if (f.size() != 21) {
+    why = "has " + std::to_string(f.size()) + " fields, not 21";
+    return false;
+  }
+  try {
+    r = PlayRow();
+    size_t i = 0;
+    r.catalogue = f[i++];
+    r.player = std::stoi(f[i++]);
+    r.skill = std::stod(f[i++]);
+    r.session = std::stoi(f[i++]);
+    r.play = std::stoi(f[i++]);
+    r.level = std::stoi(f[i++]);
+    r.scene = std::stoi(f[i++]);
+    r.awayHours = std::stod(f[i++]);
+    r.power = std::stod(f[i++]);
+    r.maxHeight = std::stod(f[i++]);
+    r.reachedHeight = std::stod(f[i++]);
+    r.outcome = f[i++];
+    r.coinsBefore = std::stoi(f[i++]);
+    r.paid = std::stoi(f[i++]);
+    r.offline = std::stoi(f[i++]);
+    r.spent = std::stoi(f[i++]);
+    r.coinsAfter = std::stoi(f[i++]);
+    r.upgrades = f[i++];
+    std::istringstream lv(f[i++]);
+    for (std::string part; std::getline(lv, part, ';');) r.levelsAfter.push_back(std::stoi(part));
+    r.seconds = std::stod(f[i++]);
+    r.errors = std::stoi(f[i++]);
+  } catch (const std::logic_error&) {
+    why = "has a field that is not a number";
+    return false;
+  }
+  return true;
+}
+
 std::vector<PlayRow> readCsv(const std::string& text) {
   std::vector<PlayRow> rows;
   std::istringstream in(text);
-  std::string line;
+  std::string line, why;
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
     if (n == 1 || line.empty()) continue;
-    const std::vector<std::string> f = splitCsv(line);
-    if (f.size() != 21) throw std::runtime_error("levels.csv line " + std::to_string(n) + " has " +
-                                                 std::to_string(f.size()) + " fields, not 21");
-    try {
-      PlayRow r;
-      size_t i = 0;
-      r.catalogue = f[i++];
-      r.player = std::stoi(f[i++]);
-      r.skill = std::stod(f[i++]);
-      r.session = std::stoi(f[i++]);
-      r.play = std::stoi(f[i++]);
-      r.level = std::stoi(f[i++]);
-      r.scene = std::stoi(f[i++]);
-      r.awayHours = std::stod(f[i++]);
-      r.power = std::stod(f[i++]);
-      r.maxHeight = std::stod(f[i++]);
-      r.reachedHeight = std::stod(f[i++]);
-      r.outcome = f[i++];
-      r.coinsBefore = std::stoi(f[i++]);
-      r.paid = std::stoi(f[i++]);
-      r.offline = std::stoi(f[i++]);
-      r.spent = std::stoi(f[i++]);
-      r.coinsAfter = std::stoi(f[i++]);
-      r.upgrades = f[i++];
-      std::istringstream lv(f[i++]);
-      for (std::string part; std::getline(lv, part, ';');) r.levelsAfter.push_back(std::stoi(part));
-      r.seconds = std::stod(f[i++]);
-      r.errors = std::stoi(f[i++]);
-      rows.push_back(std::move(r));
-    } catch (const std::logic_error&) {
-      throw std::runtime_error("levels.csv line " + std::to_string(n) + " has a field that is not a number");
-    }
+    PlayRow r;
+    if (!parseCsvLine(line, r, why)) throw std::runtime_error("levels.csv line " + std::to_string(n) + " " + why);
+    rows.push_back(std::move(r));
   }
   return rows;
 }
@@ -268,10 +274,19 @@ std::vector<PlayRow> simulatePlayer(const CatalogueRun& catalogue, const PlayerP
   return rows;
 }
 
-std::vector<std::string> runInWorkers(int tasks, int jobs, int64_t totalPlays,
-                                      const std::function<bool(int, const std::function<void()>&)>& work) {
+int usableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return 1;
+}
+
+std::vector<std::string> runInWorkers(const std::vector<int>& tasks, int jobs, int64_t totalPlays,
+                                      const std::function<bool(int, const std::function<void()>&)>& work,
+                                      const volatile int* stop) {
   std::vector<std::string> failures;
-  jobs = std::max(1, std::min(jobs, tasks));
+  if (tasks.empty()) return failures;
+  jobs = std::max(1, std::min(jobs, static_cast<int>(tasks.size())));
   struct Worker {
     pid_t pid = -1;
     int fd = -1;
@@ -279,6 +294,7 @@ std::vector<std::string> runInWorkers(int tasks, int jobs, int64_t totalPlays,
   std::vector<Worker> workers;
   std::fflush(stdout);
   std::fflush(stderr);
+  const pid_t parent = getpid();
   for (int w = 0; w < jobs; ++w) {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -293,7 +309,13 @@ std::vector<std::string> runInWorkers(int tasks, int jobs, int64_t totalPlays,
       break;
     }
     if (pid == 0) {
-      // A worker: its own process, so every game singleton and service is its own.
+      // A worker: its own process, so every game singleton and service is its own. It ends with the
+      // run: a worker left playing after its parent is gone would write into a run nobody finishes.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      signal(SIGHUP, SIG_DFL);
       close(fds[0]);
       for (const Worker& other : workers) close(other.fd);
       bool ok = true;
@@ -302,11 +324,11 @@ std::vector<std::string> runInWorkers(int tasks, int jobs, int64_t totalPlays,
         while (write(fd, &c, 1) < 0 && errno == EINTR) {
         }
       };
-      for (int t = w; t < tasks; t += jobs) {
+      for (size_t t = static_cast<size_t>(w); t < tasks.size(); t += static_cast<size_t>(jobs)) {
         try {
-          ok = work(t, done) && ok;
+          ok = work(tasks[t], done) && ok;
         } catch (const std::exception& e) {
-          std::fprintf(stderr, "skytoss: economy task %d: %s\n", t, e.what());
+          std::fprintf(stderr, "skytoss: economy task %d: %s\n", tasks[t], e.what());
           ok = false;
         }
       }
@@ -340,7 +362,14 @@ std::vector<std::string> runInWorkers(int tasks, int jobs, int64_t totalPlays,
   std::vector<pollfd> open;
   for (const Worker& w : workers) open.push_back({w.fd, POLLIN, 0});
   auto lastDraw = std::chrono::steady_clock::now();
+  bool stopped = false;
   while (!open.empty()) {
+    // Stopped by a signal: the workers end with the run.
+    if (!stopped && stop && *stop) {
+      stopped = true;
+      for (const Worker& w : workers) kill(w.pid, SIGKILL);
+      failures.push_back("the run was stopped");
+    }
     if (poll(open.data(), open.size(), 200) < 0 && errno != EINTR) break;
     for (size_t i = 0; i < open.size();) {
       if (open[i].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -365,6 +394,7 @@ std::vector<std::string> runInWorkers(int tasks, int jobs, int64_t totalPlays,
     int status = 0;
     while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (stopped) continue;
     if (WIFSIGNALED(status))
       failures.push_back("worker " + std::to_string(w.pid) + " was ended by signal " + std::to_string(WTERMSIG(status)));
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

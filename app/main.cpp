@@ -122,8 +122,11 @@ int main(int argc, char** argv) {
   authorCmd->add_flag("--save", author.save, "Write the scene back");
 
   skytoss::EconomyOptions economy;
-  auto* econCmd = commands.add("economy", "Simulate many players on the real game; write levels.csv and report.html",
-                               [&] { return skytoss::runEconomy(common, economy); });
+  skytoss::EconomyMergeOptions merge;
+  CLI::App* mergeCmd = nullptr;  // `economy merge`: carried out by the economy command
+  auto* econCmd = commands.add("economy", "Simulate many players on the real game; write levels.csv and report.html", [&] {
+    return *mergeCmd ? skytoss::runEconomyMerge(common, merge) : skytoss::runEconomy(common, economy);
+  });
   econCmd->add_option("--players", economy.players, "Number of simulated players")->check(wholeNumber(1));
   econCmd->add_option("--levels", economy.levels, "Level plays per player")->check(wholeNumber(1));
   econCmd->add_option("--skill", economy.skill, "Skill range A..B in 0..1, spread evenly over the players");
@@ -131,8 +134,17 @@ int main(int argc, char** argv) {
   econCmd->add_option("--session-plays", economy.sessionPlays, "Level plays in one session")->check(wholeNumber(1));
   econCmd->add_option("--out", economy.out, "Folder for levels.csv and report.html");
   econCmd->add_option("--catalogue", economy.catalogue, "Another upgrade catalogue to run the same players on, side by side");
-  econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per core)")->check(wholeNumber(0));
+  econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per CPU the program may use)")->check(wholeNumber(0));
   econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
+  econCmd->add_option("--shard", economy.shard, "Run part K of N of the players (K, K+N, ...); merge the parts with 'economy merge'");
+  econCmd->add_flag("--resume", economy.resume, "Continue an interrupted run into the same --out from its finished players");
+  econCmd->add_option("--targets", economy.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
+  econCmd->add_flag("--identity", economy.identity, "Print the build and content hashes a shard of this machine carries, and stop");
+  mergeCmd = econCmd->add_subcommand("merge", "Merge the shards of one run (folders of 'economy --shard K/N') into levels.csv and report.html");
+  mergeCmd->fallthrough();
+  mergeCmd->add_option("shards", merge.shards, "The shards' output folders")->required();
+  mergeCmd->add_option("--out", merge.out, "Folder for the merged levels.csv and report.html");
+  mergeCmd->add_option("--targets", merge.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
 
 #ifdef SKYTOSS_WITH_EDITOR
   skytoss::editor::EditorOptions edit;

@@ -238,6 +238,10 @@ TEST_F(EconomyTest, ABadCatalogueOrOptionIsRefusedWithItsErrorNamed) {
       {"--skill 0..2", "--skill '0..2' leaves 0..1"},
       {"--away-hours soon", "--away-hours 'soon' is not a number"},
       {"--catalogue /no/such/file.json", "is refused: no such file"},
+      {"--shard 5/4", "--shard '5/4': K must be from 1 to 4"},
+      {"--shard 0/4", "--shard '0/4': K must be from 1 to 4"},
+      {"--shard 1/0", "--shard '1/0': N must be at least 1"},
+      {"--shard 2", "--shard '2' is not K/N"},
   };
   for (const auto& [args, expected] : options) {
     const Ran r = economy(args + " --out '" + out().string() + "'", tmp);
