@@ -23,6 +23,7 @@ SceneObject& Runtime::createObject(std::string name, Transform* parent) {
 
 void Runtime::componentAdded(Component& c) {
   c.dispatchIndex_ = static_cast<long>(dispatch_.size());
+  c.addedSerial_ = ++componentsAdded_;
   dispatch_.push_back(&c);
   for (int h = 0; h < 3; ++h) {
     c.hookSlot_[h] = static_cast<long>(hooks_[h].items.size());
@@ -162,6 +163,17 @@ void Runtime::destroyNow(SceneObject& obj) {
   if (objectHoles_ > 64 && objectHoles_ * 2 > objects_.size()) closeObjectHoles();
 }
 
+void Runtime::releaseDestroyed() {
+  if (batchDepth_ > 0) return;
+  std::erase_if(toStart_, [](Component* c) {
+    if (!c->destroyed_) return false;
+    c->awaitingStart_ = false;
+    return true;
+  });
+  deadObjects_.clear();
+  deadComponents_.clear();
+}
+
 void Runtime::closeObjectHoles() {
   std::erase(objects_, nullptr);
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
@@ -234,6 +246,20 @@ std::vector<SceneObject*> Runtime::liveObjects() const {
   out.reserve(objects_.size());
   for (auto& o : objects_)
     if (o && !o->destroyed_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<Component*> Runtime::componentsAddedSince(uint64_t serial) const {
+  // The dispatch list is in creation order: walk back from its end to the first older one.
+  size_t first = dispatch_.size();
+  while (first > 0) {
+    const Component* c = dispatch_[first - 1];
+    if (c && c->addedSerial_ <= serial) break;
+    --first;
+  }
+  std::vector<Component*> out;
+  for (size_t i = first; i < dispatch_.size(); ++i)
+    if (Component* c = dispatch_[i]; c && !c->destroyed_) out.push_back(c);
   return out;
 }
 
