@@ -246,10 +246,17 @@ void Bot::steer() {
     float x, halfWidth;
   };
   std::vector<Threat> threats;
-  for (sky::Component* c : host_.runtime().liveComponents()) {
-    // By type name: a cast per component and frame would cost the bot more than the game's frame.
-    if (std::strcmp(c->typeName(), skytoss::TheRock::TypeName) != 0) continue;
-    auto* rock = static_cast<skytoss::TheRock*>(c);
+  // Only the components added since the last look can be new rocks; the ones destroyed drop out.
+  sky::Runtime& rt = host_.runtime();
+  if (rt.componentsAdded() != rocksSeenAt_) {
+    for (sky::Component* c : rt.componentsAddedSince(rocksSeenAt_))
+      if (std::strcmp(c->typeName(), skytoss::TheRock::TypeName) == 0)
+        rocks_.emplace_back(*static_cast<skytoss::TheRock*>(c));
+    rocksSeenAt_ = rt.componentsAdded();
+  }
+  std::erase_if(rocks_, [](const sky::Ref<skytoss::TheRock>& r) { return !r.tryGet(); });
+  for (const sky::Ref<skytoss::TheRock>& ref : rocks_) {
+    skytoss::TheRock* rock = ref.tryGet();
     if (rock->hasExploded || !rock->object().activeInHierarchy()) continue;
     const Vector3 p = rock->transform().position();
     // A less skilled player notices some rocks late: each rock gets its own sight distance, fixed by

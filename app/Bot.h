@@ -10,6 +10,8 @@
 
 namespace skytoss {
 
+class TheRock;
+
 /// How the bot plays.
 struct BotOptions {
   /// 0..1: how close to the centre the gauge is stopped, and how early rocks are seen.
@@ -106,6 +108,9 @@ class Bot {
   uint64_t rng_;
   bool dragging_ = false;
   sky::Vector2 dragAt_;
+  // The rocks seen so far, and the runtime's component count when the bot last looked for new ones.
+  std::vector<sky::Ref<TheRock>> rocks_;
+  uint64_t rocksSeenAt_ = 0;
   float elapsed_ = 0;
   // Coin changes are sorted by what the bot was doing when the wallet reported them.
   enum class Doing { Other, Buying, Collecting };

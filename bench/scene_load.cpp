@@ -1,9 +1,9 @@
-// Scene loads at three sizes (1,000, 3,000 and 10,000 objects): into an empty game, and over a loaded
-// scene of the same size, which is what a level change does (the old scene's objects, components and
-// colliders destroyed, the new one's created).
+// Scene loads at three sizes (100, 1,000 and 10,000 objects): into an empty game, over a loaded scene
+// of the same size, which is what a level change does (the old scene's objects, components and
+// colliders destroyed, the new one's created), and a loaded scene destroyed alone.
 //
 // Yardstick: the scene's own size. A load should cost in proportion to what it creates and destroys,
-// so the figures to read are the ratios between sizes (10x the objects should stay under 12x the time),
+// so the figures to read are the ratios between sizes (each 10x of objects should stay under 12x the time),
 // and Replace against Load at one size (the destruction's share). Every object carries a component
 // with references and a box collider under an installed physics world, as level scenery does.
 #include <benchmark/benchmark.h>
@@ -109,9 +109,10 @@ void LoadScene(benchmark::State& state) {
   }
   setCounters(state, host);
 }
-BENCHMARK(LoadScene)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadScene)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-/// Over a loaded scene of the same size, as a level change: the old scene goes, the new one comes.
+/// Over a loaded scene of the same size, as a level change: the load asked for in a frame happens at
+/// its end, where the old scene goes and the new one comes; the frame after takes the colliders in.
 void ReplaceScene(benchmark::State& state) {
   Fixture f(static_cast<int>(state.range(0)));
   HeadlessHost host;
@@ -120,12 +121,29 @@ void ReplaceScene(benchmark::State& state) {
   scenes.loadSceneNow(0);
   host.step();
   for (auto _ : state) {
-    scenes.loadSceneNow(0);
-    host.step();  // frees the old scene, and its colliders leave the world
+    scenes.loadScene(0);
+    host.step(2);
   }
   setCounters(state, host);
 }
-BENCHMARK(ReplaceScene)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplaceScene)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+/// A loaded scene's roots destroyed and the frame after, which frees them and takes the colliders out.
+void DestroyScene(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  HeadlessHost host;
+  host.runtime().install<PhysicsWorld>();
+  SceneManager& scenes = host.runtime().install<SceneManager>(f.dir.string());
+  for (auto _ : state) {
+    state.PauseTiming();
+    scenes.loadSceneNow(0);
+    host.step();
+    state.ResumeTiming();
+    clear(host);
+  }
+  setCounters(state, host);
+}
+BENCHMARK(DestroyScene)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 /// The main-thread part of an asynchronous load: the file is already parsed.
 void CreateScene(benchmark::State& state) {
@@ -141,7 +159,7 @@ void CreateScene(benchmark::State& state) {
   }
   setCounters(state, host);
 }
-BENCHMARK(CreateScene)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateScene)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void ParseScene(benchmark::State& state) {
   Fixture f(static_cast<int>(state.range(0)));
@@ -150,6 +168,6 @@ void ParseScene(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.range(0)) * 1e-6,
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(ParseScene)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseScene)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Scene and template files: parse (any thread), create the objects (main thread), write back.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class SceneDocument {
   const std::string& error() const;
   /// The "name" the file gives, or empty.
   std::string name() const;
+  /// A hash of the text read: two documents with the same file and digest build the same objects.
+  uint64_t digest() const;
 
   struct Data;
   const Data& data() const { return *data_; }

@@ -1,5 +1,6 @@
 // Component: the unit of behaviour on a scene object, with the lifecycle hooks the host calls.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,7 @@ class Component : public Tracked {
   bool awaitingStart_ = false;
   bool repeating_ = false;  // has had a repeating call  // in the runtime's list of components to give onFirstFrame
   long dispatchIndex_ = -1;
+  uint64_t addedSerial_ = 0;  // the runtime's count of components added, when this one was
   long hookSlot_[3] = {-1, -1, -1};  // places in the runtime's per-hook lists
 };
 

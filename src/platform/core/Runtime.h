@@ -56,6 +56,11 @@ class Runtime {
   size_t objectCount() const;
   /// Every component alive now (no transforms), in creation order.
   std::vector<Component*> liveComponents() const;
+  /// Components added so far; the next one's serial is one more.
+  uint64_t componentsAdded() const { return componentsAdded_; }
+  /// The live components added after `componentsAdded()` answered `serial`, in creation order: a
+  /// caller that follows a kind of component looks at what is new, not at every component each frame.
+  std::vector<Component*> componentsAddedSince(uint64_t serial) const;
   /// The first live component of type T (in creation order) whose object is active, or nullptr.
   template <class T>
   T* firstActive() const {
@@ -66,6 +71,11 @@ class Runtime {
   /// New objects go to this scene id.
   void setCreationScene(int id) { creationScene_ = id; }
   int creationScene() const { return creationScene_; }
+
+  /// Frees the storage of what has been destroyed now instead of at the end of the frame, so what is
+  /// created next reuses it. Only for a caller with no hook, sequence or callback of a component on
+  /// the stack (a frame system between phases); nothing inside a batch.
+  void releaseDestroyed();
 
   /// Objects created between begin and end get all their created hooks before any enabled hook.
   void beginBatch();
@@ -223,6 +233,7 @@ class Runtime {
   std::vector<Component*> pendingCreated_;
   int batchDepth_ = 0;
   uint64_t nextSerial_ = 0;
+  uint64_t componentsAdded_ = 0;
   TransformWatcher* transformWatcher_ = nullptr;
   int creationScene_ = 0;
   bool authoring_ = false;

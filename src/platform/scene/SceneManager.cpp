@@ -122,23 +122,38 @@ std::shared_ptr<const SceneLoadProgress> SceneManager::loadSceneAsync(int index)
   return progress;
 }
 
-void SceneManager::replaceWith(const SceneDocument& doc, int index) {
+void SceneManager::replaceWith(const SceneDocument& doc, int index, bool betweenPhases) {
   Runtime& rt = *runtime_;
   std::vector<SceneObject*> old;
   for (SceneObject* o : rt.rootObjects())
     if (o->sceneId() != -1) old.push_back(o);
   CreateOptions options;
   options.sceneId = index >= 0 ? index : 0;
+  auto destroyOld = [&] {
+    for (SceneObject* o : old)
+      if (o->alive() && !o->destroyed() && o->sceneId() != -1) rt.destroyNow(*o);
+  };
+  // A document that has built without an error before builds the same again, so the old scene can go
+  // first and the new one reuse its memory: never two scenes alive at once. Any other document is
+  // built before the old scene goes, so that a failed load leaves the old scene in place.
+  const auto known = builtCleanly_.find(doc.file());
+  const bool goesFirst =
+      betweenPhases && doc.error().empty() && known != builtCleanly_.end() && known->second == doc.digest();
+  if (goesFirst) {
+    destroyOld();
+    rt.releaseDestroyed();
+  }
   // The outer batch holds the new scene's hooks until the old scene is gone.
   rt.beginBatch();
   try {
     createObjects(rt, doc, content_, options);
   } catch (...) {
+    builtCleanly_.erase(doc.file());
     rt.endBatch();
     throw;
   }
-  for (SceneObject* o : old)
-    if (o->alive() && !o->destroyed() && o->sceneId() != -1) rt.destroyNow(*o);
+  builtCleanly_[doc.file()] = doc.digest();
+  if (!goesFirst) destroyOld();
   rt.setCreationScene(options.sceneId);
   active_ = index;
   rt.endBatch();
@@ -165,7 +180,8 @@ void SceneManager::endOfFrame() {
     int index = pending_;
     pending_ = -1;
     try {
-      loadSceneNow(index);
+      checkIndex(index);
+      replaceWith(SceneDocument::read(content_.contentDir(), scenePath(index)), index, true);
     } catch (const std::exception& e) {
       Log::error("Scene " + std::to_string(index) + " did not load, the previous scene stays: " + e.what());
     }
@@ -189,7 +205,7 @@ void SceneManager::endOfFrame() {
     std::unique_ptr<Async> a = std::move(async_);
     a->progress->parsed_ = true;
     try {
-      replaceWith(a->document.get(), a->index);
+      replaceWith(a->document.get(), a->index, true);
     } catch (const std::exception& e) {
       a->progress->error_ = e.what();
       Log::error("Scene " + std::to_string(a->index) + " did not load, the previous scene stays: " + e.what());

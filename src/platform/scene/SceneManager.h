@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/content/ContentLibrary.h"
@@ -85,7 +86,8 @@ class SceneManager : public FrameSystem, public Service<SceneManager> {
   struct Async;
   void readSceneList();
   void checkIndex(int index) const;
-  void replaceWith(const SceneDocument& doc, int index);
+  // `betweenPhases`: called by the frame's end, where no component code is on the stack.
+  void replaceWith(const SceneDocument& doc, int index, bool betweenPhases = false);
 
   Runtime* runtime_;
   ContentLibrary content_;
@@ -98,6 +100,8 @@ class SceneManager : public FrameSystem, public Service<SceneManager> {
   uint64_t asyncCompleted_ = 0;
   bool holdAsync_ = false;
   bool releaseAsync_ = false;
+  // The digest of each file's text the last time its objects were made without an error.
+  std::unordered_map<std::string, uint64_t> builtCleanly_;
 };
 
 /// The current runtime's scene manager.

@@ -15,20 +15,13 @@ void Clock::advance(float realSeconds) {
 
 namespace {
 Clock fallbackClock;
-Clock* current = &fallbackClock;
 }  // namespace
 
+Clock* detail::currentClock = &fallbackClock;
+
 namespace Time {
-Clock& clock() { return *current; }
-void setClock(Clock* c) { current = c ? c : &fallbackClock; }
-float delta() { return current->inFixedStep ? current->fixedStep : current->delta; }
-float unscaledDelta() { return current->unscaledDelta; }
-float time() { return static_cast<float>(current->inFixedStep ? current->fixedTime : current->time); }
-float unscaledTime() { return static_cast<float>(current->unscaledTime); }
-float fixedStep() { return current->fixedStep; }
-float scale() { return current->scale; }
-void setScale(float s) { current->scale = std::max(0.0f, s); }
-int64_t frameCount() { return current->frameCount; }
+void setClock(Clock* c) { detail::currentClock = c ? c : &fallbackClock; }
+void setScale(float s) { detail::currentClock->scale = std::max(0.0f, s); }
 }  // namespace Time
 
 }  // namespace sky

@@ -22,21 +22,33 @@ struct Clock {
   void advance(float realSeconds);
 };
 
+namespace detail {
+/// The clock Time reads; never null (a clock of its own until a host sets one). Inline readers, as
+/// game code asks for the frame time in every per-frame hook.
+extern Clock* currentClock;
+}  // namespace detail
+
 /// Read access to the current host's clock, for game code.
 namespace Time {
 /// The clock in use; the host sets it.
-Clock& clock();
+inline Clock& clock() { return *detail::currentClock; }
 void setClock(Clock* c);
 /// Scaled frame time (the fixed step inside physics-step routines).
-float delta();
-float unscaledDelta();
+inline float delta() {
+  const Clock& c = *detail::currentClock;
+  return c.inFixedStep ? c.fixedStep : c.delta;
+}
+inline float unscaledDelta() { return detail::currentClock->unscaledDelta; }
 /// Scaled seconds since start.
-float time();
-float unscaledTime();
-float fixedStep();
-float scale();
+inline float time() {
+  const Clock& c = *detail::currentClock;
+  return static_cast<float>(c.inFixedStep ? c.fixedTime : c.time);
+}
+inline float unscaledTime() { return static_cast<float>(detail::currentClock->unscaledTime); }
+inline float fixedStep() { return detail::currentClock->fixedStep; }
+inline float scale() { return detail::currentClock->scale; }
 void setScale(float s);
-int64_t frameCount();
+inline int64_t frameCount() { return detail::currentClock->frameCount; }
 }  // namespace Time
 
 }  // namespace sky

@@ -317,3 +317,38 @@ TEST_F(LifecycleTest, DestroyingManyRootsKeepsTheSurvivorsInOrder) {
   SceneObject& late = rt.createObject("late");
   EXPECT_EQ(rt.rootObjects().back(), &late);
 }
+
+// What a follower of new components sees: the live ones added after its mark, in creation order,
+// across destruction and the compaction of the runtime's lists at the end of a frame.
+TEST_F(LifecycleTest, ComponentsAddedSinceAMarkAreTheNewLiveOnesInOrder) {
+  auto labels = [](const std::vector<Component*>& cs) {
+    std::vector<std::string> out;
+    for (Component* c : cs) out.push_back(static_cast<Recorder*>(c)->label);
+    return out;
+  };
+  std::vector<SceneObject*> early;
+  for (int i = 0; i < 200; ++i) {
+    SceneObject& o = rt.createObject("e" + std::to_string(i));
+    o.addComponent<Recorder>("e" + std::to_string(i));
+    early.push_back(&o);
+  }
+  const uint64_t mark = rt.componentsAdded();
+  EXPECT_TRUE(rt.componentsAddedSince(mark).empty());
+  Recorder& a = rt.createObject("a").addComponent<Recorder>("a");
+  SceneObject& b = rt.createObject("b");
+  b.addComponent<Recorder>("b");
+  a.object().addComponent<Recorder>("a2");
+  EXPECT_EQ(labels(rt.componentsAddedSince(mark)), (std::vector<std::string>{"a", "b", "a2"}));
+  EXPECT_EQ(rt.componentsAddedSince(mark - 1).size(), 4u);  // the last early one too
+  rt.destroyNow(b);
+  EXPECT_EQ(labels(rt.componentsAddedSince(mark)), (std::vector<std::string>{"a", "a2"}));
+  // Most early ones go, and the end of the frame closes their places.
+  for (int i = 0; i < 190; ++i) rt.destroyNow(*early[static_cast<size_t>(i)]);
+  host.step();
+  EXPECT_EQ(labels(rt.componentsAddedSince(mark)), (std::vector<std::string>{"a", "a2"}));
+  EXPECT_EQ(rt.componentsAddedSince(0).size(), 12u);
+  const uint64_t later = rt.componentsAdded();
+  rt.destroyNow(a.object());
+  EXPECT_TRUE(rt.componentsAddedSince(later).empty());
+  EXPECT_TRUE(rt.componentsAddedSince(mark).empty());
+}

@@ -161,5 +161,58 @@ TEST(SceneManagerBroken, DeferredAndAsyncLoadsOfABrokenSceneKeepThePreviousAndLo
   fs::remove_all(dir);
 }
 
+// A scene that loaded once goes before its reload is built; an edit on disk that breaks it is built
+// first again, so the loaded scene stays.
+TEST(SceneManagerReload, AReloadReplacesTheSceneAndABrokenEditOfItKeepsTheLoadedOne) {
+  namespace fs = std::filesystem;
+  test::registerTestTypes();
+  const fs::path dir = fs::temp_directory_path() / ("skytoss_reload_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes.json") << R"({"scenes": ["scenes/Level.json"]})";
+  auto write = [&](const std::string& text) { std::ofstream(dir / "scenes/Level.json", std::ios::trunc) << text; };
+  write(R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "HookLog"}]},
+                        {"id": "c", "name": "Child", "parent": "a"}]})");
+  {
+    HeadlessHost host;
+    Runtime& rt = host.runtime();
+    SceneManager& scenes = rt.install<SceneManager>(dir.string());
+    scenes.loadSceneNow(0);
+    host.step();
+    for (int reload = 0; reload < 3; ++reload) {
+      Ref<SceneObject> before(rt.findByName("A"));
+      HookLog::journal().clear();
+      scenes.loadScene(0);
+      host.step();
+      EXPECT_FALSE(before.tryGet()) << "reload " << reload;
+      ASSERT_NE(rt.findByName("A"), nullptr) << "reload " << reload;
+      ASSERT_NE(rt.findByName("Child"), nullptr) << "reload " << reload;
+      EXPECT_EQ(rt.objectCount(), 2u) << "reload " << reload;
+      EXPECT_EQ(HookLog::journal(), (std::vector<std::string>{"created A"})) << "reload " << reload;
+      host.step();
+      EXPECT_EQ(HookLog::journal(), (std::vector<std::string>{"created A", "first A"})) << "reload " << reload;
+    }
+    Ref<SceneObject> loaded(rt.findByName("A"));
+    write(R"({"objects": [{"id": "a", "name": "A"}, {"id": "b", "name": "B", "parent": "nobody"}]})");
+    Log::clear();
+    scenes.loadScene(0);
+    host.step();
+    EXPECT_TRUE(loaded.tryGet());
+    EXPECT_EQ(rt.findByName("B"), nullptr);
+    EXPECT_TRUE(Log::contains("did not load, the previous scene stays"));
+    auto progress = scenes.loadSceneAsync(0);
+    ASSERT_GE(stepUntilDone(host, *progress), 1);
+    EXPECT_TRUE(progress->failed());
+    EXPECT_TRUE(loaded.tryGet());
+    // Mended, it loads again in place of the old scene.
+    write(R"({"objects": [{"id": "b", "name": "B"}]})");
+    scenes.loadScene(0);
+    host.step();
+    EXPECT_FALSE(loaded.tryGet());
+    EXPECT_NE(rt.findByName("B"), nullptr);
+    EXPECT_EQ(rt.objectCount(), 1u);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace sky
