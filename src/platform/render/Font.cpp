@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/Errors.h"
+#include "platform/render/FontFile.h"
 #include "platform/render/FontInternal.h"
 
 namespace sky::render {
@@ -16,9 +17,7 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 const FontAtlas& FontAtlas::standard() {
   static std::unique_ptr<FontAtlas> atlas;
   if (atlas) return *atlas;
-  std::ifstream in(kFontPath, std::ios::binary);
-  if (!in) throw ContentError(std::string("Font file '") + kFontPath + "' cannot be opened (fonts-dejavu-core).");
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> ttf = readFontFile(kFontPath);  // checked before the rasteriser reads it
 
   auto a = std::make_unique<FontAtlas>();
   a->width = 1024;
@@ -40,7 +39,7 @@ const FontAtlas& FontAtlas::standard() {
   stbtt_PackEnd(&pc);
 
   stbtt_fontinfo info;
-  stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0));
+  stbtt_InitFont(&info, ttf.data(), 0);
   int asc, desc, gap;
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   float scale = stbtt_ScaleForPixelHeight(&info, a->pixelHeight);

@@ -10,7 +10,9 @@
 #include <mutex>
 #include <set>
 
+#include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/render/FontFile.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -97,15 +99,20 @@ const FontAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
   if (fileIt == impl_->files.end()) {
     std::string path = findFontFile(font);
     std::vector<unsigned char> bytes;
+    std::string fault;
     if (!path.empty()) {
-      std::ifstream in(path, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      // A file found by name in folders anyone can write to: checked before the rasteriser reads it.
+      try {
+        bytes = readFontFile(path);
+      } catch (const ContentError& e) {
+        fault = e.what();
+      }
     }
     stbtt_fontinfo probe;
-    if (bytes.empty() || stbtt_GetNumberOfFonts(bytes.data()) < 1 ||
-        !stbtt_InitFont(&probe, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
-      Log::error("Font '" + font + "' was not found in the system's font folders or cannot be read" +
-                 (path.empty() ? std::string(".") : " (" + path + ")."));
+    if (bytes.empty() || !stbtt_InitFont(&probe, bytes.data(), 0)) {
+      Log::error(!fault.empty() ? fault
+                                : "Font '" + font + "' was not found in the system's font folders or cannot be read" +
+                                      (path.empty() ? std::string(".") : " (" + path + ")."));
       impl_->missing.insert(font);
       return nullptr;
     }
@@ -114,7 +121,7 @@ const FontAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
   const std::vector<unsigned char>& data = fileIt->second;
 
   stbtt_fontinfo info;
-  stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0));
+  stbtt_InitFont(&info, data.data(), 0);
   auto a = std::unique_ptr<FontAtlas>(new FontAtlas());
   a->rasterSize_ = pixelSize;
   const int count = static_cast<int>(LastCode - FirstCode + 1);
