@@ -26,6 +26,7 @@
 #include "platform/render/FontFile.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Texture.h"
+#include "platform/replay/ReplayFile.h"
 #include "progression/LocalTimeStamp.h"
 #include "progression/UpgradeConfigScriptableObject.h"
 #include "progression/UpgradeData.h"
@@ -254,6 +255,21 @@ void font(const uint8_t* data, size_t size) {
   stbtt_PackEnd(&pc);
 }
 
+/// The replay reader, both ways: strict, and as the replay command reads a recording that may end
+/// early. What it reads is written again and must read back to the same bytes.
+void replay(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  expectingContentErrors([&] { sky::Replay::decode(bytes, "fuzz.skyreplay"); });
+  expectingContentErrors([&] {
+    const sky::Replay r = sky::Replay::decode(bytes, "fuzz.skyreplay", true);
+    const std::string again = r.encode();
+    if (sky::Replay::decode(again, "again").encode() != again) {
+      std::fprintf(stderr, "a replay read back differs from what was written\n");
+      std::abort();
+    }
+  });
+}
+
 }  // namespace
 
 const std::vector<Target>& targets() {
@@ -261,7 +277,7 @@ const std::vector<Target>& targets() {
       {"scene", scene},         {"template", templateFile}, {"asset", typedAsset}, {"json", jsonReader},
       {"json_array", jsonArrays}, {"timestamp", timestamp}, {"mesh", mesh},        {"clip", clip},
       {"controller", controller}, {"wav", wav},             {"image", image},
-      {"font", font},
+      {"font", font},           {"replay", replay},
   };
   return all;
 }
