@@ -70,13 +70,15 @@ fs::path newReplayName(const fs::path& dir) {
   }
 }
 
-void pruneReplays(const fs::path& dir) {
+/// Leaves the newest `keep` replays of earlier sessions.
+void pruneReplays(const fs::path& dir, size_t keep) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     if (it->path().extension() == ".skyreplay") files.push_back(it->path());
+    else if (it->path().extension() == ".part") fs::remove(it->path(), ec);  // a session killed before its first frame
   std::sort(files.begin(), files.end());  // the names sort by time
-  for (size_t i = 0; i + keptReplays < files.size(); ++i) fs::remove(files[i], ec);
+  for (size_t i = 0; i + keep < files.size(); ++i) fs::remove(files[i], ec);
 }
 
 /// The file that names the running session's replay; left behind, it says the session never closed.
@@ -92,15 +94,15 @@ void reportUnclosedSession(const std::string& dataDir) {
     std::ifstream in(marker);
     std::getline(in, replayPath);
   }
-  std::string how = "did not close (it was stopped or it crashed)";
-  std::string frames;
+  std::string text;
   try {
     const sky::Replay last = sky::Replay::read(replayPath, true);
-    if (last.ending == sky::Replay::Ending::Crashed) how = "ended in a crash";
-    frames = " (" + std::to_string(last.frames.size()) + " frames)";
+    text = std::string("The last session ") +
+           (last.ending == sky::Replay::Ending::Crashed ? "ended in a crash" : "did not close (it was stopped or it crashed)") +
+           "; its replay is " + terminalText(replayPath) + " (" + std::to_string(last.frames.size()) + " frames).";
   } catch (const sky::Error&) {
+    text = "The last session did not close, before its first frame; it left no replay.";
   }
-  const std::string text = "The last session " + how + "; its replay is " + terminalText(replayPath) + frames + ".";
   std::fprintf(stderr, "skytoss: %s\n", text.c_str());
   sky::Log::warning(text);
   fs::remove(marker, ec);
@@ -111,6 +113,7 @@ void streamReplays(sky::ReplayRecorder& recorder, const std::string& dataDir, co
   std::error_code ec;
   const fs::path dir = fs::path(dataDir) / "replays";
   fs::create_directories(dir, ec);
+  pruneReplays(dir, keptReplays - 1);  // this session's is the last one kept
   const fs::path kept = newReplayName(dir);
   try {
     recorder.streamTo(kept.string());
@@ -118,7 +121,6 @@ void streamReplays(sky::ReplayRecorder& recorder, const std::string& dataDir, co
   } catch (const sky::Error& e) {
     sky::Log::warning(std::string("The session's replay is not kept: ") + e.what());
   }
-  pruneReplays(dir);
   if (!record.empty()) recorder.streamTo(record);
 }
 

@@ -562,7 +562,8 @@ void markCrashesInReplayStreams() {
 }
 
 ReplayStream::ReplayStream(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // The file takes its name once its header is whole: a kill before that leaves no replay, not half a one.
+  fd_ = ::open((path + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) throw ReplayError("Cannot write the replay '" + path + "': " + std::strerror(errno) + ".");
   for (int i = 0; i < streamSlots; ++i) {
     int none = -1;
@@ -577,6 +578,7 @@ ReplayStream::ReplayStream(const std::string& path) : path_(path) {
 ReplayStream::~ReplayStream() {
   if (slot_ >= 0) slots[slot_].fd.store(-1);
   if (fd_ >= 0) ::close(fd_);
+  if (!named_) ::unlink((path_ + ".part").c_str());
 }
 
 void ReplayStream::put(const std::string& bytes) {
@@ -599,7 +601,10 @@ void ReplayStream::put(const std::string& bytes) {
   if (slot_ >= 0) slots[slot_].committed.fetch_add(static_cast<int64_t>(bytes.size()));
 }
 
-void ReplayStream::begin(const Replay& head) { put(encoder_.start(head)); }
+void ReplayStream::begin(const Replay& head) {
+  put(encoder_.start(head));
+  if (fd_ >= 0 && ::rename((path_ + ".part").c_str(), path_.c_str()) == 0) named_ = true;
+}
 
 void ReplayStream::writeHeld(size_t count) {
   if (count == 0) return;

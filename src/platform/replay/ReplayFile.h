@@ -103,7 +103,8 @@ class ReplayStream {
   /// Frames held before a block is written (half a second at 60 frames a second).
   static constexpr size_t framesPerBlock = 30;
 
-  /// Creates `path` (refusing a symbolic link there); ReplayError when it cannot.
+  /// Creates `path`.part (refusing a symbolic link there), renamed to `path` once its header is
+  /// written; ReplayError when it cannot.
   explicit ReplayStream(const std::string& path);
   /// Closes without an end block: the file reads as a recording cut short.
   ~ReplayStream();
@@ -127,6 +128,7 @@ class ReplayStream {
   std::string path_;
   int fd_ = -1;
   int slot_ = -1;
+  bool named_ = false;
   ReplayEncoder encoder_;
   std::vector<ReplayFrame> held_;
 };
