@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/Commands.h"
+#include "platform/store/DataDirLock.h"
 #ifdef SKYTOSS_WITH_EDITOR
 #include "editor/Editor.h"
 #endif
@@ -162,6 +163,9 @@ int main(int argc, char** argv) {
     edit.contentDir = common.contentDir;
     edit.dataDir = common.dataDir;
     edit.seed = common.seed ? common.seed : 1;
+    // The editor opens the player's store too: one copy per folder, as for the game.
+    std::unique_ptr<sky::DataDirLock> lock;
+    if (!skytoss::lockDataDir(common, lock)) return 1;
     return skytoss::editor::runEditor(edit);
   }
 #endif
