@@ -541,7 +541,10 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, OpenReport& report)
   }
   b->close();
   report.diskFull = f == Failure::Full;
+  report.readOnly = f == Failure::ReadOnly;
   report.problem = error;
+  std::error_code ec;
+  report.foundSave = fs::exists(path, ec);
   // A save that cannot be written may still be read: the player keeps their coins for the session.
   report.readable = f != Failure::Damaged && readOnly(path, report.rows);
   return nullptr;
