@@ -173,7 +173,10 @@ class FontChecker {
     if (a == e) return {};
     if (e < a || e > glyf_.length) fail("glyph " + std::to_string(g) + " lies outside table 'glyf'");
     if (e - a < 10) fail("glyph " + std::to_string(g) + " is too short");
-    return {glyf_.offset + a, e - a};
+    // The rasteriser sizes the glyph's place in the atlas from this box: a reversed one is a negative size.
+    const size_t at = glyf_.offset + a;
+    if (s16(at + 2) > s16(at + 6) || s16(at + 4) > s16(at + 8)) fail("glyph " + std::to_string(g) + " has a reversed box");
+    return {at, e - a};
   }
 
   /// Glyph `g` read as the rasteriser reads it, composite parts first; its points' box and how many

@@ -79,6 +79,8 @@ TEST(FontFile, EachFaultIsRefusedWithTheFileAndAReason) {
        "format 2"},
       {"no horizontal metrics counted", [](std::vector<uint8_t>& f) { put16(f, tableAt(f, "hhea") + 34, 0); },
        "metrics for 3 glyphs"},
+      {"a glyph box whose left is right of its right",
+       [](std::vector<uint8_t>& f) { put16(f, tableAt(f, "glyf") + 2, 600); }, "reversed box"},
       {"a line of no height", [](std::vector<uint8_t>& f) { put16(f, tableAt(f, "hhea") + 6, 800); }, "no height"},
   };
   for (const Case& c : cases) {
