@@ -77,6 +77,23 @@ TEST(CommandsTest, AuthoringAndTheEditorTakeTheFolderLockToo) {
   EXPECT_FALSE(fs::exists(data.path / "settings.db"));
 }
 
+TEST(CommandsTest, CheckDecodesTheFontsTheTextsNameAsTheGameFindsThem) {
+  TempDir home;
+  const fs::path fonts = home.path / ".fonts/truetype/dejavu";
+  fs::create_directories(fonts);
+  fs::copy_file(fs::path(SKYTOSS_TEST_DATA) / "fuzz/font/table-directory-past-the-end.ttf", fonts / "DejaVuSans-Bold.ttf");
+  const std::string command = "HOME='" + home.str() + "' " + SKYTOSS_BINARY + " check --content '" +
+                              SKYTOSS_SOURCE_CONTENT + "' 2>&1";
+  std::string said;
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_TRUE(p);
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) said += buf;
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+  EXPECT_NE(said.find("DejaVuSans-Bold.ttf' cannot be read: its table directory"), std::string::npos) << said;
+}
+
 /// A content folder whose scene list is `sceneList`.
 struct BadContent {
   TempDir dir;
