@@ -1,5 +1,10 @@
 // `skytoss play`: the game in a window.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <chrono>
 #include <ctime>
@@ -117,7 +122,14 @@ void streamReplays(sky::ReplayRecorder& recorder, const std::string& dataDir, co
   const fs::path kept = newReplayName(dir);
   try {
     recorder.streamTo(kept.string());
-    std::ofstream(sessionMarker(dataDir), std::ios::trunc) << kept.string() << "\n";
+    // Written without following a link planted in the folder.
+    const std::string line = kept.string() + "\n";
+    const int fd = ::open(sessionMarker(dataDir).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        sky::Log::warning("The session marker was not written: " + std::string(std::strerror(errno)));
+      ::close(fd);
+    }
   } catch (const sky::Error& e) {
     sky::Log::warning(std::string("The session's replay is not kept: ") + e.what());
   }
