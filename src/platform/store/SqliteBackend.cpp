@@ -241,11 +241,19 @@ class SqliteBackend final : public Backend {
       // The file with its log replayed fails its check: the file alone may still be sound.
       close();
       const std::string withLog = error;
-      if (!setLogAside("unreplayable", "its write-ahead log leaves it damaged", error)) return Failure::Other;
+      std::string aside;
+      if (!setLogAside("unreplayable", "its write-ahead log leaves it damaged", error, &aside)) return Failure::Other;
       opened = openFile(path_, SQLITE_OPEN_READWRITE, error);
-      if (opened == Failure::None)
+      if (opened == Failure::None) {
         Log::error("SettingsStore '" + path_ + "': with its write-ahead log replayed the save failed its check (" +
                    withLog + "); the log was moved aside and the save is read as it was before that log");
+      } else {
+        // Damaged without it too: the log goes back, to be kept aside with its file.
+        close();
+        std::error_code ec;
+        fs::rename(aside, path_ + "-wal", ec);
+        if (opened == Failure::Damaged) error = withLog;
+      }
     }
     if (opened != Failure::None) return opened;
     id_ = applicationId();
@@ -349,8 +357,9 @@ class SqliteBackend final : public Backend {
   }
 
   /// Moves the log (and its index) to a name SQLite never replays: `<file>-wal.<kind>-<time>`.
-  bool setLogAside(const char* kind, const std::string& what, std::string& error) {
+  bool setLogAside(const char* kind, const std::string& what, std::string& error, std::string* movedTo = nullptr) {
     const std::string target = freeName(path_ + "-wal." + kind + "-" + timestampForName());
+    if (movedTo) *movedTo = target;
     std::string why;
     if (!moveSet(path_ + "-wal", target, why)) {
       error = what + " and could not be moved aside: " + why;
