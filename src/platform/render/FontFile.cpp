@@ -83,6 +83,8 @@ class FontChecker {
       if (std::memcmp(b_ + at, tag, 4) != 0) continue;
       const Table t{u32(at + 8), u32(at + 12)};
       if (t.offset > n_ || t.length > n_ - t.offset) fail(std::string("table '") + tag + "' passes the end of the file");
+      // The rasteriser takes an offset of 0 for a missing table: a table lies after the directory.
+      if (t.offset < 12 + size_t(tables_) * 16) fail(std::string("table '") + tag + "' overlaps the table directory");
       if (t.length < minLength) fail(std::string("table '") + tag + "' is too short");
       return t;
     }

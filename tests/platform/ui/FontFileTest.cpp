@@ -81,6 +81,11 @@ TEST(FontFile, EachFaultIsRefusedWithTheFileAndAReason) {
        "metrics for 3 glyphs"},
       {"a glyph box whose left is right of its right",
        [](std::vector<uint8_t>& f) { put16(f, tableAt(f, "glyf") + 2, 600); }, "reversed box"},
+      {"a table over the directory",
+       [](std::vector<uint8_t>& f) {
+         for (size_t i = 0; i < 4; ++i) f[12 + 8 + i] = 0;  // the first table's offset
+       },
+       "overlaps the table directory"},
       {"a line of no height", [](std::vector<uint8_t>& f) { put16(f, tableAt(f, "hhea") + 6, 800); }, "no height"},
   };
   for (const Case& c : cases) {
