@@ -102,52 +102,93 @@ bool waitForFile(const fs::path& file, uintmax_t bytes, std::chrono::seconds lim
   return false;
 }
 
+/// Frames in the recording at `file` so far (0 when it has none or is not there yet).
+size_t framesSoFar(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return 0;
+  try {
+    return sky::Replay::read(file.string(), true).frames.size();
+  } catch (const sky::Error&) {
+    return 0;
+  }
+}
+
 TEST(FlightRecorder, AKillAtAnyMomentLeavesAReplayThatMatchesUpToItsEnd) {
   const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("kill times drawn with seed " + std::to_string(seed));
+  SCOPED_TRACE("kill moments drawn with seed " + std::to_string(seed));
   std::mt19937 random(seed);
+  // The moments are counted from what the process has done, not from the clock alone, so a slow
+  // machine moves them, never skips them: while it starts, once its first frame began the file, or
+  // once a block of frames is in it; then a random wait.
+  enum Moment { WhileStarting, AfterTheFirstFrame, AmongTheFrames };
   constexpr int trials = 100, together = 4;
-  int withReplay = 0, withFrames = 0;
   for (int first = 0; first < trials; first += together) {
     TempDir dir;
-    std::vector<std::unique_ptr<PlayProcess>> plays;
-    std::vector<int> delays;
-    for (int k = 0; k < together; ++k) {
-      const fs::path d = dir.path / std::to_string(k);
-      fs::create_directories(d);
-      plays.push_back(std::make_unique<PlayProcess>((d / "data").string(), (d / "r.skyreplay").string(), 1000000,
-                                                    (d / "err.txt").string()));
-      ASSERT_GT(plays.back()->pid, 0) << "cannot start " << SKYTOSS_BINARY;
-      delays.push_back(std::uniform_int_distribution<int>(0, 2500)(random));
-    }
+    struct Trial {
+      std::unique_ptr<PlayProcess> play;
+      Moment moment;
+      int waitMs;
+      fs::path dir, file;
+      Clock::time_point killAt = Clock::time_point::max();
+      bool killed = false;
+    };
+    std::vector<Trial> batch;
     const auto started = Clock::now();
     for (int k = 0; k < together; ++k) {
-      std::this_thread::sleep_until(started + std::chrono::milliseconds(delays[size_t(k)]));
-      kill(plays[size_t(k)]->pid, SIGKILL);
+      Trial t;
+      t.dir = dir.path / std::to_string(k);
+      fs::create_directories(t.dir);
+      t.file = t.dir / "r.skyreplay";
+      t.moment = static_cast<Moment>(std::uniform_int_distribution<int>(0, 2)(random));
+      t.waitMs = std::uniform_int_distribution<int>(0, t.moment == WhileStarting ? 1500 : 1000)(random);
+      t.play = std::make_unique<PlayProcess>((t.dir / "data").string(), t.file.string(), 1000000,
+                                             (t.dir / "err.txt").string());
+      ASSERT_GT(t.play->pid, 0) << "cannot start " << SKYTOSS_BINARY;
+      if (t.moment == WhileStarting) t.killAt = started + std::chrono::milliseconds(t.waitMs);
+      batch.push_back(std::move(t));
     }
-    for (int k = 0; k < together; ++k) {
-      const fs::path d = dir.path / std::to_string(k);
-      const int status = plays[size_t(k)]->wait(std::chrono::seconds(30));
-      SCOPED_TRACE("trial " + std::to_string(first + k) + ", killed after " + std::to_string(delays[size_t(k)]) + " ms");
-      ASSERT_TRUE(WIFSIGNALED(status)) << "it ended by itself: " << readText(d / "err.txt");
-      const fs::path file = d / "r.skyreplay";
-      if (!fs::exists(file)) continue;  // killed before its first frame: nothing was recorded yet
-      ++withReplay;
+    const auto limit = started + std::chrono::seconds(120);
+    for (size_t done = 0; done < batch.size();) {
+      ASSERT_LT(Clock::now(), limit) << "the plays did not reach their moments within 120 s";
+      for (Trial& t : batch) {
+        if (t.killed) continue;
+        if (t.killAt == Clock::time_point::max()) {
+          const bool reached = t.moment == AfterTheFirstFrame ? fs::exists(t.file)
+                                                               : framesSoFar(t.file) >= sky::ReplayStream::framesPerBlock;
+          if (reached) t.killAt = Clock::now() + std::chrono::milliseconds(t.waitMs);
+        }
+        if (Clock::now() >= t.killAt) {
+          kill(t.play->pid, SIGKILL);
+          t.killed = true;
+          ++done;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (size_t k = 0; k < batch.size(); ++k) {
+      Trial& t = batch[k];
+      const int status = t.play->wait(std::chrono::seconds(30));
+      SCOPED_TRACE("trial " + std::to_string(first + int(k)) + ", moment " + std::to_string(t.moment) + " + " +
+                   std::to_string(t.waitMs) + " ms");
+      ASSERT_TRUE(WIFSIGNALED(status)) << "it ended by itself: " << readText(t.dir / "err.txt");
+      if (!fs::exists(t.file)) {
+        EXPECT_EQ(t.moment, WhileStarting) << "the recording had begun, and is gone";
+        continue;  // killed before its first frame: nothing was recorded yet
+      }
       sky::Replay replay;
       try {
-        replay = sky::Replay::read(file.string(), true);
+        replay = sky::Replay::read(t.file.string(), true);
       } catch (const sky::Error& e) {
         ADD_FAILURE() << e.what();
         continue;
       }
       EXPECT_EQ(replay.ending, sky::Replay::Ending::Cut);
-      withFrames += !replay.frames.empty();
+      if (t.moment == AmongTheFrames) {
+        EXPECT_GE(replay.frames.size(), sky::ReplayStream::framesPerBlock);
+      }
       EXPECT_EQ(verify(replay), "");
     }
   }
-  // Kills are spread over the start and the first seconds of play: most trials recorded frames.
-  EXPECT_GE(withReplay, trials / 2);
-  EXPECT_GE(withFrames, trials / 3);
 }
 
 TEST(FlightRecorder, ACrashIsMarkedInTheReplayAndTheNextStartNamesIt) {
