@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "platform/store/DataDirLock.h"
 #include "game/Game.h"
 #include "platform/content/SceneFile.h"
 #include "platform/content/SceneText.h"
@@ -113,6 +114,9 @@ int runAuthor(const CommonOptions& common, const AuthorOptions& options) {
   hostOptions.contentDir = common.contentDir;
   hostOptions.seed = common.seed;
   hostOptions.authoring = true;
+  // Authoring opens the player's store like the game: never beside a running copy of it.
+  std::unique_ptr<sky::DataDirLock> lock;
+  if (!lockDataDir(common, lock)) return 1;
   std::unique_ptr<sky::HeadlessHost> host;
   try {
     host = makeHeadlessGameHost(hostOptions);

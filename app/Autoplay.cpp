@@ -137,6 +137,9 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
     try {
       host = makeHeadlessGameHost(o, surface.get());
       host->runtime().makeCurrent();
+      // Loads finish at the frame they were asked for, so a run counts frames, never waits on the
+      // reader thread, and one seed gives one run however busy the machine is.
+      sky::SceneManager::current().setAsyncLoadsFinishInFrame(true);
       if (play <= 1) away = hoursAway();
       if (!options.record.empty())
         recorder = std::make_unique<sky::ReplayRecorder>(
@@ -152,6 +155,10 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
     BotOptions botOptions;
     botOptions.skill = options.skill;
     botOptions.seed = o.seed;
+    botOptions.pacedLoads = false;
+    // A high throw climbs for minutes of game time: the flight is flown to its end. The bound only
+    // stops a game that would never end its level play.
+    botOptions.timeLimit = 3600.0f;
     bot = std::make_unique<Bot>(*host, botOptions);
     if (surface) {
       bot->onMoment([&](BotMoment m) {

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,8 @@
 #include "progression/UpgradeConfigScriptableObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/FontFile.h"
+#include "platform/ui/Font.h"
 #include "platform/store/DataDirLock.h"
 
 namespace skytoss {
@@ -56,6 +62,28 @@ int runCheck(const CommonOptions& common) {
       for (const std::string& p : catalogueProblems(*store.load<UpgradeConfigScriptableObject>("catalogue/upgrades.json")))
         errors.push_back("catalogue/upgrades.json: " + p);
     } catch (const sky::Error&) {
+    }
+  }
+  // The fonts the texts name, found and decoded as the game finds and decodes them.
+  std::set<std::string> fonts = {"DejaVuSans"};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(common.contentDir, ec)) {
+    if (entry.path().extension() != ".json" || !entry.is_regular_file(ec) || entry.file_size(ec) > sky::kMaxContentTextBytes)
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex named("\"font\"\\s*:\\s*\"([^\"\\\\]*)\"");
+    for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) fonts.insert((*m)[1].str());
+  }
+  for (const std::string& font : fonts) {
+    const std::string path = sky::FontLibrary::findFontFile(font);
+    if (path.empty()) {
+      errors.push_back("font '" + font + "': no file '" + font + ".ttf' in the system's font folders");
+      continue;
+    }
+    try {
+      sky::readFontFile(path);
+    } catch (const sky::Error& e) {
+      errors.push_back(e.what());
     }
   }
   for (const std::string& e : errors) std::printf("%s\n", e.c_str());

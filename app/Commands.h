@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <string_view>
 
 namespace sky {
 class DataDirLock;
@@ -81,6 +82,9 @@ struct AuthorOptions {
 void applyCommon(CommonOptions& common);
 /// Takes the data folder's lock into `lock`; false (with one line on stderr) when another copy holds it.
 bool lockDataDir(const CommonOptions& common, std::unique_ptr<sky::DataDirLock>& lock);
+/// `text` safe to print on a terminal: control characters, escape sequences and bytes that are not
+/// UTF-8 written out as \xNN, so a string read from a file cannot drive the terminal.
+std::string terminalText(std::string_view text);
 /// Prints a content error as such; the exit code of a command that met one.
 int contentFailure(const std::exception& e);
 int runPlay(const CommonOptions& common, const PlayOptions& options);

@@ -37,11 +37,12 @@ void useRecordedTimeZone(const sky::Replay& replay) {
   const int64_t first = replay.setup.wallReadings.empty() ? 0 : replay.setup.wallReadings.front();
   const sky::WallClock::Universal at(std::chrono::duration_cast<sky::WallClock::Duration>(std::chrono::nanoseconds(first)));
   if (sky::WallClock::localOffsetAt(at).count() == replay.utcOffsetSeconds) return;
-  const int offset = replay.utcOffsetSeconds;
-  const int west = -offset;  // POSIX zones count hours west of Greenwich
-  const int a = west < 0 ? -west : west;
-  char rule[48];
-  std::snprintf(rule, sizeof rule, "RPL%c%02d:%02d:%02d", west < 0 ? '-' : '+', a / 3600, a / 60 % 60, a % 60);
+  // Wide enough for any offset a file holds (the reader bounds it to a day), so negating cannot overflow.
+  const int64_t west = -static_cast<int64_t>(replay.utcOffsetSeconds);  // POSIX zones count hours west of Greenwich
+  const int64_t a = west < 0 ? -west : west;
+  char rule[64];
+  std::snprintf(rule, sizeof rule, "RPL%c%02lld:%02lld:%02lld", west < 0 ? '-' : '+', static_cast<long long>(a / 3600),
+                static_cast<long long>(a / 60 % 60), static_cast<long long>(a % 60));
   sky::WallClock::setTimeZoneRules(rule);
 }
 
@@ -50,14 +51,18 @@ void useRecordedTimeZone(const sky::Replay& replay) {
 int runReplay(const CommonOptions& common, const ReplayOptions& options) {
   sky::Replay replay;
   try {
-    replay = sky::Replay::read(options.file);
+    // A session that crashed or was killed left the frames it had written: they play.
+    replay = sky::Replay::read(options.file, true);
     sky::checkReplayMatches(replay, SKYTOSS_VERSION, sky::hashContentFolder(common.contentDir));
   } catch (const sky::Error& e) {
-    std::fprintf(stderr, "skytoss: %s\n", e.what());
+    std::fprintf(stderr, "skytoss: %s\n", terminalText(e.what()).c_str());
     return 1;
   }
-  std::printf("Replay '%s' (%s): %zu frames, %.1f s, seed %llu.\n", options.file.c_str(), replay.label.c_str(),
-              replay.frames.size(), replay.seconds(), static_cast<unsigned long long>(replay.seed));
+  std::printf("Replay '%s' (%s): %zu frames, %.1f s, seed %llu.\n", terminalText(options.file).c_str(),
+              terminalText(replay.label).c_str(), replay.frames.size(), replay.seconds(),
+              static_cast<unsigned long long>(replay.seed));
+  if (replay.ending != sky::Replay::Ending::Finished)
+    std::printf("The recording ends early: %s; it plays up to there.\n", replay.endNote.c_str());
   useRecordedTimeZone(replay);
 
   try {
@@ -111,14 +116,14 @@ int runReplay(const CommonOptions& common, const ReplayOptions& options) {
       return 0;
     }
     if (const sky::ReplayDifference* d = player.difference()) {
-      std::printf("%s\n", d->describe().c_str());
+      std::printf("%s\n", terminalText(d->describe()).c_str());
       return 1;
     }
     std::printf("All %lld frames match the recording (last digest %016llx).\n", static_cast<long long>(player.frameCount()),
                 static_cast<unsigned long long>(player.lastDigest()));
     return 0;
   } catch (const sky::Error& e) {
-    std::fprintf(stderr, "skytoss: the replay cannot be played: %s\n", e.what());
+    std::fprintf(stderr, "skytoss: the replay cannot be played: %s\n", terminalText(e.what()).c_str());
     return 1;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "app/CommandTable.h"
 #include "app/Commands.h"
+#include "platform/store/DataDirLock.h"
 #ifdef SKYTOSS_WITH_EDITOR
 #include "editor/Editor.h"
 #endif
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
     edit.contentDir = common.contentDir;
     edit.dataDir = common.dataDir;
     edit.seed = common.seed ? common.seed : 1;
+    // The editor opens the player's store too: one copy per folder, as for the game.
+    std::unique_ptr<sky::DataDirLock> lock;
+    if (!skytoss::lockDataDir(common, lock)) return 1;
     return skytoss::editor::runEditor(edit);
   });
   editCmd->add_option("scene", edit.scene, "Scene name or file under the content folder");

@@ -23,12 +23,19 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/FontFile.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Texture.h"
+#include "platform/replay/ReplayFile.h"
 #include "progression/LocalTimeStamp.h"
 #include "progression/UpgradeConfigScriptableObject.h"
 #include "progression/UpgradeData.h"
 #include "screens/JsonUtilityArrays.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_truetype.h>  // the rasteriser itself is compiled once, in the renderer
+#pragma GCC diagnostic pop
 
 namespace fs = std::filesystem;
 
@@ -225,6 +232,44 @@ void image(const uint8_t* data, size_t size) {
   expectingContentErrors([&] { sky::Texture::decode(data, size, "fuzz.png"); });
 }
 
+/// A font the check passes is rasterised as the game's text does: the check must leave the
+/// rasteriser nothing to read outside the file.
+void font(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  try {
+    sky::checkFontFile(bytes.data(), bytes.size(), "fuzz.ttf");
+  } catch (const sky::ContentError&) {
+    return;
+  }
+  stbtt_fontinfo info;
+  if (!stbtt_InitFont(&info, bytes.data(), 0)) std::abort();  // the check passed what the rasteriser refuses
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  std::vector<unsigned char> alpha(256 * 256);
+  std::vector<stbtt_packedchar> packed(224 + 2);
+  stbtt_pack_context pc;
+  if (!stbtt_PackBegin(&pc, alpha.data(), 256, 256, 0, 1, nullptr)) return;
+  stbtt_PackFontRange(&pc, bytes.data(), 0, 24.0f, 32, 224, packed.data());
+  stbtt_PackFontRange(&pc, bytes.data(), 0, 24.0f, 0x2022, 1, packed.data() + 224);
+  stbtt_PackFontRange(&pc, bytes.data(), 0, 24.0f, 0x20AC, 1, packed.data() + 225);
+  stbtt_PackEnd(&pc);
+}
+
+/// The replay reader, both ways: strict, and as the replay command reads a recording that may end
+/// early. What it reads is written again and must read back to the same bytes.
+void replay(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  expectingContentErrors([&] { sky::Replay::decode(bytes, "fuzz.skyreplay"); });
+  expectingContentErrors([&] {
+    const sky::Replay r = sky::Replay::decode(bytes, "fuzz.skyreplay", true);
+    const std::string again = r.encode();
+    if (sky::Replay::decode(again, "again").encode() != again) {
+      std::fprintf(stderr, "a replay read back differs from what was written\n");
+      std::abort();
+    }
+  });
+}
+
 }  // namespace
 
 const std::vector<Target>& targets() {
@@ -232,6 +277,7 @@ const std::vector<Target>& targets() {
       {"scene", scene},         {"template", templateFile}, {"asset", typedAsset}, {"json", jsonReader},
       {"json_array", jsonArrays}, {"timestamp", timestamp}, {"mesh", mesh},        {"clip", clip},
       {"controller", controller}, {"wav", wav},             {"image", image},
+      {"font", font},           {"replay", replay},
   };
   return all;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <vector>
 
 #include "app/Commands.h"
@@ -38,6 +39,59 @@ TEST(CommandsTest, ASecondCopyOnTheSameDataFolderSaysSoInOneLineAndStops) {
   EXPECT_NE(err.find("--data-dir"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(fs::exists(data.path / "settings.db"));
+}
+
+TEST(CommandsTest, AuthoringAndTheEditorTakeTheFolderLockToo) {
+  TempDir data;
+  sky::DataDirLock running(data.str());
+  ASSERT_TRUE(running.held());
+  skytoss::AuthorOptions author;
+  author.scene = "Level1";
+  author.object = "Main Camera";
+  author.command = "Reset";
+  ::testing::internal::CaptureStderr();
+  const int code = skytoss::runAuthor(optionsFor(data, SKYTOSS_SOURCE_CONTENT), author);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("another copy of the game"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(data.path / "settings.db"));
+
+  // The editor, when this build has it: refused before any window opens.
+  const std::string help = std::string(SKYTOSS_BINARY) + " --help 2>&1";
+  std::string listed;
+  if (FILE* p = popen(help.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) listed += buf;
+    pclose(p);
+  }
+  if (listed.find("edit") == std::string::npos) return;
+  const std::string edit = std::string(SKYTOSS_BINARY) + " edit --data-dir '" + data.str() + "' 2>&1";
+  std::string said;
+  FILE* p = popen(edit.c_str(), "r");
+  ASSERT_TRUE(p);
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) said += buf;
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+  EXPECT_NE(said.find("another copy of the game"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(data.path / "settings.db"));
+}
+
+TEST(CommandsTest, CheckDecodesTheFontsTheTextsNameAsTheGameFindsThem) {
+  TempDir home;
+  const fs::path fonts = home.path / ".fonts/truetype/dejavu";
+  fs::create_directories(fonts);
+  fs::copy_file(fs::path(SKYTOSS_TEST_DATA) / "fuzz/font/table-directory-past-the-end.ttf", fonts / "DejaVuSans-Bold.ttf");
+  const std::string command = "HOME='" + home.str() + "' " + SKYTOSS_BINARY + " check --content '" +
+                              SKYTOSS_SOURCE_CONTENT + "' 2>&1";
+  std::string said;
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_TRUE(p);
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) said += buf;
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+  EXPECT_NE(said.find("DejaVuSans-Bold.ttf' cannot be read: its table directory"), std::string::npos) << said;
 }
 
 /// A content folder whose scene list is `sceneList`.

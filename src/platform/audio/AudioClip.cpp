@@ -68,8 +68,12 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::string name, const std::vecto
         format = u16(f + 24);  // the sub-format's leading code
       }
     } else if (std::memcmp(h, "data", 4) == 0) {
+      // A file cut short, or one that claims more than it holds, is refused: its sound is not what was made.
+      if (size > avail)
+        throw fail("its data chunk declares " + std::to_string(size) + " bytes and the file holds " +
+                   std::to_string(avail));
       data = h + 8;
-      dataSize = size > avail ? avail : size;  // a truncated file keeps what it has
+      dataSize = size;
       break;
     }
     if (size > avail) break;

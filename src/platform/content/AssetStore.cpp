@@ -35,9 +35,13 @@ std::string lower(std::string s) {
 
 std::string resolveContentPath(const std::string& contentDir, const std::string& path) {
   auto refuse = [&](const std::string& why) -> std::string {
-    throw ContentError("Content path '" + path + "' is refused: " + why + ".");
+    std::string shown;  // a NUL in the message would end it there
+    for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    throw ContentError("Content path '" + shown + "' is refused: " + why + ".");
   };
   if (path.empty()) return refuse("it is empty");
+  // The system would read the path only up to the byte, and open another file than the one named.
+  if (path.find('\0') != std::string::npos) return refuse("it holds a NUL byte");
   fs::path p(path);
   if (p.is_absolute() || path[0] == '/' || path[0] == '\\') return refuse("it is absolute");
   for (auto& part : p)
@@ -55,6 +59,21 @@ std::string resolveContentPath(const std::string& contentDir, const std::string&
   if (rel.empty() || *rel.begin() == "..") return refuse("it leads outside the content root");
   if (!fs::is_regular_file(real, ec)) return refuse("it is not a file");
   return real.string();
+}
+
+std::string readContentText(const std::string& file, const std::string& path) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) throw ContentError("Content file '" + path + "' cannot be read.");
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw ContentError("Content file '" + path + "' cannot be read.");
+  if (static_cast<uint64_t>(size) > kMaxContentTextBytes)
+    throw ContentError("Content file '" + path + "' is " + std::to_string(size) + " bytes, more than the " +
+                       std::to_string(kMaxContentTextBytes >> 20) + " MB a content file may be.");
+  std::string text(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  in.read(text.data(), size);
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
 }
 
 void AssetStore::addLoaderErased(const std::string& extension, std::type_index type, Loader fn) {
@@ -125,12 +144,9 @@ std::shared_ptr<void> AssetStore::loadJson(const std::string& path, const std::s
                                            std::type_index expected) {
   if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
     throw ContentError("Asset '" + path + "' refers to itself through its fields.");
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
   content::Where where{path, "", ""};
   content::JsonTree tree;
-  if (!tree.parse(ss.str()))
+  if (!tree.parse(readContentText(file, path)))
     throw ContentError(content::describe(where, "", "not valid JSON (" + tree.error() + ")"));
   const content::JsonRef j = tree.root();
   const content::JsonRef typeField = j.isObject() ? j.find("type") : content::JsonRef();

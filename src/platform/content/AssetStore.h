@@ -1,5 +1,6 @@
 // AssetStore: files under the content root, loaded once and shared; safe content paths.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,11 @@ namespace sky {
 /// The absolute file for a path inside the content root; ContentError when the path is empty, absolute,
 /// has a ".." part, or leads (through a symlink) outside the root, or when the file is missing.
 std::string resolveContentPath(const std::string& contentDir, const std::string& path);
+/// The largest content text file (scene, template, asset, scene list) that is read.
+inline constexpr uint64_t kMaxContentTextBytes = uint64_t(16) << 20;
+/// The text of a content file found by resolveContentPath; ContentError naming `path` when it cannot
+/// be read or is larger than kMaxContentTextBytes (refused before a byte is read).
+std::string readContentText(const std::string& file, const std::string& path);
 
 /// Loads and caches assets of one content root. JSON files hold registered asset types; other files go
 /// to the loader registered for their extension.

@@ -28,12 +28,11 @@ std::vector<std::string> sceneList(const std::string& dir, std::vector<std::stri
     errors.push_back("file 'scenes.json': missing (the scene list)");
     return paths;
   }
-  std::ifstream in(fs::path(dir) / "scenes.json", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
   content::Json j;
   try {
-    j = content::parseJson<content::Json>(ss.str(), "file 'scenes.json'");
+    // Found and read as the game finds and reads it: a list that leads out of the folder is refused.
+    const std::string file = resolveContentPath(dir, "scenes.json");
+    j = content::parseJson<content::Json>(readContentText(file, "scenes.json"), "file 'scenes.json'");
   } catch (const ContentError& e) {
     errors.push_back(e.what());
     return paths;
@@ -54,11 +53,11 @@ std::vector<std::string> sceneList(const std::string& dir, std::vector<std::stri
 
 /// The file's text read as JSON, or an absent tree when it is not valid (the file's reader reports why).
 content::JsonTree readTree(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
   content::JsonTree tree;
-  tree.parse(ss.str());
+  try {
+    tree.parse(readContentText(file.string(), file.filename().string()));
+  } catch (const ContentError&) {
+  }
   return tree;
 }
 

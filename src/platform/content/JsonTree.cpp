@@ -361,6 +361,8 @@ class Reader {
 
 bool JsonTree::parse(std::string text) {
   text_ = std::move(text);
+  // Editors write a byte-order mark at the start of UTF-8 files: it is no part of the JSON.
+  if (text_.rfind("\xEF\xBB\xBF", 0) == 0) text_.erase(0, 3);
   nodes_.clear();
   nodes_.reserve(text_.size() / 8 + 4);
   Reader r(text_, nodes_);

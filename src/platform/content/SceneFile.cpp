@@ -76,16 +76,12 @@ SceneDocument SceneDocument::read(const std::string& contentDir, const std::stri
     return d;
   }
   // Read straight into the string the tree keeps, so the text is never copied.
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
   std::string text;
-  if (in) {
-    const std::streamoff size = in.tellg();
-    if (size > 0) {
-      text.resize(static_cast<size_t>(size));
-      in.seekg(0);
-      in.read(text.data(), size);
-      text.resize(static_cast<size_t>(in.gcount()));
-    }
+  try {
+    text = readContentText(file, path);
+  } catch (const ContentError& e) {
+    d.data_->error = content::describe({path, "", ""}, "", e.what());
+    return d;
   }
   d.data_->digest = hashText(text);
   if (!d.data_->tree.parse(std::move(text)))

@@ -4,6 +4,7 @@
 
 #include "platform/core/Errors.h"
 #include "FontInternal.h"
+#include "platform/render/FontFile.h"
 
 namespace sky::render {
 
@@ -14,9 +15,7 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 const GlyphAtlas& worldTextAtlas() {
   static std::unique_ptr<GlyphAtlas> atlas;
   if (atlas) return *atlas;
-  std::ifstream in(kFontPath, std::ios::binary);
-  if (!in) throw ContentError(std::string("Font file '") + kFontPath + "' cannot be opened (fonts-dejavu-core).");
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> ttf = readFontFile(kFontPath);  // checked before the rasteriser reads it
   // Latin-1, the bullet and the euro sign at one large size, scaled to each text's character size.
   atlas = GlyphAtlas::bake(ttf, 64, {{32, 95}, {160, 96}, {0x2022, 1}, {0x20AC, 1}},
                            {.layout = GlyphAtlas::Layout::Tight, .padding = 2, .firstSide = 1024, .largestSide = 1024});

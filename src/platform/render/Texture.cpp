@@ -65,6 +65,16 @@ std::shared_ptr<Texture> Texture::solid(Color c, int width, int height) {
   return std::make_shared<Texture>(width, height, std::move(px), "solid");
 }
 
+namespace {
+// The decoder keeps its last reason in one variable and returns some failures without setting it: the
+// reason is cleared before each call, and a failure without one says so in our own words.
+void clearDecodeReason() { stbi__g_failure_reason = nullptr; }
+std::string decodeReason() {
+  const char* r = stbi__g_failure_reason;
+  return r && *r ? r : "the image data is damaged or cut short";
+}
+}  // namespace
+
 std::shared_ptr<Texture> Texture::decode(const uint8_t* bytes, size_t size, const std::string& name) {
   // Only the format the content ships, and only after the header's size has been read and bounded:
   // the decoder would otherwise allocate whatever a header claims.
@@ -74,14 +84,16 @@ std::shared_ptr<Texture> Texture::decode(const uint8_t* bytes, size_t size, cons
     throw ContentError("Texture '" + name + "' is " + std::to_string(size) + " bytes, more than " +
                        std::to_string(maxFileBytes) + ".");
   int w = 0, h = 0, n = 0;
+  clearDecodeReason();
   if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &n))
-    throw ContentError("Texture '" + name + "' cannot be decoded: " + stbi_failure_reason());
+    throw ContentError("Texture '" + name + "' cannot be decoded: " + decodeReason() + ".");
   if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || int64_t(w) * h > maxPixels)
     throw ContentError("Texture '" + name + "' is " + std::to_string(w) + " x " + std::to_string(h) +
                        " pixels, past the limit of " + std::to_string(maxSide) + " on a side and " +
                        std::to_string(maxPixels) + " in all.");
+  clearDecodeReason();
   uint8_t* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
-  if (!px) throw ContentError("Texture '" + name + "' cannot be decoded: " + stbi_failure_reason());
+  if (!px) throw ContentError("Texture '" + name + "' cannot be decoded: " + decodeReason() + ".");
   std::vector<uint8_t> data(px, px + static_cast<size_t>(w) * h * 4);
   stbi_image_free(px);
   return std::make_shared<Texture>(w, h, std::move(data), name);

@@ -47,7 +47,14 @@ struct ReplayFrame {
 
 /// A whole recording.
 struct Replay {
-  static constexpr uint32_t formatVersion = 1;
+  static constexpr uint32_t formatVersion = 2;
+  /// A replay file larger than this is refused before it is read.
+  static constexpr uint64_t maxFileBytes = uint64_t(64) << 20;
+
+  /// How the recording ended: a session that crashed or was killed leaves the frames it had written.
+  enum class Ending { Finished, Crashed, Cut };
+  Ending ending = Ending::Finished;
+  std::string endNote;  ///< why it ended early, for the player of it
 
   std::string buildVersion;  ///< the program's version that recorded it
   std::string contentHash;   ///< hashContentFolder of the content it ran on
@@ -62,12 +69,74 @@ struct Replay {
   /// Real seconds covered by the frames.
   double seconds() const;
   std::string encode() const;
-  /// ReplayError naming `label` when the bytes are not a whole, undamaged replay of this format.
-  static Replay decode(std::string_view bytes, const std::string& label);
+  /// ReplayError naming `label` when the bytes are not a whole, undamaged replay of this format; with
+  /// `mayEndEarly`, a recording that stops after its header (a crash, a kill, a torn last block) is
+  /// read up to its last whole block and `ending` says so.
+  static Replay decode(std::string_view bytes, const std::string& label, bool mayEndEarly = false);
   /// Writes through a temporary file and a rename, so a failed write leaves no half file.
   void write(const std::string& path) const;
-  static Replay read(const std::string& path);
+  /// Reads and decodes `path`; a file over maxFileBytes is refused before it is read.
+  static Replay read(const std::string& path, bool mayEndEarly = false);
 };
+
+/// The file's pieces in the order they are written: the start (header and setup), blocks of frames,
+/// the end. Delta-coded values run on from block to block.
+class ReplayEncoder {
+ public:
+  std::string start(const Replay& head);
+  std::string frames(const ReplayFrame* frames, size_t count);
+  std::string end();
+  /// The block a crash handler writes after the last whole block.
+  static const std::string& crashMark();
+
+ private:
+  float lastTime_ = -1;
+  int64_t lastReading_ = 0;
+  uint64_t frameCount_ = 0;
+};
+
+/// A replay written as it is recorded: frames go out in blocks, each written and synced, so the
+/// file is a valid replay up to its last block whatever stops the program. A crash handler
+/// (markCrashesInReplayStreams) marks the end of every open stream.
+class ReplayStream {
+ public:
+  /// Frames held before a block is written (half a second at 60 frames a second).
+  static constexpr size_t framesPerBlock = 30;
+
+  /// Creates `path`.part (refusing a symbolic link there), renamed to `path` once its header is
+  /// written; ReplayError when it cannot.
+  explicit ReplayStream(const std::string& path);
+  /// Closes without an end block: the file reads as a recording cut short.
+  ~ReplayStream();
+  ReplayStream(const ReplayStream&) = delete;
+  ReplayStream& operator=(const ReplayStream&) = delete;
+
+  /// Writes the header and setup of `head`.
+  void begin(const Replay& head);
+  /// Adds a frame; a block goes out once framesPerBlock are held. The newest frame is kept back, so
+  /// finish() can still give it the closing checkpoint.
+  void append(ReplayFrame frame);
+  /// Writes the held frames (the last with `lastCheckpoint`) and the end block, and closes the file.
+  void finish(std::optional<ReplayCheckpoint> lastCheckpoint);
+  const std::string& path() const { return path_; }
+  /// False once a write failed (the disk is full): the recording stops, the game goes on.
+  bool healthy() const { return fd_ >= 0; }
+
+ private:
+  void put(const std::string& bytes);
+  void writeHeld(size_t count);
+  std::string path_;
+  int fd_ = -1;
+  int slot_ = -1;
+  bool named_ = false;
+  ReplayEncoder encoder_;
+  std::vector<ReplayFrame> held_;
+};
+
+/// Installs handlers for the crash signals that mark the end of every open ReplayStream with a crash
+/// block (async-signal-safe: a truncate to the last whole block and one write), then let the signal
+/// take its course.
+void markCrashesInReplayStreams();
 
 /// A hash of every file under `dir` (names and bytes, in name order), as hex.
 std::string hashContentFolder(const std::string& dir);

@@ -83,6 +83,7 @@ void ReplayRecorder::frameStarting(float realSeconds) {
     replay_.setup.digest = digest_->frameDigest();
     events_.clear();
     readings_.clear();
+    for (auto& stream : streams_) stream->begin(replay_);
   }
   frameTime_ = realSeconds;
 }
@@ -99,14 +100,35 @@ void ReplayRecorder::frameFinished() {
     asyncSeen_ = scenes->asyncLoadsCompleted();
   }
   f.digest = digest_->frameDigest();
-  if ((replay_.frames.size() + 1) % checkpointEvery == 0) f.checkpoint = digest_->checkpoint();
-  replay_.frames.push_back(std::move(f));
+  if ((framesRecorded_ + 1) % checkpointEvery == 0) f.checkpoint = digest_->checkpoint();
+  ++framesRecorded_;
+  if (streams_.empty()) {
+    replay_.frames.push_back(std::move(f));
+    return;
+  }
+  for (size_t i = 0; i + 1 < streams_.size(); ++i) streams_[i]->append(f);
+  streams_.back()->append(std::move(f));
+}
+
+void ReplayRecorder::streamTo(const std::string& path) {
+  if (started_) throw ReplayError("The replay '" + path + "' must be streamed from the first frame.");
+  if (replay_.contentHash.empty()) replay_.contentHash = hashContentFolder(contentDir_);
+  streams_.push_back(std::make_unique<ReplayStream>(path));
 }
 
 Replay ReplayRecorder::finish() {
   if (replay_.contentHash.empty()) replay_.contentHash = hashContentFolder(contentDir_);
   if (attached_ && !replay_.frames.empty() && !replay_.frames.back().checkpoint)
     replay_.frames.back().checkpoint = digest_->checkpoint();
+  if (!streams_.empty()) {
+    std::optional<ReplayCheckpoint> last;
+    if (attached_ && framesRecorded_ > 0) last = digest_->checkpoint();
+    for (auto& stream : streams_) {
+      if (!started_) stream->begin(replay_);
+      stream->finish(last);
+    }
+    streams_.clear();
+  }
   detach();
   return std::move(replay_);
 }

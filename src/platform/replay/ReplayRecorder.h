@@ -35,8 +35,13 @@ class ReplayRecorder : public FrameObserver {
   void frameFinished() override;
   /// The recording so far (the last frame carries a checkpoint once finish() ran).
   const Replay& replay() const { return replay_; }
-  /// Stops recording and gives the whole replay.
+  /// Stops recording and gives the whole replay (without its frames when they were streamed).
   Replay finish();
+  /// Writes the recording to `path` as it goes (call before the first frame): frames are then no
+  /// longer kept in memory. ReplayError when the file cannot be made.
+  void streamTo(const std::string& path);
+  /// Frames recorded so far.
+  int64_t framesRecorded() const { return framesRecorded_; }
 
  private:
   void detach();
@@ -46,6 +51,8 @@ class ReplayRecorder : public FrameObserver {
   std::unique_ptr<StateDigest> digest_;
   std::vector<InputEvent> events_;
   std::vector<WallClock::Universal> readings_;
+  std::vector<std::unique_ptr<ReplayStream>> streams_;
+  int64_t framesRecorded_ = 0;
   uint64_t asyncSeen_ = 0;
   float frameTime_ = 0;
   bool started_ = false;

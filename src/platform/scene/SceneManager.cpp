@@ -45,10 +45,7 @@ void SceneManager::readSceneList() {
   std::error_code ec;
   if (!fs::exists(fs::path(content_.contentDir()) / "scenes.json", ec)) return;
   const std::string file = resolveContentPath(content_.contentDir(), "scenes.json");
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const auto j = content::parseJson<nlohmann::ordered_json>(ss.str(), "file 'scenes.json'");
+  const auto j = content::parseJson<nlohmann::ordered_json>(readContentText(file, "scenes.json"), "file 'scenes.json'");
   auto bad = [](const std::string& why) { throw ContentError("file 'scenes.json': " + why); };
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     bad("the scene list needs {\"scenes\": [\"scenes/Name.json\", ...]}");

@@ -1,5 +1,8 @@
 #include "platform/services/Analytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -35,13 +38,21 @@ std::string isoUtc(WallClock::Universal t) {
 
 }  // namespace
 
-Analytics::Analytics(const std::string& dataDir, const WallClock* clock) : clock_(clock) {
+Analytics::Analytics(const std::string& dataDir, const WallClock* clock, uint64_t fileLimit)
+    : clock_(clock), fileLimit_(fileLimit) {
   path_ = (fs::path(dataDir) / fileName).string();
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  file_ = std::fopen(path_.c_str(), "ab+");
+  open();
+}
+
+void Analytics::open() {
+  // A link planted where the file should be is not followed.
+  const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  file_ = fd >= 0 ? ::fdopen(fd, "a+") : nullptr;
   if (!file_) {
     Log::error("Analytics '" + path_ + "': cannot open for appending: " + std::strerror(errno));
+    if (fd >= 0) ::close(fd);
     return;
   }
   // A line cut short (a full disk, a kill) is ended first, so the next report starts a line of its own.
@@ -52,6 +63,22 @@ Analytics::Analytics(const std::string& dataDir, const WallClock* clock) : clock
         (std::fputc('\n', file_) == EOF || std::fflush(file_) != 0))
       Log::error("Analytics '" + path_ + "': ending a cut-short line failed: " + std::strerror(errno));
   }
+  std::fseek(file_, 0, SEEK_END);
+  const long at = std::ftell(file_);
+  fileBytes_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+}
+
+void Analytics::rotate() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  const fs::path dir = fs::path(path_).parent_path();
+  auto kept = [&](int n) { return dir / ("analytics." + std::to_string(n) + ".jsonl"); };
+  std::error_code ec;
+  fs::remove(kept(keptFiles), ec);
+  for (int n = keptFiles - 1; n >= 1; --n)
+    if (fs::exists(fs::symlink_status(kept(n), ec))) fs::rename(kept(n), kept(n + 1), ec);
+  fs::rename(path_, kept(1), ec);
+  open();
 }
 
 Analytics::~Analytics() {
@@ -87,9 +114,20 @@ void Analytics::append(AnalyticsEvent e) {
   if (sent_.size() >= 2 * kept) sent_.erase(sent_.begin(), sent_.begin() + static_cast<ptrdiff_t>(kept));
   sent_.push_back(std::move(e));
   ++sentTotal_;
+  if (file_ && fileBytes_ > 0 && fileBytes_ + line.size() > fileLimit_) rotate();
   if (!file_) return;
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
-    Log::error("Analytics '" + path_ + "': writing a report failed: " + std::strerror(errno));
+  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
+    // Once per run of failures: a full disk fails every report until space comes back.
+    if (!failing_) Log::error("Analytics '" + path_ + "': writing a report failed: " + std::strerror(errno));
+    failing_ = true;
+    std::clearerr(file_);
+    std::fseek(file_, 0, SEEK_END);
+    const long at = std::ftell(file_);
+    fileBytes_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+    return;
+  }
+  failing_ = false;
+  fileBytes_ += line.size();
 }
 
 std::vector<AnalyticsEvent> Analytics::readBack() const {

@@ -25,9 +25,14 @@ struct AnalyticsEvent {
 class Analytics : public Service<Analytics> {
  public:
   static constexpr const char* fileName = "analytics.jsonl";
+  /// The file is bounded: past this size it becomes analytics.1.jsonl (the older ones move up to
+  /// analytics.<keptFiles>.jsonl, the oldest is removed) and a new one starts.
+  static constexpr uint64_t defaultFileLimit = uint64_t(4) << 20;
+  static constexpr int keptFiles = 3;
 
   /// Appends to `dataDir`/analytics.jsonl (folder created); times come from `clock` when given.
-  explicit Analytics(const std::string& dataDir, const WallClock* clock = nullptr);
+  explicit Analytics(const std::string& dataDir, const WallClock* clock = nullptr,
+                     uint64_t fileLimit = defaultFileLimit);
   ~Analytics();
   Analytics(const Analytics&) = delete;
   Analytics& operator=(const Analytics&) = delete;
@@ -49,9 +54,14 @@ class Analytics : public Service<Analytics> {
 
  private:
   void append(AnalyticsEvent e);
+  void open();
+  void rotate();
 
   std::string path_;
+  bool failing_ = false;  // a write failed and was logged; the next failures are not
   const WallClock* clock_;
+  uint64_t fileLimit_;
+  uint64_t fileBytes_ = 0;
   std::FILE* file_ = nullptr;
   std::vector<AnalyticsEvent> sent_;
   size_t sentTotal_ = 0;

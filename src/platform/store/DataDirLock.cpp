@@ -17,8 +17,9 @@ DataDirLock::DataDirLock(const std::string& dataDir) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   const std::string file = (fs::path(dataDir) / fileName).string();
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only folder: lock what is there
+  // A link planted in the folder is not followed: the lock writes nothing, but it creates its file.
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0 && errno != ELOOP) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // a read-only folder: lock what is there
   if (fd_ < 0) {
     // Nothing can be saved here anyway (the store says so); nothing to guard either.
     error_ = "cannot open '" + file + "': " + std::strerror(errno);

@@ -28,6 +28,7 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
   if (ec) {
     Log::error("SettingsStore '" + path_ + "': cannot create the data folder: " + ec.message() +
                "; settings are kept in memory for this run and progress will not be saved");
+    notSaved_ = "Progress will not be saved: the game cannot make its save folder.";
     return;
   }
   store::OpenReport report;
@@ -36,13 +37,21 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
   impl_->rows = std::move(report.rows);
   if (impl_->backend) return;
   const std::string why = report.diskFull ? report.problem : "the save cannot be written (" + report.problem + ")";
-  if (report.readable)
+  // Said as it happened: progress read only when there was a save to read.
+  if (report.readable && report.foundSave)
     Log::error("SettingsStore '" + path_ + "': " + why +
                "; the saved progress was read, but settings are kept in memory for this run and progress will "
                "not be saved");
+  else if (report.readable)
+    Log::error("SettingsStore '" + path_ + "': " + why +
+               "; there is no saved progress yet, and settings are kept in memory for this run: progress will not "
+               "be saved");
   else
     Log::error("SettingsStore '" + path_ + "': cannot open (" + report.problem +
                "); settings are kept in memory for this run and progress will not be saved");
+  notSaved_ = report.diskFull   ? "Progress will not be saved: the disk is full."
+              : report.readOnly ? "Progress will not be saved: the save folder cannot be written to."
+                                : "Progress will not be saved: the save file cannot be opened.";
 }
 
 SettingsStore::~SettingsStore() = default;

@@ -56,6 +56,9 @@ class SettingsStore : public Service<SettingsStore> {
 
   /// The database file.
   const std::string& path() const { return path_; }
+  /// When progress will not be saved this run, why, in words for the player ("Progress will not be
+  /// saved: the disk is full."); empty when it is saved.
+  const std::string& notSavedNotice() const { return notSaved_; }
   /// Where a damaged file was moved when this store opened; empty when none was.
   const std::string& movedAsidePath() const { return movedAside_; }
   /// False when the store could not open a file and keeps values only in memory for this run.
@@ -70,6 +73,7 @@ class SettingsStore : public Service<SettingsStore> {
   std::unique_ptr<Impl> impl_;
   std::string path_;
   std::string movedAside_;
+  std::string notSaved_;
   uint64_t writeHistory_ = 0;
   void noteWrite(const std::string& key, char type, const void* value, size_t size);
 };

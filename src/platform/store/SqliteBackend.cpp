@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "StoreBackendInternal.h"
@@ -58,13 +59,75 @@ Failure classify(sqlite3* db, int code) {
   }
 }
 
-/// The store id as the main file alone has it (the header's application id), 0 when there is none.
-uint32_t headerId(const std::string& file) {
+uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+/// The store id and commit count the main file alone has (its header's application id and user
+/// version; every commit of this store writes both).
+struct MainHeader {
+  uint32_t id = 0, commits = 0;
+};
+
+MainHeader mainHeader(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   unsigned char h[100];
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return 0;
-  if (std::memcmp(h, "SQLite format 3", 16) != 0) return 0;
-  return uint32_t(h[68]) << 24 | uint32_t(h[69]) << 16 | uint32_t(h[70]) << 8 | uint32_t(h[71]);
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return {};
+  return {be32(h + 68), be32(h + 60)};
+}
+
+/// What the committed frames of a write-ahead log say of the first page: the store id it sets and the
+/// commit counts of its first and last copy of that page.
+struct LogSummary {
+  bool pageOne = false;
+  uint32_t id = 0, firstCommit = 0, lastCommit = 0;
+};
+
+/// Reads the log as SQLite would replay it: frames whose salts match the header and whose running
+/// checksum holds, up to the last commit frame.
+LogSummary summarizeLog(const std::string& file) {
+  LogSummary out;
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[32];
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return out;
+  const uint32_t magic = be32(h);
+  if (magic != 0x377f0682 && magic != 0x377f0683) return out;
+  const bool bigEndian = magic & 1;
+  const uint32_t pageSize = be32(h + 8) == 1 ? 65536 : be32(h + 8);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1))) return out;
+  uint32_t s0 = 0, s1 = 0;
+  auto sum = [&](const unsigned char* p, size_t n) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      const uint32_t x0 = bigEndian ? be32(p + i) : uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 24;
+      const uint32_t x1 = bigEndian ? be32(p + i + 4)
+                                    : uint32_t(p[i + 4]) | uint32_t(p[i + 5]) << 8 | uint32_t(p[i + 6]) << 16 | uint32_t(p[i + 7]) << 24;
+      s0 += x0 + s1;
+      s1 += x1 + s0;
+    }
+  };
+  sum(h, 24);
+  if (s0 != be32(h + 24) || s1 != be32(h + 28)) return out;
+  std::vector<unsigned char> frame(24 + size_t(pageSize));
+  LogSummary pending;  // page-one copies since the last commit frame
+  while (in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size()))) {
+    if (std::memcmp(frame.data() + 8, h + 16, 8) != 0) break;  // salts of another generation of the log
+    sum(frame.data(), 8);
+    sum(frame.data() + 24, pageSize);
+    if (s0 != be32(frame.data() + 16) || s1 != be32(frame.data() + 20)) break;
+    if (be32(frame.data()) == 1) {
+      const unsigned char* page = frame.data() + 24;
+      if (!pending.pageOne) pending.firstCommit = be32(page + 60);
+      pending.pageOne = true;
+      pending.id = be32(page + 68);
+      pending.lastCommit = be32(page + 60);
+    }
+    if (be32(frame.data() + 4) != 0 && pending.pageOne) {  // a commit frame: what came before it counts
+      if (!out.pageOne) out.firstCommit = pending.firstCommit;
+      out.pageOne = true;
+      out.id = pending.id;
+      out.lastCommit = pending.lastCommit;
+      pending = {};
+    }
+  }
+  return out;
 }
 
 uint32_t freshId() {
@@ -153,26 +216,47 @@ class SqliteBackend final : public Backend {
       error = "empty: 0 bytes";
       return Failure::Damaged;
     }
-    const uint32_t mainId = headerId(path_);
-    const bool hotLog = fs::exists(path_ + "-wal", ec) && fs::file_size(path_ + "-wal", ec) > 0;
-    if (Failure f = openFile(path_, SQLITE_OPEN_READWRITE, error); f != Failure::None) return f;
-    id_ = applicationId();
-    if (hotLog && mainId != 0 && id_ != mainId) {
-      // SQLite replays any valid log beside the file: one left by another database (a save restored
-      // or synced without its own log) would write that database's pages into this one.
-      close();
-      const std::string target = freeName(path_ + "-wal.foreign-" + timestampForName());
-      std::string why;
-      if (!moveSet(path_ + "-wal", target, why)) {
-        error = "its write-ahead log belongs to another database and could not be moved aside: " + why;
-        return Failure::Other;
+    bool hotLog = fs::exists(path_ + "-wal", ec) && fs::file_size(path_ + "-wal", ec) > 0;
+    if (hotLog) {
+      // SQLite replays any valid log beside the file. One left by another database (a save restored or
+      // synced without its own log) would write that database's pages into this one; one of this
+      // store that does not continue this file (a backup restored beside the log of later play)
+      // would undo the restore. The first page of every commit carries the store id and a commit
+      // count: a log that continues the file starts at most one commit after it and reaches it.
+      const MainHeader main = mainHeader(path_);
+      const LogSummary log = summarizeLog(path_ + "-wal");
+      const char* whose = nullptr;
+      if (log.pageOne && log.id != main.id) whose = "belongs to another database";
+      else if (log.pageOne && (log.firstCommit > main.commits + 1 || log.lastCommit < main.commits))
+        whose = "does not continue this file (a copy of the save from another time)";
+      if (whose) {
+        if (!setLogAside("foreign", std::string("its write-ahead log ") + whose, error)) return Failure::Other;
+        Log::error("SettingsStore '" + path_ + "': the write-ahead log beside it " + whose + "; it was moved aside and "
+                   "the save is read as it was before that log");
+        hotLog = false;
       }
-      fs::remove(path_ + "-shm", ec);
-      Log::error("SettingsStore '" + path_ + "': the write-ahead log beside it belongs to another database; it was "
-                 "moved to '" + target + "' and the save is read as it was before that log");
-      if (Failure f = openFile(path_, SQLITE_OPEN_READWRITE, error); f != Failure::None) return f;
-      id_ = applicationId();
     }
+    Failure opened = openFile(path_, SQLITE_OPEN_READWRITE, error);
+    if (opened == Failure::Damaged && hotLog) {
+      // The file with its log replayed fails its check: the file alone may still be sound.
+      close();
+      const std::string withLog = error;
+      std::string aside;
+      if (!setLogAside("unreplayable", "its write-ahead log leaves it damaged", error, &aside)) return Failure::Other;
+      opened = openFile(path_, SQLITE_OPEN_READWRITE, error);
+      if (opened == Failure::None) {
+        Log::error("SettingsStore '" + path_ + "': with its write-ahead log replayed the save failed its check (" +
+                   withLog + "); the log was moved aside and the save is read as it was before that log");
+      } else {
+        // Damaged without it too: the log goes back, to be kept aside with its file.
+        close();
+        std::error_code ec;
+        fs::rename(aside, path_ + "-wal", ec);
+        if (opened == Failure::Damaged) error = withLog;
+      }
+    }
+    if (opened != Failure::None) return opened;
+    id_ = applicationId();
     if (id_ == 0) {
       // A file from before store ids: give it one, in the main file at once.
       id_ = freshId();
@@ -180,6 +264,7 @@ class SqliteBackend final : public Backend {
       exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
     if (!prepareStatements(error)) return Failure::Damaged;
+    commits_ = commitCount();
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return Failure::None;
   }
@@ -254,14 +339,35 @@ class SqliteBackend final : public Backend {
       int code = step(begin_);
       if (code == SQLITE_DONE) code = change();
       if (code == SQLITE_DONE) code = step(touch_);
+      if (code == SQLITE_DONE || code == SQLITE_ROW) {
+        const std::string count = "PRAGMA user_version=" + std::to_string(static_cast<int32_t>(commits_ + 1));
+        code = exec(count.c_str()) == SQLITE_OK ? SQLITE_DONE : sqlite3_errcode(db_);
+      }
       if (code == SQLITE_DONE || code == SQLITE_ROW) code = step(commit_);
-      if (code == SQLITE_DONE) return true;
+      if (code == SQLITE_DONE) {
+        ++commits_;
+        return true;
+      }
       const bool full = isFull(db_, code);
       error = full ? std::string("the disk is full (") + sqlite3_errmsg(db_) + ")" : sqlite3_errmsg(db_);
       if (!sqlite3_get_autocommit(db_)) step(rollback_);
       if (!full || attempt > 0) return false;
       exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
+  }
+
+  /// Moves the log (and its index) to a name SQLite never replays: `<file>-wal.<kind>-<time>`.
+  bool setLogAside(const char* kind, const std::string& what, std::string& error, std::string* movedTo = nullptr) {
+    const std::string target = freeName(path_ + "-wal." + kind + "-" + timestampForName());
+    if (movedTo) *movedTo = target;
+    std::string why;
+    if (!moveSet(path_ + "-wal", target, why)) {
+      error = what + " and could not be moved aside: " + why;
+      return false;
+    }
+    std::error_code ec;
+    fs::remove(path_ + "-shm", ec);
+    return true;
   }
 
   void moveOrphanLog() {
@@ -333,6 +439,12 @@ class SqliteBackend final : public Backend {
     return firstText("PRAGMA application_id", text, code) ? static_cast<uint32_t>(std::stoll(text)) : 0;
   }
 
+  uint32_t commitCount() {
+    std::string text;
+    int code;
+    return firstText("PRAGMA user_version", text, code) ? static_cast<uint32_t>(std::stoll(text)) : 0;
+  }
+
   void setApplicationId(uint32_t id) {
     const std::string sql = "PRAGMA application_id=" + std::to_string(static_cast<int32_t>(id));
     exec(sql.c_str());
@@ -340,7 +452,8 @@ class SqliteBackend final : public Backend {
 
   Failure openFile(const std::string& file, int flags, std::string& error) {
     close();
-    int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    // A link planted where the save should be is not followed.
+    int code = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (code != SQLITE_OK) return fail(code, error);
     // Until the file has proved sound (and its log its own), closing must not checkpoint the log into it.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -387,6 +500,7 @@ class SqliteBackend final : public Backend {
   sqlite3_stmt *begin_ = nullptr, *commit_ = nullptr, *rollback_ = nullptr;
   sqlite3_stmt *set_ = nullptr, *del_ = nullptr, *touch_ = nullptr;
   uint32_t id_ = 0;
+  uint32_t commits_ = 0;  // commits this store has made, kept in its first page with each one
 };
 
 /// What can be read of a file that cannot be written: read-only, then as an unchanging file (no
@@ -436,7 +550,10 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, OpenReport& report)
   }
   b->close();
   report.diskFull = f == Failure::Full;
+  report.readOnly = f == Failure::ReadOnly;
   report.problem = error;
+  std::error_code ec;
+  report.foundSave = fs::exists(path, ec);
   // A save that cannot be written may still be read: the player keeps their coins for the session.
   report.readable = f != Failure::Damaged && readOnly(path, report.rows);
   return nullptr;

@@ -10,8 +10,11 @@
 #include <mutex>
 #include <set>
 
+#include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
+#include "platform/render/FontFile.h"
+
 
 namespace sky {
 
@@ -76,13 +79,19 @@ const GlyphAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
   if (fileIt == impl_->files.end()) {
     std::string path = findFontFile(font);
     std::vector<unsigned char> bytes;
+    std::string fault;
     if (!path.empty()) {
-      std::ifstream in(path, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      // A file found by name in folders anyone can write to: checked before the rasteriser reads it.
+      try {
+        bytes = readFontFile(path);
+      } catch (const ContentError& e) {
+        fault = e.what();
+      }
     }
     if (!GlyphAtlas::readable(bytes)) {
-      Log::error("Font '" + font + "' was not found in the system's font folders or cannot be read" +
-                 (path.empty() ? std::string(".") : " (" + path + ")."));
+      Log::error(!fault.empty() ? fault
+                                : "Font '" + font + "' was not found in the system's font folders or cannot be read" +
+                                      (path.empty() ? std::string(".") : " (" + path + ")."));
       impl_->missing.insert(font);
       return nullptr;
     }

@@ -242,8 +242,19 @@ TEST(AudioClipFile, WavFilesDecodeAndBadOnesAreRefusedByName) {
     std::memcpy(b.data() + at, bytes.data(), bytes.size());
     return b;
   };
+  // A data chunk that claims more than the file holds (a cut file, or a header declaring 4 GB) is
+  // refused by name: what is there is not the sound that was made.
   std::vector<uint8_t> truncated(good.begin(), good.end() - 4);
-  EXPECT_EQ(AudioClip::fromWav("cut.wav", truncated)->frames(), 2);  // keeps the whole frames it has
+  auto claims4GB = with(40, {0xFF, 0xFF, 0xFF, 0xFF});
+  for (const auto* b : {&truncated, &claims4GB}) {
+    try {
+      AudioClip::fromWav("cut.wav", *b);
+      ADD_FAILURE() << "a data chunk past the end of the file was read";
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find("'cut.wav'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("its data chunk declares"), std::string::npos) << e.what();
+    }
+  }
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;

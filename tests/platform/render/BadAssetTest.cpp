@@ -70,6 +70,14 @@ std::vector<uint8_t> pngHeader(uint32_t w, uint32_t h) {
   return b;
 }
 
+/// A header of 16 x 16 and then a data chunk whose length is 0x80000000: the decoder fails on it
+/// without a reason of its own (41 bytes, kept under tests/data/fuzz/image).
+std::vector<uint8_t> idatClaiming2GB() {
+  std::vector<uint8_t> b = pngHeader(16, 16);
+  for (uint8_t x : {0x80, 0, 0, 0, int('I'), int('D'), int('A'), int('T')}) b.push_back(uint8_t(x));
+  return b;
+}
+
 TEST(ImageFile, HeadersThatClaimTooMuchAndOtherFormatsAreRefusedBeforeDecoding) {
   struct Case {
     const char* name;
@@ -86,6 +94,7 @@ TEST(ImageFile, HeadersThatClaimTooMuchAndOtherFormatsAreRefusedBeforeDecoding) 
       {"a PNG header of 5000 x 5000", pngHeader(5000, 5000), "past the limit"},
       {"a wide PNG header", pngHeader(9000, 2), "past the limit"},
       {"a PNG cut after its header", pngHeader(16, 16), "cannot be decoded"},
+      {"a data chunk claiming 2 GB, after a failure with a reason", idatClaiming2GB(), "damaged or cut short"},
   };
   for (const Case& c : cases) {
     try {

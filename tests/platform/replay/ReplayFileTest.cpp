@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/replay/ReplayFile.h"
 #include "support/TempDir.h"
@@ -126,6 +127,133 @@ TEST(ReplayFile, TheContentHashChangesWithAnyFileAndOnlyThen) {
   EXPECT_NE(edited, first);
   std::filesystem::rename(dir.path / "b.json", dir.path / "c.json");
   EXPECT_NE(hashContentFolder(dir.str()), edited);
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+uint32_t crc32Of(std::string_view bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string block(char kind, const std::string& payload) {
+  std::string b(1, kind);
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<char>(uint64_t(payload.size()) >> (8 * i)));
+  b += payload;
+  const uint32_t c = crc32Of(payload);
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(c >> (8 * i)));
+  return b;
+}
+
+void varint(std::string& out, uint64_t v) {
+  for (; v >= 0x80; v >>= 7) out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+  out.push_back(static_cast<char>(v));
+}
+
+TEST(ReplayFile, ACountIsBoundedByWhatItsItemsTakeInMemoryNotOnlyByTheBytesLeft) {
+  // One frame of 20 million two-byte events: 40 MB of file that would be a gigabyte of events.
+  Replay head = sample();
+  head.frames.clear();
+  ReplayEncoder e;
+  std::string file = e.start(head);
+  std::string payload;
+  varint(payload, 1);
+  payload.push_back(2);  // a frame with events
+  varint(payload, 20'000'000);
+  payload.append(40'000'000, '\0');  // FrameBegin, code 0
+  payload.append(8, '\0');           // the digest
+  file += block('F', payload);
+  try {
+    Replay::decode(file, "big.skyreplay");
+    ADD_FAILURE() << "a replay of 20 million events was read";
+  } catch (const ReplayError& err) {
+    EXPECT_NE(std::string(err.what()).find("MB in memory"), std::string::npos) << err.what();
+  }
+}
+
+TEST(ReplayFile, WallClockReadingsAtTheEndsOfTheirRangeRoundTrip) {
+  Replay r = sample();
+  r.setup.wallReadings = {INT64_MAX};
+  r.frames[0].wallReadings = {INT64_MIN, INT64_MAX, 0, INT64_MIN};
+  const Replay back = Replay::decode(r.encode(), "ends.skyreplay");
+  EXPECT_EQ(back.setup.wallReadings, r.setup.wallReadings);
+  EXPECT_EQ(back.frames[0].wallReadings, r.frames[0].wallReadings);
+}
+
+TEST(ReplayFile, ALocalTimeOffsetPastADayIsRefused) {
+  for (int32_t offset : {INT32_MIN, INT32_MAX, 86401}) {
+    Replay r = sample();
+    r.utcOffsetSeconds = offset;
+    EXPECT_THROW(Replay::decode(r.encode(), "zone.skyreplay"), ReplayError) << offset;
+  }
+  Replay r = sample();
+  r.utcOffsetSeconds = -86400;
+  EXPECT_EQ(Replay::decode(r.encode(), "zone.skyreplay").utcOffsetSeconds, -86400);
+}
+
+TEST(ReplayFile, AStreamCutAtAnyByteReadsUpToItsLastWholeBlock) {
+  const Replay r = sample();
+  TempDir dir;
+  const std::string path = (dir.path / "s.skyreplay").string();
+  {
+    ReplayStream s(path);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no name before the header is whole";
+    s.begin(r);
+    for (const ReplayFrame& f : r.frames) s.append(f);
+    s.finish(std::nullopt);
+  }
+  const Replay whole = Replay::read(path);
+  expectSame(whole, r);
+  EXPECT_EQ(whole.ending, Replay::Ending::Finished);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t lastFrames = 0;
+  int ends = 0;
+  bool headerWhole = false;
+  for (size_t cut = 20; cut < bytes.size(); ++cut) {
+    const std::string_view part(bytes.data(), cut);
+    EXPECT_THROW(Replay::decode(part, "cut.skyreplay"), ReplayError) << "a strict read refuses a cut at " << cut;
+    try {
+      const Replay early = Replay::decode(part, "cut.skyreplay", true);
+      EXPECT_EQ(early.ending, Replay::Ending::Cut);
+      ASSERT_LE(early.frames.size(), r.frames.size());
+      EXPECT_TRUE(std::equal(early.frames.begin(), early.frames.end(), r.frames.begin())) << "cut at " << cut;
+      EXPECT_GE(early.frames.size(), lastFrames) << "a longer file never holds fewer frames";
+      lastFrames = early.frames.size();
+      headerWhole = true;
+      // A crash mark right after a whole block says the session crashed.
+      const std::string marked = std::string(part) + ReplayEncoder::crashMark();
+      try {
+        if (Replay::decode(marked, "crash.skyreplay", true).ending == Replay::Ending::Crashed) ++ends;
+      } catch (const ReplayError&) {
+      }
+    } catch (const ReplayError& e) {
+      EXPECT_FALSE(headerWhole) << "only a cut inside the header is refused: " << e.what();
+    }
+  }
+  EXPECT_EQ(lastFrames, r.frames.size()) << "a cut of only the end block holds every frame";
+  EXPECT_GT(ends, 0);
+}
+
+TEST(ReplayFile, AFileLargerThanAReplayMayBeIsRefusedBeforeItIsRead) {
+  TempDir dir;
+  const std::string path = (dir.path / "huge.skyreplay").string();
+  { std::ofstream(path) << "x"; }
+  std::filesystem::resize_file(path, Replay::maxFileBytes + 1);  // sparse: no disk is used
+  try {
+    Replay::read(path);
+    ADD_FAILURE() << "read";
+  } catch (const ReplayError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than the 64 MB"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -155,6 +157,52 @@ TEST(AnalyticsTest, ADeeplyNestedLineIsSkippedAndTheReportsAroundItRead) {
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].label, "Level1");
   EXPECT_EQ(back[1].label, "Level2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnalyticsFiles, TheFileIsRotatedAtItsLimitKeepingTheNewestFiles) {
+  TempDir dir;
+  constexpr uint64_t limit = 2000;
+  {
+    sky::Analytics a(dir.str(), nullptr, limit);
+    for (int i = 0; i < 300; ++i) a.levelStarted("level " + std::to_string(i));
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"analytics.1.jsonl", "analytics.2.jsonl", "analytics.3.jsonl",
+                                             "analytics.jsonl"}));
+  for (const std::string& n : names) EXPECT_LE(std::filesystem::file_size(dir.path / n), limit) << n;
+  // The newest reports are in the current file, the ones just before them in the first kept one.
+  sky::Analytics again(dir.str(), nullptr, limit);
+  const std::vector<sky::AnalyticsEvent> current = again.readBack();
+  ASSERT_FALSE(current.empty());
+  EXPECT_EQ(current.back().label, "level 299");
+  std::ifstream older(dir.path / "analytics.1.jsonl");
+  std::string last, line;
+  while (std::getline(older, line)) last = line;
+  const std::string before = "level " + std::to_string(300 - static_cast<int>(current.size()) - 1);
+  EXPECT_NE(last.find("\"" + before + "\""), std::string::npos) << last;
+}
+
+TEST(AnalyticsFiles, ALinkPlantedInTheDataFolderIsNotFollowed) {
+  TempDir dir, elsewhere;
+  const auto target = elsewhere.path / "victim.txt";
+  { std::ofstream(target) << "keep me\n"; }
+  std::filesystem::create_symlink(target, dir.path / sky::Analytics::fileName);
+  sky::Log::clear();
+  {
+    sky::Analytics a(dir.str());
+    a.levelStarted("level 1");
+    EXPECT_EQ(a.sentTotal(), 1u);
+  }
+  std::ifstream in(target);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "keep me\n");
+  EXPECT_FALSE(sky::Log::errors().empty());
 }
 
 }  // namespace

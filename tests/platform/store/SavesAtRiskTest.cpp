@@ -181,6 +181,29 @@ TEST_F(SavesAtRiskTest, AFullDiskOnTheFirstRunIsNamed) {
   EXPECT_EQ(s.getInt("TOTAL_COINS"), 5);
 }
 
+TEST_F(SavesAtRiskTest, WhatIsSaidIsTrueToWhatHappenedInWordsForThePlayer) {
+  {
+    faulty::setFreeBytes(0);
+    Log::clear();
+    SettingsStore first(dir.str());
+    EXPECT_FALSE(anyErrorContains("the saved progress was read")) << "there was none to read";
+    EXPECT_TRUE(anyErrorContains("no saved progress yet"));
+    EXPECT_EQ(first.notSavedNotice(), "Progress will not be saved: the disk is full.");
+    faulty::reset();
+  }
+  savePlayer(300, 4);
+  {
+    SettingsStore fine(dir.str());
+    EXPECT_EQ(fine.notSavedNotice(), "");
+  }
+  faulty::setReadOnly(true);
+  Log::clear();
+  SettingsStore readOnly(dir.str());
+  EXPECT_TRUE(anyErrorContains("the saved progress was read"));
+  EXPECT_EQ(readOnly.notSavedNotice(), "Progress will not be saved: the save folder cannot be written to.");
+  faulty::reset();
+}
+
 TEST_F(SavesAtRiskTest, ANearlyFullDiskKeepsSavingBecauseTheLogStaysBounded) {
   savePlayer(0, 1);
   // Room for a few dozen pages of log: far less than a log that is only ever checkpointed, never cut.

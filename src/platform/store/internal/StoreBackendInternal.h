@@ -19,6 +19,8 @@ struct OpenReport {
   bool writable = false;      ///< sets are committed to disk
   bool readable = false;      ///< `rows` holds what the file had
   bool diskFull = false;      ///< the disk was found full
+  bool readOnly = false;      ///< the file or its folder cannot be written
+  bool foundSave = false;     ///< a save file was there to read
   std::string movedAside;     ///< where a damaged file went
   std::string problem;        ///< why the file could not be written, for the one message
   Rows rows;
