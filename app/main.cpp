@@ -67,6 +67,15 @@ int main(int argc, char** argv) {
   app.add_option("--content", common.contentDir, "Folder of the game content");
   app.add_option("--seed", common.seed, "Seed of the random generator")->check(wholeNumber(0, 9223372036854775807LL));
   app.add_option("--log-level", common.logLevel, "debug, info, warning, error or off")->check(logLevel());
+  app.add_flag("--no-telemetry", common.noTelemetry, "Keep and send no play events");
+  app.add_option("--telemetry-url", common.telemetryUrl, "Collector to send play events to (http://HOST:PORT)")
+      ->check(CLI::Validator(
+          [](std::string& url) -> std::string {
+            if ((url.rfind("http://", 0) == 0 && url.size() > 7) || (url.rfind("https://", 0) == 0 && url.size() > 8))
+              return "";
+            return "expects an http:// or https:// address, not '" + url + "'";
+          },
+          "URL"));
 
   skytoss::PlayOptions play;
   auto* playCmd = app.add_subcommand("play", "Play the game in a window (the default)");
@@ -131,6 +140,25 @@ int main(int argc, char** argv) {
   econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per core)")->check(wholeNumber(0));
   econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
 
+  skytoss::CollectOptions collect;
+  auto* collectCmd = app.add_subcommand("collect", "Receive players' telemetry over HTTP and store it");
+  collectCmd->fallthrough();
+  collectCmd->add_option("--listen", collect.listen, "HOST:PORT to listen on (port 0: a free one, printed)");
+  collectCmd->add_option("--store", collect.store, "sqlite:PATH or postgresql://...");
+  collectCmd->add_option("--rate", collect.batchesPerSecond, "Batches per second one install may send")
+      ->check(CLI::PositiveNumber);
+  collectCmd->add_option("--threads", collect.threads, "Request threads (default: four per core)")->check(wholeNumber(0, 1024));
+
+  skytoss::LiveReportOptions live;
+  auto* liveCmd = app.add_subcommand("live-report", "Write the page of what players did, beside the simulation");
+  liveCmd->fallthrough();
+  liveCmd->add_option("--store", live.store, "sqlite:PATH or postgresql://...")->required();
+  liveCmd->add_option("--out", live.out, "Folder for report.html");
+  liveCmd->add_option("--catalogue", live.catalogue, "The catalogue the players had (default: the content's)");
+  liveCmd->add_flag("--summary", live.summary, "Print one JSON line of totals");
+  liveCmd->add_option("--simulated-players", live.simulatedPlayers, "Players of the simulated side (0: none)")
+      ->check(wholeNumber(0, 100000));
+
 #ifdef SKYTOSS_WITH_EDITOR
   skytoss::editor::EditorOptions edit;
   auto* editCmd = app.add_subcommand("edit", "Open the level editor on a scene (or the scene picker)");
@@ -152,11 +180,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   skytoss::applyCommon(common);
-  if (*autoCmd) return skytoss::runAutoplay(common, autoplay);
+  if (*autoCmd) {
+    skytoss::enableTelemetry(common);
+    return skytoss::runAutoplay(common, autoplay);
+  }
   if (*checkCmd) return skytoss::runCheck(common);
   if (*authorCmd) return skytoss::runAuthor(common, author);
   if (*econCmd) return skytoss::runEconomy(common, economy);
   if (*replayCmd) return skytoss::runReplay(common, replay);
+  if (*collectCmd) return skytoss::runCollect(common, collect);
+  if (*liveCmd) return skytoss::runLiveReport(common, live);
 #ifdef SKYTOSS_WITH_EDITOR
   if (*editCmd) {
     edit.contentDir = common.contentDir;
@@ -165,5 +198,6 @@ int main(int argc, char** argv) {
     return skytoss::editor::runEditor(edit);
   }
 #endif
+  skytoss::enableTelemetry(common);
   return skytoss::runPlay(common, play);
 }
