@@ -341,7 +341,15 @@ Telemetry::Telemetry(const std::string& dataDir, const std::string& contentDir, 
 Telemetry::~Telemetry() {
   State& s = *state_;
   if (!s.worker.joinable()) return;
-  flush(2.0);
+  // A last chance to send, short, and none when the collector cannot be reached: the outbox keeps the
+  // rest for the next start.
+  {
+    std::unique_lock lock(s.mutex);
+    const uint64_t failed = s.failures;
+    s.kick = true;
+    s.wake.notify_all();
+    s.wake.wait_for(lock, std::chrono::seconds(2), [&] { return s.pending == 0 || !s.consent || s.failures != failed; });
+  }
   {
     std::lock_guard lock(s.mutex);
     s.stop = true;
@@ -374,6 +382,7 @@ void Telemetry::setPlayerConsent(bool on) {
   if (!on) {
     // Nothing kept: the unsent events go with the choice.
     if (!s.outbox.exec("BEGIN IMMEDIATE") || !s.outbox.exec("DELETE FROM outbox") || !s.outbox.setMeta("consent", "0") ||
+        !s.outbox.setMeta("session", "") ||
         !s.outbox.exec("COMMIT")) {
       Log::error(std::string("Telemetry: cannot keep the player's choice: ") + s.outbox.error());
       s.outbox.exec("ROLLBACK");
