@@ -119,6 +119,8 @@ int runCollect(const CommonOptions& common, const CollectOptions& options) {
       body.append(data, n);
       return true;
     });
+    // The rest of the body is never read: the connection cannot carry another request.
+    if (tooLong) res.set_header("Connection", "close");
     if (tooLong) return refuse(res, 413, "batch is more than " + std::to_string(sky::TelemetryLimits::maxBodyBytes) + " bytes");
     sky::TelemetryBatch batch;
     std::string error;

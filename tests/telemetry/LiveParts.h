@@ -19,7 +19,7 @@ namespace skytoss::live {
 
 namespace fs = std::filesystem;
 
-/// A folder of its own under the build folder, removed at the end.
+/// A folder of its own under the build folder, emptied first (kept afterwards, to look into).
 inline fs::path freshFolder(const std::string& what) {
   static std::atomic<int> counter{0};
   const fs::path p = fs::path(SKYTOSS_BUILD_DIR) / "telemetry-tests" /
