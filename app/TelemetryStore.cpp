@@ -126,6 +126,7 @@ class PostgresStore : public TelemetryStore {
  public:
   explicit PostgresStore(std::string dsn) : dsn_(std::move(dsn)) {
     PGconn* c = connect();
+    open_ = 1;
     const char* schema =
         "CREATE TABLE IF NOT EXISTS events ("
         " install text NOT NULL, seq bigint NOT NULL, session text NOT NULL, client_time timestamptz NOT NULL,"
@@ -253,28 +254,49 @@ class PostgresStore : public TelemetryStore {
     std::lock_guard lock(mutex_);
     partitions_.insert(day);
   }
+  // A connection of the pool: an idle one, a new one while fewer than `maxConnections` are open, or the
+  // next one given back.
   PGconn* take() {
-    {
-      std::lock_guard lock(mutex_);
-      if (!idle_.empty()) {
-        PGconn* c = idle_.back();
-        idle_.pop_back();
-        if (PQstatus(c) == CONNECTION_OK) return c;
-        PQfinish(c);
-      }
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections; });
+    if (!idle_.empty()) {
+      PGconn* c = idle_.back();
+      idle_.pop_back();
+      if (PQstatus(c) == CONNECTION_OK) return c;
+      PQfinish(c);
+      --open_;
     }
-    return connect();
+    ++open_;
+    lock.unlock();
+    try {
+      return connect();
+    } catch (...) {
+      lock.lock();
+      --open_;
+      freed_.notify_one();
+      throw;
+    }
   }
   void give(PGconn* c) {
     std::lock_guard lock(mutex_);
     idle_.push_back(c);
+    freed_.notify_one();
   }
   // A connection that failed may be in any state: it goes.
-  void drop(PGconn* c) { PQfinish(c); }
+  void drop(PGconn* c) {
+    PQfinish(c);
+    std::lock_guard lock(mutex_);
+    --open_;
+    freed_.notify_one();
+  }
+
+  static constexpr int maxConnections = 32;
 
   std::string dsn_;
   std::mutex mutex_;
+  std::condition_variable freed_;
   std::vector<PGconn*> idle_;
+  int open_ = 0;
   std::set<std::string> partitions_;
 };
 
