@@ -45,6 +45,7 @@ void enableTelemetry(const CommonOptions& common) {
   utsname u{};
   config.platform = uname(&u) == 0 ? std::string(u.sysname) + "-" + u.machine : "desktop";
   sky::Telemetry::configureProcess(config);
+  if (config.enabled) sky::Telemetry::installCrashReporter(common.dataDir);
 }
 
 bool lockDataDir(const CommonOptions& common, std::unique_ptr<sky::DataDirLock>& lock) {

@@ -157,3 +157,33 @@ TEST(TelemetryClient, AReturnAfterHalfAnHourStartsANewSession) {
   EXPECT_EQ(events[4].session, events[5].session);
   EXPECT_NE(events[4].session, events[0].session);
 }
+
+TEST(TelemetryClient, ACrashIsSentAtTheNextStartWithItsSignalAndFrames) {
+  const fs::path dir = freshFolder("client-crash");
+  fs::create_directories(dir / "replays");
+  std::ofstream(dir / "replays" / "session-0001.skyreplay") << "x";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    sky::Telemetry::installCrashReporter(dir.string());
+    ::raise(SIGABRT);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the crash went on to the signal's own end";
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  ASSERT_TRUE(fs::exists(dir / sky::Telemetry::crashFileName));
+  const Collector collector("sqlite:" + (dir / "events.db").string(), dir);
+  {
+    sky::Telemetry t(dir.string(), "", nullptr, config(collector.url()));
+    ASSERT_TRUE(t.flush(30));
+  }
+  EXPECT_FALSE(fs::exists(dir / sky::Telemetry::crashFileName)) << "a crash is said once";
+  const auto events = storedIn(dir / "events.db");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].event, "crash");
+  const json d = json::parse(events[1].data);
+  EXPECT_EQ(d["signal"], SIGABRT);
+  EXPECT_FALSE(d["frames"].get<std::string>().empty());
+  EXPECT_EQ(d["replay"], "session-0001.skyreplay");
+}

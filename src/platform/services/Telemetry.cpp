@@ -1,6 +1,10 @@
 #include "platform/services/Telemetry.h"
 
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -140,7 +144,96 @@ class Outbox {
   sqlite3* db_ = nullptr;
 };
 
+// ---- the crash file: written from a signal handler, so only with calls safe there -------------------
+
+char crashPath[4096];
+struct sigaction previousActions[32];
+const int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void writeNumber(int fd, int v) {
+  char buf[16];
+  int n = 0;
+  unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
+  do buf[sizeof buf - 1 - n++] = static_cast<char>('0' + u % 10); while ((u /= 10) && n < 15);
+  (void)!::write(fd, buf + sizeof buf - n, static_cast<size_t>(n));
+}
+
+void onFatalSignal(int sig, siginfo_t* info, void* context) {
+  const int fd = ::open(crashPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd >= 0) {
+    (void)!::write(fd, "signal ", 7);
+    writeNumber(fd, sig);
+    (void)!::write(fd, "\n", 1);
+    void* frames[24];
+    const int n = ::backtrace(frames, 24);
+    ::backtrace_symbols_fd(frames, n, fd);
+    ::close(fd);
+  }
+  // Whoever handled the signal before goes on as if this one were not there.
+  struct sigaction& before = previousActions[sig];
+  ::sigaction(sig, &before, nullptr);
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction) before.sa_sigaction(sig, info, context);
+  } else if (before.sa_handler != SIG_IGN && before.sa_handler != SIG_DFL && before.sa_handler) {
+    before.sa_handler(sig);
+  } else {
+    ::raise(sig);
+  }
+}
+
+// The crash the last run left, as an event's data; the file goes once read.
+std::vector<TelemetryField> takeCrash(const std::string& dataDir) {
+  const fs::path file = fs::path(dataDir) / Telemetry::crashFileName;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return {};
+  std::ifstream in(file);
+  std::string first, line, frames;
+  std::getline(in, first);
+  // Frames as "module(function+offset)" only: the loaded addresses say nothing on another machine.
+  while (std::getline(in, line) && frames.size() < 400) {
+    std::string frame = line.substr(0, line.find('['));
+    const size_t slash = frame.rfind('/', frame.find('('));
+    if (slash != std::string::npos) frame = frame.substr(slash + 1);
+    for (char& c : frame)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    frames += (frames.empty() ? "" : " | ") + frame;
+  }
+  in.close();
+  fs::remove(file, ec);
+  int sig = 0;
+  if (first.rfind("signal ", 0) == 0) sig = std::atoi(first.c_str() + 7);
+  // The newest replay kept in the data folder is the crashed session's.
+  std::string replay;
+  fs::file_time_type newest = fs::file_time_type::min();
+  for (const auto& entry : fs::directory_iterator(fs::path(dataDir) / "replays", ec))
+    if (entry.is_regular_file(ec) && entry.last_write_time(ec) >= newest) {
+      newest = entry.last_write_time(ec);
+      replay = entry.path().filename().string();
+    }
+  std::string label;
+  for (char c : replay)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-') label += c;
+  std::vector<TelemetryField> data{{"signal", int64_t{sig}}, {"frames", frames.substr(0, 500)}};
+  if (!label.empty()) data.push_back({"replay", label.substr(0, 64)});
+  return data;
+}
+
 }  // namespace
+
+void Telemetry::installCrashReporter(const std::string& dataDir) {
+  const std::string path = (fs::path(dataDir) / crashFileName).string();
+  if (path.size() >= sizeof crashPath) return;
+  std::snprintf(crashPath, sizeof crashPath, "%s", path.c_str());
+  void* warm[2];
+  ::backtrace(warm, 2);  // loads the unwinder now, not inside the handler
+  for (int sig : fatalSignals) {
+    struct sigaction action{};
+    action.sa_sigaction = onFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, &previousActions[sig]);
+  }
+}
 
 struct Telemetry::State {
   TelemetryConfig config;
@@ -334,6 +427,12 @@ Telemetry::Telemetry(const std::string& dataDir, const std::string& contentDir, 
   if (s.consent) {
     const int64_t now = s.nowMs();
     if (!processSessionBegun.exchange(true) || s.session.empty() || now - s.lastMs > sessionGapMs) s.beginSession(now);
+    const std::vector<TelemetryField> crash = takeCrash(dataDir);
+    if (!crash.empty()) {
+      json d = json::object();
+      for (const TelemetryField& f : crash) d[f.name] = toJson(f.value);
+      s.keep("crash", d, now);
+    }
   }
   s.worker = std::thread([&s] { s.run(); });
 }

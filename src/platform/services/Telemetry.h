@@ -34,6 +34,11 @@ class Telemetry : public Service<Telemetry> {
   static void configureProcess(TelemetryConfig config);
   static const TelemetryConfig& processConfig();
 
+  /// Writes a fatal signal and the last frames to `dataDir`/telemetry-crash.txt before the process
+  /// goes down (the handler before it still runs); the next start sends it as a `crash` event.
+  static void installCrashReporter(const std::string& dataDir);
+  static constexpr const char* crashFileName = "telemetry-crash.txt";
+
   /// Opens the outbox in `dataDir` when telemetry is on and has an endpoint (`contentDir`/telemetry.json
   /// gives one when the configuration has none); times come from `clock`.
   Telemetry(const std::string& dataDir, const std::string& contentDir, const WallClock* clock,
