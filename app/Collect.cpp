@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <cstdio>
@@ -139,6 +140,13 @@ int runCollect(const CommonOptions& common, const CollectOptions& options) {
     }
   });
 
+  // The library listens with a queue of five connections: a thousand players arriving at once would
+  // wait seconds for their connections to be taken again. The socket is kept, to listen deeper on it.
+  int listening = -1;
+  server.set_socket_options([&listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
   int bound = port;
   if (port == 0) bound = server.bind_to_any_port(host);
   else if (!server.bind_to_port(host, port)) bound = -1;
@@ -146,6 +154,7 @@ int runCollect(const CommonOptions& common, const CollectOptions& options) {
     std::fprintf(stderr, "skytoss: cannot listen on %s\n", options.listen.c_str());
     return 1;
   }
+  if (listening >= 0) ::listen(listening, 4096);
   // Scripts read the address from this line (a port of 0 chose a free one).
   std::printf("Collecting on %s:%d into %s\n", host.c_str(), bound, store->kind().c_str());
   std::fflush(stdout);

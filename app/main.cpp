@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   collectCmd->add_option("--store", collect.store, "sqlite:PATH or postgresql://...");
   collectCmd->add_option("--rate", collect.batchesPerSecond, "Batches per second one install may send")
       ->check(CLI::PositiveNumber);
-  collectCmd->add_option("--threads", collect.threads, "Request threads (default: four per core)")->check(wholeNumber(0, 1024));
+  collectCmd->add_option("--threads", collect.threads, "Request threads (default: four per core)")->check(wholeNumber(0, 4096));
 
   skytoss::LiveReportOptions live;
   auto* liveCmd = app.add_subcommand("live-report", "Write the page of what players did, beside the simulation");

@@ -50,6 +50,9 @@ void collectorLoad(benchmark::State& state) {
   const int clients = envInt("SKYTOSS_LOAD_CLIENTS", 1000);
   const int batches = envInt("SKYTOSS_LOAD_BATCHES", 10);
   const int perBatch = envInt("SKYTOSS_LOAD_EVENTS", 50);
+  // Events a second the clients offer together, each client a batch at a steady pace from a random
+  // start; 0: every client as fast as its answers come (the collector's capacity, with queueing).
+  const double rate = envInt("SKYTOSS_LOAD_RATE", 25000);
   const bool sqlite = std::string(std::getenv("SKYTOSS_LOAD_STORE") ? std::getenv("SKYTOSS_LOAD_STORE") : "") == "sqlite";
   const fs::path dir = fs::path(SKYTOSS_BUILD_DIR) / ("telemetry-load-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -114,7 +117,14 @@ void collectorLoad(benchmark::State& state) {
         int64_t seq = 0;
         const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch()).count();
+        const double interval = rate > 0 ? static_cast<double>(clients) * perBatch / rate : 0.0;
+        auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(interval * static_cast<double>(rng() % 1000) / 1000.0));
         for (int b = 0; b < batches; ++b) {
+          if (interval > 0) {
+            std::this_thread::sleep_until(due);
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval));
+          }
           std::string body = "{\"v\":1,\"install\":\"" + install + "\",\"events\":[";
           for (int e = 0; e < perBatch; ++e) {
             ++seq;
@@ -172,9 +182,9 @@ void collectorLoad(benchmark::State& state) {
   state.counters["retries"] = static_cast<double>(retries.load());
   state.counters["lost"] = static_cast<double>(sent - distinct);
   state.counters["doubled"] = static_cast<double>(rows - distinct);
-  std::printf("%s: %d clients x %d batches x %d events = %lld events in %.2f s: %.0f events/s; ack p50 %.1f ms, p99 %.1f ms, max %.1f ms; "
+  std::printf("%s, offered %s: %d clients x %d batches x %d events = %lld events in %.2f s: %.0f events/s; ack p50 %.1f ms, p99 %.1f ms, max %.1f ms; "
               "%lld retries; %lld lost, %lld doubled\n",
-              sqlite ? "sqlite" : "postgresql", clients, batches, perBatch, static_cast<long long>(sent), seconds,
+              sqlite ? "sqlite" : "postgresql", rate > 0 ? (std::to_string(static_cast<int>(rate)) + " events/s").c_str() : "as fast as answered", clients, batches, perBatch, static_cast<long long>(sent), seconds,
               static_cast<double>(sent) / seconds, pct(0.5), pct(0.99), latencies.empty() ? 0.0 : latencies.back(),
               static_cast<long long>(retries.load()), static_cast<long long>(sent - distinct),
               static_cast<long long>(rows - distinct));
