@@ -95,6 +95,7 @@ int runCollect(const CommonOptions& common, const CollectOptions& options) {
                                              : std::max<size_t>(8, 4 * std::thread::hardware_concurrency());
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_keep_alive_timeout(5);
+  server.set_keep_alive_max_count(1000);  // a player posts every few seconds on the same connection
   server.set_read_timeout(10, 0);
   server.set_payload_max_length(sky::TelemetryLimits::maxBodyBytes);
 

@@ -102,6 +102,7 @@ void collectorLoad(benchmark::State& state) {
   std::atomic<int64_t> retries{0};
   std::mutex latencyMutex;
   std::vector<double> latencies;
+  std::vector<double> later;  // on a connection already open
   std::vector<std::string> installs(static_cast<size_t>(clients));
   double seconds = 0;
   for (auto _ : state) {
@@ -114,6 +115,7 @@ void collectorLoad(benchmark::State& state) {
         const std::string session = hexId(rng);
         installs[static_cast<size_t>(c)] = install;
         std::vector<double> mine;
+        std::vector<size_t> firstOfClient;
         int64_t seq = 0;
         const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch()).count();
@@ -144,6 +146,7 @@ void collectorLoad(benchmark::State& state) {
             const auto t1 = std::chrono::steady_clock::now();
             if (status == 200) {
               mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+              if (b == 0) firstOfClient.push_back(mine.size() - 1);
               break;
             }
             ++retries;
@@ -152,6 +155,8 @@ void collectorLoad(benchmark::State& state) {
         }
         std::lock_guard lock(latencyMutex);
         latencies.insert(latencies.end(), mine.begin(), mine.end());
+        for (size_t i = 0; i < mine.size(); ++i)
+          if (std::find(firstOfClient.begin(), firstOfClient.end(), i) == firstOfClient.end()) later.push_back(mine[i]);
       });
     for (auto& t : threads) t.join();
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -178,14 +183,17 @@ void collectorLoad(benchmark::State& state) {
   state.counters["events_per_s"] = static_cast<double>(sent) / seconds;
   state.counters["ack_p50_ms"] = pct(0.50);
   state.counters["ack_p99_ms"] = pct(0.99);
+  std::sort(later.begin(), later.end());
+  const double laterP99 = later.empty() ? 0.0 : later[std::min(later.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(later.size())))];
+  state.counters["ack_p99_open_ms"] = laterP99;
   state.counters["ack_max_ms"] = latencies.empty() ? 0.0 : latencies.back();
   state.counters["retries"] = static_cast<double>(retries.load());
   state.counters["lost"] = static_cast<double>(sent - distinct);
   state.counters["doubled"] = static_cast<double>(rows - distinct);
   std::printf("%s, offered %s: %d clients x %d batches x %d events = %lld events in %.2f s: %.0f events/s; ack p50 %.1f ms, p99 %.1f ms, max %.1f ms; "
-              "%lld retries; %lld lost, %lld doubled\n",
+              "p99 after each client's first batch %.1f ms; %lld retries; %lld lost, %lld doubled\n",
               sqlite ? "sqlite" : "postgresql", rate > 0 ? (std::to_string(static_cast<int>(rate)) + " events/s").c_str() : "as fast as answered", clients, batches, perBatch, static_cast<long long>(sent), seconds,
-              static_cast<double>(sent) / seconds, pct(0.5), pct(0.99), latencies.empty() ? 0.0 : latencies.back(),
+              static_cast<double>(sent) / seconds, pct(0.5), pct(0.99), latencies.empty() ? 0.0 : latencies.back(), laterP99,
               static_cast<long long>(retries.load()), static_cast<long long>(sent - distinct),
               static_cast<long long>(rows - distinct));
   fs::remove_all(dir);
