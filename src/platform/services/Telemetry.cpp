@@ -393,6 +393,11 @@ Telemetry::Telemetry(const std::string& dataDir, const std::string& contentDir, 
   }
   while (!s.config.endpoint.empty() && s.config.endpoint.back() == '/') s.config.endpoint.pop_back();
   if (s.config.endpoint.empty()) return;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no upload worker yet: an outbox nobody empties would only fill up.
+  Log::info("Telemetry: the browser build keeps and sends no events yet");
+  return;
+#endif
   // The content the events were played on: the scene list and the catalogue decide what players see.
   uint64_t hash = 1469598103934665603ULL;
   for (const char* part : {"scenes.json", "catalogue/upgrades.json"}) {
