@@ -187,3 +187,18 @@ TEST(TelemetryClient, ACrashIsSentAtTheNextStartWithItsSignalAndFrames) {
   EXPECT_FALSE(d["frames"].get<std::string>().empty());
   EXPECT_EQ(d["replay"], "session-0001.skyreplay");
 }
+
+TEST(TelemetryClient, TheProgramSendsNothingWithNoTelemetryAndRefusesABadAddress) {
+  const fs::path dir = freshFolder("client-cli");
+  const Collector collector("sqlite:" + (dir / "events.db").string(), dir);
+  std::string out;
+  ASSERT_TRUE(runCommand(std::string("'") + SKYTOSS_BINARY + "' autoplay --levels 1 --log-level error --no-telemetry --data-dir '" +
+                             (dir / "player").string() + "' --telemetry-url " + collector.url(),
+                         out))
+      << out;
+  EXPECT_FALSE(fs::exists(dir / "player" / sky::Telemetry::fileName));
+  EXPECT_TRUE(fs::exists(dir / "player" / "analytics.jsonl")) << "the local reports stay as they were";
+  EXPECT_TRUE(storedIn(dir / "events.db").empty());
+  EXPECT_FALSE(runCommand(std::string("'") + SKYTOSS_BINARY + "' autoplay --telemetry-url ftp://example.org", out));
+  EXPECT_NE(out.find("expects an http:// or https:// address"), std::string::npos) << out;
+}
