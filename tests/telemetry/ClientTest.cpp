@@ -202,3 +202,19 @@ TEST(TelemetryClient, TheProgramSendsNothingWithNoTelemetryAndRefusesABadAddress
   EXPECT_FALSE(runCommand(std::string("'") + SKYTOSS_BINARY + "' autoplay --telemetry-url ftp://example.org", out));
   EXPECT_NE(out.find("expects an http:// or https:// address"), std::string::npos) << out;
 }
+
+TEST(TelemetryClient, AReplayRecordedWithTelemetryOnPlaysBackTheSame) {
+  const fs::path dir = freshFolder("client-replay");
+  const Collector collector("sqlite:" + (dir / "events.db").string(), dir);
+  std::string out;
+  ASSERT_TRUE(runCommand(std::string("'") + SKYTOSS_BINARY + "' autoplay --levels 1 --log-level error --data-dir '" +
+                             (dir / "player").string() + "' --record '" + (dir / "replays").string() +
+                             "' --telemetry-url " + collector.url(),
+                         out))
+      << out;
+  EXPECT_FALSE(storedIn(dir / "events.db").empty()) << "the recorded play sent its events";
+  EXPECT_TRUE(runCommand(std::string("'") + SKYTOSS_BINARY + "' replay '" + (dir / "replays" / "play001.skyreplay").string() +
+                             "' --verify --log-level error",
+                         out))
+      << out;
+}

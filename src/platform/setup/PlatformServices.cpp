@@ -32,7 +32,9 @@ void installPlatformServices(Host& host, std::unique_ptr<Haptics> haptics) {
   const std::string dataDir = resolveDataDir(host.options().dataDir);
   rt.install<SettingsStore>(dataDir);
   rt.install<WallClock>();
-  rt.install<Telemetry>(dataDir, host.options().contentDir, rt.service<WallClock>(), Telemetry::processConfig());
+  // Telemetry reads the system clock, not the game's: a replay journals every reading of the game's
+  // clock, and plays back without telemetry.
+  rt.install<Telemetry>(dataDir, host.options().contentDir, nullptr, Telemetry::processConfig());
   rt.install<Analytics>(dataDir, rt.service<WallClock>());
   rt.errorObserver = [&rt](const std::string& where, const std::string& message) {
     auto plain = [](std::string text) {
