@@ -20,11 +20,18 @@
 #include "platform/core/Runtime.h"
 #include "platform/render/FontFile.h"
 #include "platform/ui/Font.h"
+#include "platform/services/Telemetry.h"
 #include "platform/store/DataDirLock.h"
+
+#include <sys/utsname.h>
 
 namespace skytoss {
 
 void applyCommon(CommonOptions& common) {
+  // Only the commands that play for a person send events (enableTelemetry); tools never do.
+  sky::TelemetryConfig off;
+  off.enabled = false;
+  sky::Telemetry::configureProcess(off);
   sky::Log::setPrintLevel(sky::Log::parseLevel(common.logLevel));
   if (common.dataDir.empty()) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -33,6 +40,18 @@ void applyCommon(CommonOptions& common) {
     else if (home && *home) common.dataDir = std::string(home) + "/.local/share/skytoss";
     else common.dataDir = ".skytoss";
   }
+}
+
+void enableTelemetry(const CommonOptions& common) {
+  sky::TelemetryConfig config;
+  config.enabled = !common.noTelemetry;
+  config.endpoint = common.telemetryUrl;
+  config.build = SKYTOSS_VERSION;
+  config.commit = SKYTOSS_COMMIT;
+  utsname u{};
+  config.platform = uname(&u) == 0 ? std::string(u.sysname) + "-" + u.machine : "desktop";
+  sky::Telemetry::configureProcess(config);
+  if (config.enabled) sky::Telemetry::installCrashReporter(common.dataDir);
 }
 
 bool lockDataDir(const CommonOptions& common, std::unique_ptr<sky::DataDirLock>& lock) {

@@ -18,6 +18,8 @@ struct CommonOptions {
   std::string contentDir;
   uint64_t seed = 0;
   std::string logLevel = "warning";
+  bool noTelemetry = false;   ///< keep and send no events
+  std::string telemetryUrl;   ///< the collector; empty: the content's, if it names one
 };
 
 struct PlayOptions {
@@ -78,8 +80,25 @@ struct AuthorOptions {
   bool save = false;
 };
 
+struct CollectOptions {
+  std::string listen = "127.0.0.1:8090";
+  std::string store = "sqlite:telemetry-events.db";
+  double batchesPerSecond = 20;  ///< per install, after a burst of four times as many
+  int threads = 0;               ///< 0: four per core, at least 8
+};
+
+struct LiveReportOptions {
+  std::string store;
+  std::string out = "live-report";
+  std::string catalogue;  ///< the catalogue the players had, for the simulated side
+  bool summary = false;   ///< print one JSON line of totals
+  int simulatedPlayers = 100;
+};
+
 /// Sets the log level and resolves the default data dir.
 void applyCommon(CommonOptions& common);
+/// Lets the hosts of this process send telemetry as the options say (a command that plays for a person).
+void enableTelemetry(const CommonOptions& common);
 /// Takes the data folder's lock into `lock`; false (with one line on stderr) when another copy holds it.
 bool lockDataDir(const CommonOptions& common, std::unique_ptr<sky::DataDirLock>& lock);
 /// `text` safe to print on a terminal: control characters, escape sequences and bytes that are not
@@ -95,5 +114,7 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options);
 /// `skytoss economy merge`: the shards of one run into its levels.csv and report.
 int runEconomyMerge(const CommonOptions& common, const EconomyMergeOptions& options);
 int runReplay(const CommonOptions& common, const ReplayOptions& options);
+int runCollect(const CommonOptions& common, const CollectOptions& options);
+int runLiveReport(const CommonOptions& common, const LiveReportOptions& options);
 
 }  // namespace skytoss

@@ -69,12 +69,23 @@ int main(int argc, char** argv) {
   app.add_option("--content", common.contentDir, "Folder of the game content");
   app.add_option("--seed", common.seed, "Seed of the random generator")->check(wholeNumber(0, 9223372036854775807LL));
   app.add_option("--log-level", common.logLevel, "debug, info, warning, error or off")->check(logLevel());
+  app.add_flag("--no-telemetry", common.noTelemetry, "Keep and send no play events");
+  app.add_option("--telemetry-url", common.telemetryUrl, "Collector to send play events to (http://HOST:PORT)")
+      ->check(CLI::Validator(
+          [](std::string& url) -> std::string {
+            if ((url.rfind("http://", 0) == 0 && url.size() > 7) || (url.rfind("https://", 0) == 0 && url.size() > 8))
+              return "";
+            return "expects an http:// or https:// address, not '" + url + "'";
+          },
+          "URL"));
 
   // Each command is declared with what carries it out (a command without one cannot be declared).
   skytoss::CommandTable commands(app);
   skytoss::PlayOptions play;
-  auto* playCmd = commands.add("play", "Play the game in a window (the default)",
-                               [&] { return skytoss::runPlay(common, play); });
+  auto* playCmd = commands.add("play", "Play the game in a window (the default)", [&] {
+    skytoss::enableTelemetry(common);
+    return skytoss::runPlay(common, play);
+  });
   for (CLI::App* c : {static_cast<CLI::App*>(&app), playCmd}) {
     c->add_flag("--fullscreen", play.fullscreen, "Start in full screen");
     c->add_option("--scene", play.scene, "Start this scene of the scene list instead of the loader");
@@ -85,7 +96,10 @@ int main(int argc, char** argv) {
 
   skytoss::AutoplayOptions autoplay;
   auto* autoCmd = commands.add("autoplay", "Let a bot play level plays without a person",
-                               [&] { return skytoss::runAutoplay(common, autoplay); });
+                               [&] {
+    skytoss::enableTelemetry(common);
+    return skytoss::runAutoplay(common, autoplay);
+  });
   autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(wholeNumber(1));
   autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
   autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(fraction());
@@ -147,6 +161,25 @@ int main(int argc, char** argv) {
   mergeCmd->add_option("--out", merge.out, "Folder for the merged levels.csv and report.html");
   mergeCmd->add_option("--targets", merge.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
 
+  skytoss::CollectOptions collect;
+  auto* collectCmd = commands.add("collect", "Receive players' telemetry over HTTP and store it",
+                                  [&] { return skytoss::runCollect(common, collect); });
+  collectCmd->add_option("--listen", collect.listen, "HOST:PORT to listen on (port 0: a free one, printed)");
+  collectCmd->add_option("--store", collect.store, "sqlite:PATH or postgresql://...");
+  collectCmd->add_option("--rate", collect.batchesPerSecond, "Batches per second one install may send")
+      ->check(CLI::PositiveNumber);
+  collectCmd->add_option("--threads", collect.threads, "Request threads (default: four per core)")->check(wholeNumber(0, 4096));
+
+  skytoss::LiveReportOptions live;
+  auto* liveCmd = commands.add("live-report", "Write the page of what players did, beside the simulation",
+                               [&] { return skytoss::runLiveReport(common, live); });
+  liveCmd->add_option("--store", live.store, "sqlite:PATH or postgresql://...")->required();
+  liveCmd->add_option("--out", live.out, "Folder for report.html");
+  liveCmd->add_option("--catalogue", live.catalogue, "The catalogue the players had (default: the content's)");
+  liveCmd->add_flag("--summary", live.summary, "Print one JSON line of totals");
+  liveCmd->add_option("--simulated-players", live.simulatedPlayers, "Players of the simulated side (0: none)")
+      ->check(wholeNumber(0, 100000));
+
 #ifdef SKYTOSS_WITH_EDITOR
   skytoss::editor::EditorOptions edit;
   auto* editCmd = commands.add("edit", "Open the level editor on a scene (or the scene picker)", [&] {
@@ -175,5 +208,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   skytoss::applyCommon(common);
-  return commands.run([&] { return skytoss::runPlay(common, play); });
+  return commands.run([&] {
+    skytoss::enableTelemetry(common);
+    return skytoss::runPlay(common, play);
+  });
 }

@@ -12,7 +12,13 @@ if(EMSCRIPTEN)
 else()
   skytoss_module(platform_text    src/platform/text      platform_core ICU::uc ICU::i18n)
 endif()
-skytoss_module(platform_services  src/platform/services  platform_core nlohmann_json::nlohmann_json SDL2::SDL2)
+if(EMSCRIPTEN)
+  skytoss_module(platform_services src/platform/services platform_core nlohmann_json::nlohmann_json SDL2::SDL2 SQLite::SQLite3)
+else()
+  # Telemetry: its outbox in SQLite, batches gzipped and posted through libcurl.
+  skytoss_module(platform_services src/platform/services platform_core nlohmann_json::nlohmann_json SDL2::SDL2
+    SQLite::SQLite3 CURL::libcurl ZLIB::ZLIB Threads::Threads)
+endif()
 # The strict JSON reader the platform's content readers share. Its header names nlohmann's types, so it
 # is on the include path only of the platform libraries that link it privately, never of game code.
 skytoss_module(platform_json      src/platform/json      platform_core nlohmann_json::nlohmann_json)

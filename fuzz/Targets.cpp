@@ -27,6 +27,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Texture.h"
 #include "platform/replay/ReplayFile.h"
+#include "platform/services/TelemetryEvent.h"
 #include "progression/LocalTimeStamp.h"
 #include "progression/UpgradeConfigScriptableObject.h"
 #include "progression/UpgradeData.h"
@@ -270,6 +271,24 @@ void replay(const uint8_t* data, size_t size) {
   });
 }
 
+// A batch a player's client posts: refused with a reason or read whole, never anything else.
+void telemetryBatch(const uint8_t* data, size_t size) {
+  sky::TelemetryBatch batch;
+  std::string error;
+  if (!sky::readTelemetryBatch(text(data, size), 1893456000000LL, batch, error)) {
+    if (error.empty() || !batch.events.empty()) std::abort();
+    return;
+  }
+  if (batch.events.empty() || batch.events.size() > sky::TelemetryLimits::maxEvents) std::abort();
+  for (size_t i = 0; i < batch.events.size(); ++i) {
+    const sky::StoredEvent& e = batch.events[i];
+    if (!sky::isTelemetryEvent(e.event) || (i > 0 && e.seq <= batch.events[i - 1].seq)) std::abort();
+    if (!nlohmann::json::parse(e.data, nullptr, false).is_object()) std::abort();
+    int64_t ms = 0;
+    if (!sky::parseTelemetryTime(e.time, ms) || sky::telemetryTimeText(ms) != e.time) std::abort();
+  }
+}
+
 }  // namespace
 
 const std::vector<Target>& targets() {
@@ -278,6 +297,9 @@ const std::vector<Target>& targets() {
       {"json_array", jsonArrays}, {"timestamp", timestamp}, {"mesh", mesh},        {"clip", clip},
       {"controller", controller}, {"wav", wav},             {"image", image},
       {"font", font},           {"replay", replay},
+}
+
+      {"telemetry_batch", telemetryBatch},
   };
   return all;
 }

@@ -13,6 +13,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
+#include "progression/CoinMath.h"
 #include "progression/PersistedKeys.h"
 #include "progression/UpgradeManager.h"
 #include "screens/UIController.h"
@@ -62,7 +63,9 @@ Sequence SlimCharacter::delayedEnableControl() {
 
 void SlimCharacter::onGameEnd(bool isVictory) {
   const int level = Settings::getInt(PersistedKeys::currentLevel, 0);
-  Analytics::current().levelFinished(isVictory, 0, "Level" + toText(level));
+  // The score is the height reached in whole metres: on a full climb, the height the reward pays for.
+  const float height = isVictory ? UpgradeManager::instance->returnTheCurrentStrengthLevel() : transform().position().y;
+  Analytics::current().levelFinished(isVictory, CoinMath::truncateSaturated(height), "Level" + toText(level));
   canControl = false;
   UIController::instance->showRewardPanel();
   InLevelMiniTasks::instance->onReachingMaxHeight(transform());

@@ -5,6 +5,7 @@
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
+#include "platform/services/Telemetry.h"
 #include "progression/CoinMath.h"
 #include "progression/EconomyManager.h"
 #include "progression/LevelingSystem.h"
@@ -29,6 +30,7 @@ void spawnFlyingCopies(const SceneObject& templ, int count, float offsetMin, flo
 void MoneyEarnSystem::collectTheMoney() {
   const int amount = CoinMath::truncateSaturated(UpgradeManager::instance->returnTheCurrentStrengthLevel());
   EconomyManager::instance->AddCoins(amount);
+  if (Telemetry* t = Telemetry::find()) t->record("coins_earned", {{"source", std::string("reward")}, {"amount", int64_t{amount}}});
   objToDisable->setActive(false);
   spawnFlyingCopies(*flyingMoney, flyingCoins, coinMin, coinMax);
   LevelingSystem::instance->UpdatePlayerPRefs();

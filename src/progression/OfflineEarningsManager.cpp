@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/NumberText.h"
+#include "platform/services/Telemetry.h"
 #include "platform/services/WallClock.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"
@@ -66,6 +67,10 @@ Sequence OfflineEarningsManager::_CheckForEarnings() {
     const float coins = (coinsPerHour * static_cast<float>(h)) * v;
     lastPaid = CoinMath::truncateSaturated(coins);
     EconomyManager::instance->AddCoins(lastPaid);
+    if (Telemetry* t = Telemetry::find()) {
+      t->record("offline_payment", {{"hours", h}, {"coins", int64_t{lastPaid}}});
+      t->record("coins_earned", {{"source", std::string("offline")}, {"amount", int64_t{lastPaid}}});
+    }
     Log::info("Offline earnings: " + toText(lastPaid) + " coins for " + toText(static_cast<float>(h)) + " h away.");
   }
   // The absence is settled: a later check (another level play, a focus regain) measures from here.

@@ -3,6 +3,7 @@
 #include "level_play/PowerBar.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/CheckedIndex.h"
+#include "platform/services/Telemetry.h"
 #include "platform/core/Errors.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/NumberText.h"
@@ -56,9 +57,13 @@ bool UpgradeManager::Upgrade(int index) {
   const float p = static_cast<float>(c.currentPrice());
   EconomyManager& wallet = *EconomyManager::instance;
   if (p > static_cast<float>(wallet.totalCoins)) return false;
+  const int before = wallet.totalCoins;
   c.currentLevel = CoinMath::addSaturated(c.currentLevel, 1);
   Settings::setInt(upgradeDataPrefsPrefix + c.name, c.currentLevel);
   wallet.AddCoins(CoinMath::truncateSaturated(-p));
+  if (Telemetry* t = Telemetry::find())
+    t->record("purchase", {{"category", c.name}, {"level", int64_t{c.currentLevel}}, {"price", int64_t{before - wallet.totalCoins}},
+                           {"coins_before", int64_t{before}}, {"coins_after", int64_t{wallet.totalCoins}}});
   if (!OnUpgraded.empty()) OnUpgraded.raise(index);
   return true;
 }

@@ -49,7 +49,7 @@ TEST_F(FlyerTests, ClimbsToWithinOneUnitOfTheMaximumAndEndsOnceWithOneReport) {
   ASSERT_EQ(reports().size(), 1u);
   EXPECT_EQ(reports()[0].event, "level_finished");
   EXPECT_TRUE(reports()[0].completed);
-  EXPECT_EQ(reports()[0].score, 0);
+  EXPECT_EQ(reports()[0].score, 50);  // the height reached, in whole metres
   EXPECT_EQ(reports()[0].label, "Level0");
   EXPECT_TRUE(L.rewardPanel->activeSelf());
   EXPECT_EQ(L.earnedMoney->text, "$50");

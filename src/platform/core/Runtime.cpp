@@ -58,7 +58,9 @@ void Runtime::makeCurrent() {
 
 void Runtime::reportError(const Component* c, const char* hook, std::exception_ptr e) {
   std::string where = c ? c->describe() : std::string("a sequence");
-  Log::error("Error in " + std::string(hook) + " of " + where + ": " + what(e));
+  const std::string message = what(e);
+  Log::error("Error in " + std::string(hook) + " of " + where + ": " + message);
+  if (errorObserver) errorObserver(where, message);
 }
 
 // ---- free functions --------------------------------------------------------------------------

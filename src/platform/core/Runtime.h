@@ -101,6 +101,8 @@ class Runtime {
   }
   /// Logs an error raised inside a component's callback.
   void reportError(const Component* c, const char* hook, std::exception_ptr e);
+  /// Told of each error a callback raised, after it is logged: where (the object) and what.
+  std::function<void(const std::string& where, const std::string& message)> errorObserver;
 
   // Services: the platform modules a host installs, each found by its type.
   /// Makes a T from this runtime and `args` (or from `args` alone when T does not take the runtime) and

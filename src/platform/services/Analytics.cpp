@@ -14,6 +14,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/services/Telemetry.h"
 #include "platform/services/WallClock.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,14 @@ std::string isoUtc(WallClock::Universal t) {
   size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
   std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms));
   return buf;
+}
+
+// The number a level's label ends with ("Level3": 3), -1 when it has none.
+int64_t levelNumber(const std::string& label) {
+  size_t i = label.size();
+  while (i > 0 && label[i - 1] >= '0' && label[i - 1] <= '9') --i;
+  if (i == label.size() || label.size() - i > 9) return -1;
+  return std::stoll(label.substr(i));
 }
 
 }  // namespace
@@ -89,6 +98,7 @@ void Analytics::levelStarted(const std::string& label) {
   AnalyticsEvent e;
   e.event = "level_started";
   e.label = label;
+  if (Telemetry* t = Telemetry::find()) t->record("level_started", {{"label", label}, {"level", levelNumber(label)}});
   append(std::move(e));
 }
 
@@ -98,6 +108,9 @@ void Analytics::levelFinished(bool completed, int score, const std::string& labe
   e.label = label;
   e.completed = completed;
   e.score = score;
+  if (Telemetry* t = Telemetry::find())
+    t->record("level_finished", {{"label", label}, {"level", levelNumber(label)}, {"completed", completed},
+                                 {"score", int64_t{score}}});
   append(std::move(e));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
+#include "platform/services/Telemetry.h"
 #include "platform/services/WallClock.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/SettingsStore.h"
@@ -31,7 +32,19 @@ void installPlatformServices(Host& host, std::unique_ptr<Haptics> haptics) {
   const std::string dataDir = resolveDataDir(host.options().dataDir);
   rt.install<SettingsStore>(dataDir);
   rt.install<WallClock>();
+  // Telemetry reads the system clock, not the game's: a replay journals every reading of the game's
+  // clock, and plays back without telemetry.
+  rt.install<Telemetry>(dataDir, host.options().contentDir, nullptr, Telemetry::processConfig());
   rt.install<Analytics>(dataDir, rt.service<WallClock>());
+  rt.errorObserver = [&rt](const std::string& where, const std::string& message) {
+    auto plain = [](std::string text) {
+      for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+      return text;
+    };
+    if (Telemetry* t = rt.service<Telemetry>())
+      t->record("error", {{"component", plain(where.substr(0, 200))}, {"message", plain(message.substr(0, 400))}});
+  };
   rt.install<Haptics>(haptics ? std::move(haptics) : std::make_unique<RecordingHaptics>());
   rt.install<Tweens>();
   rt.install<AnimationSystem>();
