@@ -4,12 +4,15 @@
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 
 #include "editor/EditorInternal.h"
 #include "game/Game.h"
@@ -17,6 +20,9 @@
 #include "platform/core/Runtime.h"
 #include "platform/host/Host.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/window/SdlInput.h"
+#include "progression/PersistedKeys.h"
 
 namespace skytoss::editor {
 
@@ -89,8 +95,20 @@ Editor::Editor(EditorOptions options) : impl_(std::make_unique<Impl>()) {
   ImGui_ImplSDL2_InitForOpenGL(m.window, m.gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   m.surface = std::make_unique<ViewportSurface>(m.window, m.gl);
-  m.session = std::make_unique<SceneSession>(
-      SessionOptions{m.options.contentDir, m.options.dataDir, m.options.seed, m.surface.get()});
+  // The authoring host and every Play get folders of their own: the data folder the editor was given
+  // (the player's save, analytics, replays) is never opened.
+  {
+    static int editors = 0;
+    m.scratch = (fs::temp_directory_path() /
+                 ("skytoss-edit-" + std::to_string(::getpid()) + "-" + std::to_string(editors++)))
+                    .string();
+    std::error_code ec;
+    fs::remove_all(m.scratch, ec);
+    fs::create_directories(fs::path(m.scratch) / "authoring", ec);
+  }
+  m.recovery = std::make_unique<RecoveryFiles>(m.options.recoveryDir);
+  m.session = std::make_unique<SceneSession>(SessionOptions{m.options.contentDir, (fs::path(m.scratch) / "authoring").string(),
+                                                            m.options.seed, m.surface.get()});
   m.lastTicks = SDL_GetTicks64();
   if (!m.options.scene.empty()) m.openScene(m.options.scene);
   else m.showPicker = true;
@@ -100,7 +118,12 @@ Editor::~Editor() {
   Impl& m = *impl_;
   SDL_GL_MakeCurrent(m.window, m.gl);
   m.game.reset();
+  // Edits nobody was asked about (a program closing the editor) stay recoverable; none: no file.
+  if (m.session->isOpen() && !m.session->dirty()) m.recovery->drop(m.options.contentDir, m.session->path());
+  m.recovery.reset();
   m.session.reset();
+  std::error_code ec;
+  fs::remove_all(m.scratch, ec);
   if (m.viewTexture) glDeleteTextures(1, &m.viewTexture);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -117,6 +140,15 @@ bool Editor::running() const { return impl_->running; }
 const std::string& Editor::message() const { return impl_->message; }
 bool Editor::messageIsError() const { return impl_->messageError; }
 bool Editor::askingToSave() const { return impl_->askSave; }
+std::string Editor::question() const {
+  if (impl_->askUnsaved) return "Unsaved changes";
+  if (impl_->askConflict) return "Changed on disk";
+  if (impl_->askRecover) return "Recover unsaved edits";
+  return {};
+}
+bool Editor::unsaved() const { return impl_->session->dirty(); }
+std::string Editor::playDataDir() const { return impl_->game ? impl_->playDir : std::string(); }
+sky::HeadlessHost* Editor::game() { return impl_->game.get(); }
 Rect Editor::hierarchyRect() const { return impl_->hierarchy; }
 Rect Editor::inspectorRect() const { return impl_->inspector; }
 Rect Editor::viewportRect() const { return impl_->viewport; }
@@ -132,10 +164,46 @@ int Editor::run() {
   return 0;
 }
 
+void Editor::Impl::unlessUnsaved(const std::string& what, std::function<void()> action) {
+  if (!session->isOpen() || !session->dirty()) return action();
+  pendingWhat = what;
+  pendingAction = std::move(action);
+  askUnsaved = true;
+}
+
+void Editor::Impl::reloadFromDisk() {
+  if (game || !session->isOpen()) return;
+  unlessUnsaved("reload it from disk", [this] {
+    try {
+      session->reload();
+      say("Reloaded '" + session->path() + "' from disk.");
+    } catch (const std::exception& e) {
+      fail(e.what());
+    }
+  });
+}
+
+void Editor::Impl::keepRecovery(bool now) {
+  if (!recovery->enabled() || !session->isOpen() || game || !session->host()) return;
+  if (session->revision() == keptRevision) return;
+  const uint64_t t = SDL_GetTicks64();
+  if (!now && t - lastKept < 1000) return;  // a burst of edits is kept once a second
+  lastKept = t;
+  keptRevision = session->revision();
+  if (session->dirty()) recovery->keep(options.contentDir, session->path(), session->text());
+  else recovery->drop(options.contentDir, session->path());
+}
+
 void Editor::Impl::openScene(const std::string& scene) {
   if (game) stopPlay();
   try {
+    if (session->isOpen() && !session->dirty()) recovery->drop(options.contentDir, session->path());
     session->open(scene);
+    keptRevision = session->revision();
+    if (auto r = recovery->find(options.contentDir, session->path()); r && *r != session->text()) {
+      recovered = std::move(*r);
+      askRecover = true;
+    }
     selected.clear();
     showPicker = false;
     camera = OrbitCamera{};
@@ -149,21 +217,35 @@ void Editor::Impl::openScene(const std::string& scene) {
 }
 
 
-void Editor::Impl::save(bool force) {
+void Editor::Impl::save(bool force, bool keepMine) {
   if (game) return fail("Stop playing before saving.");
   if (!session->isOpen()) return fail("No scene is open.");
-  const SaveResult r = session->save(force);
-  if (!r.error.empty()) return fail(r.error);
+  const SaveResult r = session->save(SaveOptions{force, keepMine});
+  if (!r.error.empty()) {
+    afterSave = nullptr;
+    return fail(r.error);
+  }
+  if (r.changedOnDisk) {
+    theirs = session->diskText();
+    mine = session->textToSave();
+    askConflict = true;
+    return;
+  }
   if (!r.saved) {
     saveProblems = r.checkErrors;
     askSave = true;
     return;
   }
   askSave = false;
+  keepRecovery(true);
   contentStamp = stampOf(options.contentDir);  // our own write is not a change from outside
   say("Saved '" + session->path() + "'" +
       (r.checkErrors.empty() ? "." : " although the check reports " + std::to_string(r.checkErrors.size()) +
                                          " problem(s)."));
+  if (auto then = std::move(afterSave)) {
+    afterSave = nullptr;
+    then();
+  }
 }
 
 void Editor::Impl::undo() {
@@ -184,13 +266,27 @@ void Editor::Impl::startPlay() {
   // One game host at a time: the scene singletons are class-wide, so the authoring host goes first.
   session->suspend();
   try {
+    // A fresh save of its own: Play shows the level as a new player meets it and leaves no trace.
+    playDir = (fs::path(scratch) / ("play-" + std::to_string(++plays))).string();
+    std::error_code ec;
+    fs::remove_all(playDir, ec);
+    fs::create_directories(playDir, ec);
     sky::HostOptions o;
     o.contentDir = options.contentDir;
-    o.dataDir = options.dataDir;
+    o.dataDir = playDir;
     o.seed = options.seed;
     game = makeHeadlessGameHost(o, surface.get());
     game->runtime().makeCurrent();
-    sky::SceneManager::current().loadSceneFromText(text, session->path());
+    sky::SceneManager& scenes = sky::SceneManager::current();
+    // A level scene sends the game through the loader, which loads the level the save names: that level
+    // is this scene, edits and all (a scene outside the list stands in for the first level).
+    int level = -1;
+    for (int i = 0; i < scenes.sceneCount(); ++i)
+      if (fs::path(scenes.scenePath(i)).lexically_normal().generic_string() == session->path()) level = i;
+    if (level < 0 && scenes.sceneCount() >= 2) level = 1;
+    if (level >= 0) scenes.substituteScene(level, text);
+    if (level >= 1) sky::Settings::setInt(PersistedKeys::sceneIndex, level);
+    scenes.loadSceneFromText(text, session->path());
     say("Playing '" + session->path() + "'; Stop returns to the scene as it was.");
   } catch (const std::exception& e) {
     game.reset();
@@ -202,6 +298,9 @@ void Editor::Impl::startPlay() {
 void Editor::Impl::stopPlay() {
   if (!game) return;
   game.reset();
+  std::error_code ec;
+  fs::remove_all(playDir, ec);
+  playDir.clear();
   try {
     session->resume();
     say("Stopped; the scene is as it was before playing.");
@@ -277,24 +376,25 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
   } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
     mouseX = mouseY = -1;
   }
-  if (e.type == SDL_QUIT) running = false;
-  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
-  if (e.type == SDL_KEYDOWN && !ImGui::GetIO().WantTextInput) {
+  if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+    unlessUnsaved("close the editor", [this] { running = false; });
+  const bool typing = ImGui::GetIO().WantTextInput;
+  if (e.type == SDL_KEYDOWN && typing && (e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_s) {
+    // The field being typed in applies first (it is let go next frame), then the scene is saved.
+    saveRequested = true;
+  }
+  if (e.type == SDL_KEYDOWN && !typing) {
     const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
     const SDL_Keycode k = e.key.keysym.sym;
     if (ctrl && k == SDLK_z && (e.key.keysym.mod & KMOD_SHIFT)) redo();
     else if (ctrl && k == SDLK_z) undo();
     else if (ctrl && k == SDLK_y) redo();
     else if (ctrl && k == SDLK_s) save(false);
-    else if (ctrl && k == SDLK_r && !game) {
-      try {
-        session->reload();
-        say("Reloaded '" + session->path() + "' from disk.");
-      } catch (const std::exception& ex) {
-        fail(ex.what());
-      }
-    } else if (ctrl && k == SDLK_p) game ? stopPlay() : startPlay();
-    else if (!ctrl && k == SDLK_w) handleMode = HandleMode::Move;
+    else if (ctrl && k == SDLK_r && !game) reloadFromDisk();
+    else if (ctrl && k == SDLK_p) game ? stopPlay() : startPlay();
+    else if (game) {
+      // While playing, other keys are the game's.
+    } else if (!ctrl && k == SDLK_w) handleMode = HandleMode::Move;
     else if (!ctrl && k == SDLK_e) handleMode = HandleMode::Rotate;
     else if (!ctrl && k == SDLK_f) frameSelection();
     else if (k == SDLK_F2 && selection()) renaming = selected, renameText = selection()->name();
@@ -307,6 +407,14 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
     return sky::Vector2{static_cast<float>(x) - viewport.x - playX, viewport.h - (static_cast<float>(y) - viewport.y)};
   };
   sky::ScriptedInput& in = game->script();
+  if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !typing && !e.key.repeat) {
+    const bool shortcut = (e.key.keysym.mod & KMOD_CTRL) && (e.key.keysym.sym == SDLK_p || e.key.keysym.sym == SDLK_s ||
+                                                          e.key.keysym.sym == SDLK_z || e.key.keysym.sym == SDLK_y);
+    if (const sky::Key k = sky::keyOfScancode(e.key.keysym.scancode); k != sky::Key::Unknown && !shortcut) {
+      if (e.type == SDL_KEYDOWN) in.keyDown(k);
+      else in.keyUp(k);
+    }
+  }
   if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
       viewport.contains(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
     in.press(toGame(e.button.x, e.button.y));
@@ -320,15 +428,9 @@ void Editor::Impl::drawMenu() {
   if (!ImGui::BeginMainMenuBar()) return;
   if (ImGui::BeginMenu("Scene")) {
     if (ImGui::MenuItem("Open...")) showPicker = true;
+    noteWidget("Open...");
     if (ImGui::MenuItem("Save", "Ctrl+S", false, session->isOpen() && !game)) save(false);
-    if (ImGui::MenuItem("Reload from disk", "Ctrl+R", false, session->isOpen() && !game)) {
-      try {
-        session->reload();
-        say("Reloaded '" + session->path() + "' from disk.");
-      } catch (const std::exception& e) {
-        fail(e.what());
-      }
-    }
+    if (ImGui::MenuItem("Reload from disk", "Ctrl+R", false, session->isOpen() && !game)) reloadFromDisk();
     if (ImGui::MenuItem("Restore the scene", nullptr, false, session->suspended() && !game)) {
       try {
         session->resume();
@@ -337,7 +439,7 @@ void Editor::Impl::drawMenu() {
         fail(std::string("The scene still cannot be loaded: ") + e.what());
       }
     }
-    if (ImGui::MenuItem("Quit")) running = false;
+    if (ImGui::MenuItem("Quit")) unlessUnsaved("quit", [this] { running = false; });
     ImGui::EndMenu();
   }
   if (ImGui::BeginMenu("Edit")) {
@@ -359,14 +461,7 @@ void Editor::Impl::drawMenu() {
   noteWidget("Undo");
   if (ImGui::Button("Redo")) redo();
   noteWidget("Redo");
-  if (ImGui::Button("Reload") && !game && session->isOpen()) {
-    try {
-      session->reload();
-      say("Reloaded '" + session->path() + "' from disk.");
-    } catch (const std::exception& e) {
-      fail(e.what());
-    }
-  }
+  if (ImGui::Button("Reload")) reloadFromDisk();
   noteWidget("Reload");
   ImGui::TextDisabled("| %s%s | %s", session->isOpen() ? session->path().c_str() : "no scene",
                       session->isOpen() && !game && session->dirty() ? " *" : "",
@@ -400,7 +495,7 @@ void Editor::Impl::drawPicker() {
       listed.insert(p);
       if (ImGui::Selectable((std::to_string(i) + "  " + scenes.sceneName(i) + "  (" + p + ")").c_str())) {
         ImGui::End();
-        return openScene(p);
+        return unlessUnsaved("open another scene", [this, p] { openScene(p); });
       }
       noteWidget("Scene:" + scenes.sceneName(i));
     }
@@ -420,7 +515,7 @@ void Editor::Impl::drawPicker() {
   for (const std::string& rel : loose)
     if (ImGui::Selectable(rel.c_str())) {
       ImGui::End();
-      return openScene(rel);
+      return unlessUnsaved("open another scene", [this, rel] { openScene(rel); });
     }
   ImGui::End();
 }
@@ -440,10 +535,125 @@ void Editor::Impl::drawSaveQuestion() {
   ImGui::SameLine();
   if (ImGui::Button("Cancel")) {
     askSave = false;
+    afterSave = nullptr;
     ImGui::CloseCurrentPopup();
     say("Not saved.");
   }
   noteWidget("Cancel");
+  ImGui::EndPopup();
+}
+
+void Editor::Impl::drawUnsavedQuestion() {
+  if (askUnsaved) ImGui::OpenPopup("Unsaved changes");
+  if (!ImGui::BeginPopupModal("Unsaved changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::Text("'%s' has unsaved edits. Save them before you %s?", session->path().c_str(), pendingWhat.c_str());
+  auto close = [&] {
+    askUnsaved = false;
+    ImGui::CloseCurrentPopup();
+  };
+  if (ImGui::Button("Save")) {
+    close();
+    afterSave = std::move(pendingAction);
+    pendingAction = nullptr;
+    save(false);
+  }
+  noteWidget("Unsaved:Save");
+  ImGui::SameLine();
+  if (ImGui::Button("Discard")) {
+    close();
+    recovery->drop(options.contentDir, session->path());
+    keptRevision = session->revision();
+    auto then = std::move(pendingAction);
+    pendingAction = nullptr;
+    if (then) then();
+  }
+  noteWidget("Unsaved:Discard");
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel")) {
+    close();
+    pendingAction = nullptr;
+    say("Nothing was thrown away.");
+  }
+  noteWidget("Unsaved:Cancel");
+  ImGui::EndPopup();
+}
+
+void Editor::Impl::drawConflictQuestion() {
+  if (askConflict) ImGui::OpenPopup("Changed on disk");
+  if (ImGui::BeginPopupModal("Changed on disk", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+    ImGui::Text("'%s' changed on disk since it was read. Which one is kept?", session->path().c_str());
+    auto close = [&] {
+      askConflict = false;
+      ImGui::CloseCurrentPopup();
+    };
+    if (ImGui::Button("Keep mine")) {
+      close();
+      save(false, true);
+    }
+    noteWidget("Conflict:Keep mine");
+    ImGui::SameLine();
+    if (ImGui::Button("Take theirs")) {
+      close();
+      afterSave = nullptr;
+      try {
+        session->reload();  // an undo step: Undo gives the edits back
+        say("Took the file on disk; Undo brings your edits back.");
+      } catch (const std::exception& e) {
+        fail(std::string("The file on disk cannot be read: ") + e.what());
+      }
+    }
+    noteWidget("Conflict:Take theirs");
+    ImGui::SameLine();
+    if (ImGui::Button("Show both")) showBoth = true;
+    noteWidget("Conflict:Show both");
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) {
+      close();
+      afterSave = nullptr;
+      say("Not saved.");
+    }
+    noteWidget("Conflict:Cancel");
+    if (showBoth) {
+      const float w = 420, h = 300;
+      ImGui::BeginGroup();
+      ImGui::TextUnformatted("On disk");
+      ImGui::InputTextMultiline("##theirs", &theirs[0], theirs.size() + 1, ImVec2(w, h), ImGuiInputTextFlags_ReadOnly);
+      ImGui::EndGroup();
+      ImGui::SameLine();
+      ImGui::BeginGroup();
+      ImGui::TextUnformatted("Yours");
+      ImGui::InputTextMultiline("##mine", &mine[0], mine.size() + 1, ImVec2(w, h), ImGuiInputTextFlags_ReadOnly);
+      ImGui::EndGroup();
+    }
+    ImGui::EndPopup();
+  }
+}
+
+void Editor::Impl::drawRecoverQuestion() {
+  if (askRecover) ImGui::OpenPopup("Recover unsaved edits");
+  if (!ImGui::BeginPopupModal("Recover unsaved edits", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::Text("The editor ended without saving '%s'. Restore the edits it kept?", session->path().c_str());
+  if (ImGui::Button("Restore")) {
+    askRecover = false;
+    ImGui::CloseCurrentPopup();
+    try {
+      session->replaceText("Restore unsaved edits", recovered);
+      say("Restored the unsaved edits of '" + session->path() + "'; they are not saved yet.");
+    } catch (const std::exception& e) {
+      fail(std::string("The kept edits cannot be loaded: ") + e.what());
+    }
+    recovered.clear();
+  }
+  noteWidget("Recover:Restore");
+  ImGui::SameLine();
+  if (ImGui::Button("Discard")) {
+    askRecover = false;
+    ImGui::CloseCurrentPopup();
+    recovery->drop(options.contentDir, session->path());
+    recovered.clear();
+    say("The kept edits were thrown away.");
+  }
+  noteWidget("Recover:Discard");
   ImGui::EndPopup();
 }
 
@@ -453,6 +663,7 @@ void Editor::frame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) m.handleEvent(e);
   m.watchContent();
+  m.keepRecovery(false);
   m.widgets.clear();
 
   ImGui_ImplOpenGL3_NewFrame();
@@ -467,6 +678,8 @@ void Editor::frame() {
   io.KeyCtrl = m.ctrl;
   io.KeyShift = m.shift;
   ImGui::NewFrame();
+  const bool saveNow = m.saveRequested;
+  if (saveNow) ImGui::ClearActiveID();  // the field lets go this frame and applies its value
   m.drawMenu();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float top = vp->WorkPos.y, bottom = vp->Pos.y + vp->Size.y - 26;
@@ -480,6 +693,13 @@ void Editor::frame() {
   m.drawStatus();
   m.drawPicker();
   m.drawSaveQuestion();
+  m.drawUnsavedQuestion();
+  m.drawConflictQuestion();
+  m.drawRecoverQuestion();
+  if (saveNow) {
+    m.saveRequested = false;
+    m.save(false);
+  }
   ImGui::Render();
 
   int w = 0, h = 0;
@@ -500,9 +720,20 @@ void Editor::frame() {
   SDL_GL_SwapWindow(m.window);
 }
 
-int runEditor(const EditorOptions& options) {
+int runEditor(const EditorOptions& given) {
+  EditorOptions options = given;
+  if (options.recoveryDir.empty()) {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state && *state) options.recoveryDir = (fs::path(state) / "skytoss" / "recovery").string();
+    else if (home && *home) options.recoveryDir = (fs::path(home) / ".local" / "state" / "skytoss" / "recovery").string();
+  }
   try {
     Editor editor(options);
+    if (!options.scene.empty() && !editor.session().isOpen()) {
+      std::fprintf(stderr, "skytoss edit: %s\n", editor.message().c_str());
+      return 2;
+    }
     return editor.run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skytoss edit: %s\n", e.what());

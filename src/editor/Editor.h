@@ -8,6 +8,10 @@
 #include "platform/math/Vector3.h"
 #include "platform/render/Renderer.h"
 
+namespace sky {
+class HeadlessHost;
+}
+
 namespace skytoss::editor {
 
 class SceneSession;
@@ -22,6 +26,9 @@ struct EditorOptions {
   bool vsync = true;
   /// Keep the pixels of every shown frame for capture() (tests).
   bool keepFrames = false;
+  /// Where unsaved edits are kept while the editor runs, for the next start to offer after a crash;
+  /// empty: none are kept. runEditor() fills in the default ($XDG_STATE_HOME/skytoss/recovery).
+  std::string recoveryDir;
 };
 
 /// A rectangle in window coordinates (origin top-left, y down).
@@ -56,6 +63,14 @@ class Editor {
   bool messageIsError() const;
   /// Whether the "save anyway?" question is open.
   bool askingToSave() const;
+  /// The question open in the window, or empty: "Unsaved changes", "Changed on disk", "Recover unsaved edits".
+  std::string question() const;
+  /// Whether the scene has unsaved edits.
+  bool unsaved() const;
+  /// The folder the game plays in while playing (a fresh, throwaway one each Play); empty otherwise.
+  std::string playDataDir() const;
+  /// The game host while playing, or null.
+  sky::HeadlessHost* game();
 
   Rect hierarchyRect() const;
   Rect inspectorRect() const;
@@ -75,7 +90,7 @@ class Editor {
   std::unique_ptr<Impl> impl_;
 };
 
-/// `skytoss edit [SCENE]`.
+/// `skytoss edit [SCENE]`: non-zero with a message when the scene given cannot be opened.
 int runEditor(const EditorOptions& options);
 
 }  // namespace skytoss::editor

@@ -2,12 +2,14 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/Editor.h"
+#include "editor/Recovery.h"
 #include "editor/document/SceneSession.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Quaternion.h"
@@ -56,6 +58,9 @@ struct Editor::Impl {
   std::unique_ptr<ViewportSurface> surface;
   std::unique_ptr<SceneSession> session;
   std::unique_ptr<sky::HeadlessHost> game;  // the game host while playing
+  std::string scratch;                      // the editor's own throwaway folder: hosts never see the player's data
+  std::string playDir;                      // the game's data folder while playing
+  int plays = 0;
   bool running = true;
   uint32_t viewTexture = 0;
   int viewTexW = 0, viewTexH = 0;
@@ -69,6 +74,21 @@ struct Editor::Impl {
   bool askSave = false;
   std::vector<std::string> saveProblems;
   bool showPicker = false;
+  // A question before an action that would throw away unsaved edits.
+  std::function<void()> pendingAction;
+  std::string pendingWhat;  // "open another scene", "quit", ...
+  bool askUnsaved = false;
+  std::function<void()> afterSave;  // the action a save from that question was for
+  // A save found the file changed on disk.
+  bool askConflict = false, showBoth = false;
+  std::string theirs, mine;
+  // Recovered edits offered at opening.
+  std::unique_ptr<RecoveryFiles> recovery;
+  bool askRecover = false;
+  std::string recovered;
+  uint64_t keptRevision = 0;
+  uint64_t lastKept = 0;
+  bool saveRequested = false;  // Ctrl+S while a field is typed in: saved once the field has applied
   std::string renaming;  // id of the object whose name is being typed in the hierarchy
   std::string renameText;
 
@@ -105,7 +125,11 @@ struct Editor::Impl {
 
   // Editor.cpp
   void openScene(const std::string& scene);
-  void save(bool force);
+  /// Runs `action` now, or after asking about unsaved edits when there are any.
+  void unlessUnsaved(const std::string& what, std::function<void()> action);
+  void reloadFromDisk();
+  void keepRecovery(bool now);
+  void save(bool force, bool keepMine = false);
   void undo();
   void redo();
   void startPlay();
@@ -116,6 +140,9 @@ struct Editor::Impl {
   void drawStatus();
   void drawPicker();
   void drawSaveQuestion();
+  void drawUnsavedQuestion();
+  void drawConflictQuestion();
+  void drawRecoverQuestion();
   // Hierarchy.cpp
   void drawHierarchy();
   // FieldsPanel.cpp
