@@ -5,17 +5,21 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <unistd.h>
 
 #include "editor/EditorInternal.h"
 #include "game/Game.h"
+#include "platform/content/AssetStore.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/host/Host.h"
@@ -42,6 +46,16 @@ void collect(sky::SceneObject& o, std::vector<sky::SceneObject*>& out) {
 }
 }  // namespace
 
+namespace {
+std::string readText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw sky::ContentError("Cannot read '" + file + "'.");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
 std::vector<sky::SceneObject*> allObjects(const SceneSession& s) {
   std::vector<sky::SceneObject*> out;
   for (sky::SceneObject* r : s.roots()) collect(*r, out);
@@ -61,6 +75,24 @@ uint64_t stampOf(const std::string& dir) {
   }
   return h;
 }
+/// The loader scene's text with its loader told to load `level` (its own "load this level" switch), so a
+/// new save's first-run set-up cannot send the game elsewhere; empty when the text has no loader.
+std::string loaderFor(const std::string& loaderText, int level) {
+  nlohmann::json doc = nlohmann::json::parse(loaderText, nullptr, false);
+  if (doc.is_discarded() || !doc.contains("objects")) return {};
+  bool found = false;
+  for (auto& o : doc["objects"]) {
+    if (!o.contains("components")) continue;
+    for (auto& c : o["components"])
+      if (c.value("type", "") == "LevelLoader") {
+        c["fields"]["isDebug"] = true;
+        c["fields"]["levelIndex"] = level;
+        found = true;
+      }
+  }
+  return found ? doc.dump(1) : std::string();
+}
+
 }  // namespace
 
 void Editor::Impl::noteWidget(const std::string& key) {
@@ -185,11 +217,12 @@ void Editor::Impl::reloadFromDisk() {
 
 void Editor::Impl::keepRecovery(bool now) {
   if (!recovery->enabled() || !session->isOpen() || game || !session->host()) return;
-  if (session->revision() == keptRevision) return;
+  if (session->revision() == keptRevision && session->dirty() == keptDirty) return;
   const uint64_t t = SDL_GetTicks64();
   if (!now && t - lastKept < 1000) return;  // a burst of edits is kept once a second
   lastKept = t;
   keptRevision = session->revision();
+  keptDirty = session->dirty();
   if (session->dirty()) recovery->keep(options.contentDir, session->path(), session->text());
   else recovery->drop(options.contentDir, session->path());
 }
@@ -200,6 +233,7 @@ void Editor::Impl::openScene(const std::string& scene) {
     if (session->isOpen() && !session->dirty()) recovery->drop(options.contentDir, session->path());
     session->open(scene);
     keptRevision = session->revision();
+    keptDirty = false;
     if (auto r = recovery->find(options.contentDir, session->path()); r && *r != session->text()) {
       recovered = std::move(*r);
       askRecover = true;
@@ -285,7 +319,15 @@ void Editor::Impl::startPlay() {
       if (fs::path(scenes.scenePath(i)).lexically_normal().generic_string() == session->path()) level = i;
     if (level < 0 && scenes.sceneCount() >= 2) level = 1;
     if (level >= 0) scenes.substituteScene(level, text);
-    if (level >= 1) sky::Settings::setInt(PersistedKeys::sceneIndex, level);
+    if (level >= 1) {
+      sky::Settings::setInt(PersistedKeys::sceneIndex, level);
+      std::string loaderText;
+      try {
+        loaderText = loaderFor(readText(sky::resolveContentPath(options.contentDir, scenes.scenePath(0))), level);
+      } catch (const std::exception&) {
+      }
+      if (!loaderText.empty()) scenes.substituteScene(0, loaderText);
+    }
     scenes.loadSceneFromText(text, session->path());
     say("Playing '" + session->path() + "'; Stop returns to the scene as it was.");
   } catch (const std::exception& e) {
@@ -378,7 +420,8 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
   }
   if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
     unlessUnsaved("close the editor", [this] { running = false; });
-  const bool typing = ImGui::GetIO().WantTextInput;
+  // A text field is being typed in (as the last frame left it; the frame's own flag lags a frame behind).
+  const bool typing = GImGui->ActiveId != 0 && GImGui->InputTextState.ID == GImGui->ActiveId;
   if (e.type == SDL_KEYDOWN && typing && (e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_s) {
     // The field being typed in applies first (it is let go next frame), then the scene is saved.
     saveRequested = true;
@@ -426,7 +469,9 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
 
 void Editor::Impl::drawMenu() {
   if (!ImGui::BeginMainMenuBar()) return;
-  if (ImGui::BeginMenu("Scene")) {
+  const bool sceneMenu = ImGui::BeginMenu("Scene");
+  noteWidget("Menu:Scene");
+  if (sceneMenu) {
     if (ImGui::MenuItem("Open...")) showPicker = true;
     noteWidget("Open...");
     if (ImGui::MenuItem("Save", "Ctrl+S", false, session->isOpen() && !game)) save(false);
@@ -440,6 +485,7 @@ void Editor::Impl::drawMenu() {
       }
     }
     if (ImGui::MenuItem("Quit")) unlessUnsaved("quit", [this] { running = false; });
+    noteWidget("Quit");
     ImGui::EndMenu();
   }
   if (ImGui::BeginMenu("Edit")) {
@@ -563,6 +609,7 @@ void Editor::Impl::drawUnsavedQuestion() {
     close();
     recovery->drop(options.contentDir, session->path());
     keptRevision = session->revision();
+    keptDirty = session->dirty();
     auto then = std::move(pendingAction);
     pendingAction = nullptr;
     if (then) then();

@@ -87,6 +87,7 @@ struct Editor::Impl {
   bool askRecover = false;
   std::string recovered;
   uint64_t keptRevision = 0;
+  bool keptDirty = false;
   uint64_t lastKept = 0;
   bool saveRequested = false;  // Ctrl+S while a field is typed in: saved once the field has applied
   std::string renaming;  // id of the object whose name is being typed in the hierarchy
