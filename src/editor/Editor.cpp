@@ -776,6 +776,25 @@ int runEditor(const EditorOptions& given) {
     else if (home && *home) options.recoveryDir = (fs::path(home) / ".local" / "state" / "skytoss" / "recovery").string();
   }
   try {
+    if (!options.scene.empty()) {
+      // A scene that is neither a file nor a name of the list is refused before any window opens.
+      bool known = false;
+      std::error_code ec;
+      try {
+        known = fs::is_regular_file(sky::resolveContentPath(options.contentDir, options.scene), ec);
+      } catch (const std::exception&) {
+      }
+      if (!known) {
+        sky::Runtime scratch;
+        sky::SceneManager list(scratch, options.contentDir);
+        known = list.indexOf(options.scene) >= 0;
+      }
+      if (!known) {
+        std::fprintf(stderr, "skytoss edit: no scene '%s' in the content folder '%s' or its scene list\n",
+                     options.scene.c_str(), options.contentDir.c_str());
+        return 2;
+      }
+    }
     Editor editor(options);
     if (!options.scene.empty() && !editor.session().isOpen()) {
       std::fprintf(stderr, "skytoss edit: %s\n", editor.message().c_str());
