@@ -176,8 +176,10 @@ std::string Editor::question() const {
   if (impl_->askUnsaved) return "Unsaved changes";
   if (impl_->askConflict) return "Changed on disk";
   if (impl_->askRecover) return "Recover unsaved edits";
+  if (impl_->askReferenced) return "Referenced elsewhere";
   return {};
 }
+const std::vector<std::string>& Editor::referencesShown() const { return impl_->referencedBy; }
 bool Editor::unsaved() const { return impl_->session->dirty(); }
 std::string Editor::playDataDir() const { return impl_->game ? impl_->playDir : std::string(); }
 sky::HeadlessHost* Editor::game() { return impl_->game.get(); }
@@ -441,6 +443,7 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
     else if (!ctrl && k == SDLK_e) handleMode = HandleMode::Rotate;
     else if (!ctrl && k == SDLK_f) frameSelection();
     else if (k == SDLK_F2 && selection()) renaming = selected, renameText = selection()->name();
+    else if (k == SDLK_DELETE && selection()) deleteSelection();
   }
   if (!game) return;
   // While playing, the viewport is the game's screen: the pointer goes to the game in its own pixels.
@@ -743,6 +746,7 @@ void Editor::frame() {
   m.drawUnsavedQuestion();
   m.drawConflictQuestion();
   m.drawRecoverQuestion();
+  m.drawReferencedQuestion();
   if (saveNow) {
     m.saveRequested = false;
     m.save(false);

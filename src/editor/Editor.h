@@ -63,8 +63,11 @@ class Editor {
   bool messageIsError() const;
   /// Whether the "save anyway?" question is open.
   bool askingToSave() const;
-  /// The question open in the window, or empty: "Unsaved changes", "Changed on disk", "Recover unsaved edits".
+  /// The question open in the window, or empty: "Unsaved changes", "Changed on disk", "Recover unsaved edits",
+  /// "Referenced elsewhere".
   std::string question() const;
+  /// The fields the "Referenced elsewhere" question lists ("Path/Of/Object: Type.field").
+  const std::vector<std::string>& referencesShown() const;
   /// Whether the scene has unsaved edits.
   bool unsaved() const;
   /// The folder the game plays in while playing (a fresh, throwaway one each Play); empty otherwise.

@@ -89,6 +89,14 @@ struct Editor::Impl {
   uint64_t keptRevision = 0;
   bool keptDirty = false;
   uint64_t lastKept = 0;
+  // Deleting or reparenting an object that others refer to: asked first.
+  bool askReferenced = false;
+  std::vector<std::string> referencedBy;
+  std::string referencedWhat;
+  std::function<void()> referencedAction;
+  void unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action);
+  void deleteSelection();
+  void drawReferencedQuestion();
   bool saveRequested = false;  // Ctrl+S while a field is typed in: saved once the field has applied
   std::string renaming;  // id of the object whose name is being typed in the hierarchy
   std::string renameText;
@@ -162,6 +170,9 @@ struct Editor::Impl {
 
 /// "Parent/Child" path of an object, for lists of references.
 std::string pathOf(const sky::SceneObject& o);
+/// The fields of objects outside `target`'s hierarchy that refer to it or to anything below it, each as
+/// "Path/Of/Object: Type.field".
+std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target);
 /// Every object of the session's scene, parents before children.
 std::vector<sky::SceneObject*> allObjects(const SceneSession& s);
 

@@ -290,6 +290,35 @@ TEST_F(Designer, TypedValuesApplyWholeOnEnterOrAreRefusedKeepingTheOldOne) {
   EXPECT_NE(read(file).find("\"Count\": 30"), std::string::npos);
 }
 
+TEST_F(Designer, DeletingAnObjectOthersReferToNamesThemAndAsks) {
+  auto exists = [&](const std::string& id) { return editor->session().find(id) != nullptr; };
+  // The balloon grid lists its balloons: deleting one asks, naming the grid's field.
+  editor->select("obj1");
+  frames(1);
+  key(SDLK_DELETE);
+  ASSERT_EQ(editor->question(), "Referenced elsewhere");
+  ASSERT_FALSE(editor->referencesShown().empty());
+  EXPECT_NE(editor->referencesShown()[0].find("BalloonGrid: OrvGrid.gameObjects[0]"), std::string::npos)
+      << editor->referencesShown()[0];
+  click(editor->widgetRect("Referenced:Cancel"));
+  EXPECT_EQ(editor->question(), "");
+  EXPECT_TRUE(exists("obj1"));
+  EXPECT_FALSE(editor->unsaved());
+  click(editor->widgetRect("Delete"));
+  ASSERT_EQ(editor->question(), "Referenced elsewhere");
+  click(editor->widgetRect("Referenced:Anyway"));
+  EXPECT_FALSE(exists("obj1"));
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_TRUE(exists("obj1"));
+  // The whole grid goes with its balloons: references inside what is deleted do not count.
+  editor->select("grid");
+  frames(1);
+  key(SDLK_DELETE);
+  EXPECT_EQ(editor->question(), "") << (editor->referencesShown().empty() ? "" : editor->referencesShown()[0]);
+  EXPECT_FALSE(exists("grid"));
+  EXPECT_FALSE(exists("obj1"));
+}
+
 TEST_F(Designer, AKilledEditorsEditsAreOfferedAtTheNextStart) {
   TempDir recovery;
   const fs::path ready = recovery.path / "ready";
