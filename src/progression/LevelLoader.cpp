@@ -65,6 +65,7 @@ Sequence LevelLoader::LoadLevel() {
 void LevelLoader::registerType(TypeRegistry& r) {
   r.component<LevelLoader>()
       .field("loadingScreen", &LevelLoader::loadingScreen)
+      .required()
       .field("loadingText", &LevelLoader::loadingText)
       .field("levelIndex", &LevelLoader::levelIndex)
       .field("totalLevels", &LevelLoader::totalLevels)

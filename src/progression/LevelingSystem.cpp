@@ -59,7 +59,9 @@ void LevelingSystem::UpdatePlayerPRefs() {
 void LevelingSystem::registerType(TypeRegistry& r) {
   r.component<LevelingSystem>()
       .field("CurrentLevelText", &LevelingSystem::CurrentLevelText)
+      .required()
       .field("nextLevelText", &LevelingSystem::nextLevelText)
+      .required()
       .field("totalLevel", &LevelingSystem::totalLevel)
       .method("UpdatePlayerPRefs", &LevelingSystem::UpdatePlayerPRefs)
       .method("OneTimeInitializier", &LevelingSystem::OneTimeInitializier);
