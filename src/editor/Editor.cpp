@@ -192,6 +192,7 @@ Rect Editor::widgetRect(const std::string& key) const {
 }
 bool Editor::project(const sky::Vector3& w, float& x, float& y) const { return impl_->project(w, x, y); }
 const sky::RenderImage& Editor::capture() const { return impl_->lastFrame; }
+double Editor::lastSceneSeconds() const { return impl_->sceneSeconds; }
 
 int Editor::run() {
   while (impl_->running) frame();

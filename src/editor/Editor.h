@@ -83,6 +83,9 @@ class Editor {
   Rect widgetRect(const std::string& key) const;
   /// The window point where a world position shows in the viewport; false when behind the view.
   bool project(const sky::Vector3& world, float& x, float& y) const;
+  /// Seconds the last frame spent running and drawing the scene itself (the host's frame, the picture's
+  /// copy into the viewport); the rest of a frame is the editor's own work.
+  double lastSceneSeconds() const;
   /// The last frame shown in the window (keepFrames), row 0 at the bottom.
   const sky::RenderImage& capture() const;
 

@@ -65,6 +65,7 @@ struct Editor::Impl {
   uint32_t viewTexture = 0;
   int viewTexW = 0, viewTexH = 0;
   uint64_t lastTicks = 0;
+  double sceneSeconds = 0;  // of the last frame: the host's frame and the picture's copy
 
   // Selection and messages.
   std::string selected;
