@@ -531,7 +531,10 @@ void Editor::Impl::drawStatus() {
 }
 
 void Editor::Impl::drawPicker() {
-  if (!showPicker) return;
+  if (!showPicker) {
+    pickerListed = false;
+    return;
+  }
   ImGui::SetNextWindowSize(ImVec2(420, 420), ImGuiCond_Appearing);
   ImGui::SetNextWindowPos(ImVec2(ImGui::GetMainViewport()->Size.x / 2, ImGui::GetMainViewport()->Size.y / 2),
                           ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
@@ -552,21 +555,34 @@ void Editor::Impl::drawPicker() {
   }
   ImGui::Separator();
   ImGui::TextDisabled("Scene files outside the list");
-  std::error_code ec;
-  std::vector<std::string> loose;
-  for (auto it = fs::recursive_directory_iterator(options.contentDir, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
-    const std::string rel = fs::path(it->path()).lexically_relative(options.contentDir).generic_string();
-    if (listed.count(rel) || rel == "scenes.json") continue;
-    if (rel.rfind("scenes/", 0) == 0 || rel.rfind("templates/", 0) == 0) loose.push_back(rel);
+  // Read once each time the picker opens: the folder is walked and each file looked at, not every frame.
+  if (!pickerListed) {
+    pickerListed = true;
+    pickerFiles.clear();
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(options.contentDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+      const std::string rel = fs::path(it->path()).lexically_relative(options.contentDir).generic_string();
+      if (rel == "scenes.json" || (rel.rfind("scenes/", 0) != 0 && rel.rfind("templates/", 0) != 0)) continue;
+      // Assets ({"type": ...}: materials, catalogues) live beside templates but are not scenes to open.
+      std::ifstream in(it->path(), std::ios::binary);
+      const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+      if (!j.is_discarded() && j.is_object() && j.contains("type") && !j.contains("objects")) continue;
+      pickerFiles.push_back(rel);
+    }
+    std::sort(pickerFiles.begin(), pickerFiles.end());
   }
-  std::sort(loose.begin(), loose.end());
-  for (const std::string& rel : loose)
+  std::vector<std::string> loose;
+  for (const std::string& rel : pickerFiles)
+    if (!listed.count(rel)) loose.push_back(rel);
+  for (const std::string& rel : loose) {
     if (ImGui::Selectable(rel.c_str())) {
       ImGui::End();
       return unlessUnsaved("open another scene", [this, rel] { openScene(rel); });
     }
+    noteWidget("File:" + rel);
+  }
   ImGui::End();
 }
 

@@ -75,6 +75,8 @@ struct Editor::Impl {
   bool askSave = false;
   std::vector<std::string> saveProblems;
   bool showPicker = false;
+  bool pickerListed = false;
+  std::vector<std::string> pickerFiles;  // scene and template files under the content folder
   // A question before an action that would throw away unsaved edits.
   std::function<void()> pendingAction;
   std::string pendingWhat;  // "open another scene", "quit", ...

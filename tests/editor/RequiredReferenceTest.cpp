@@ -44,4 +44,20 @@ TEST(RequiredReferences, TheCheckReportsOneLeftEmptyByADeletion) {
   EXPECT_TRUE(anyNames(sky::checkContent(scratch, content.str()), {"LevelLoader", "loadingScreen", "required"}));
 }
 
+TEST(OpeningFiles, AFileThatIsNotASceneIsNamedInTheRefusal) {
+  TempDir content, data;
+  fs::copy(SKYTOSS_SOURCE_CONTENT, content.path, fs::copy_options::recursive);
+  SceneSession s(SessionOptions{content.str(), data.str(), 1, nullptr});
+  s.open("scenes/placement.json");
+  try {
+    s.open("templates/aiming/grenade_mat.json");
+    FAIL() << "a material opened as a scene";
+  } catch (const std::exception& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("grenade_mat.json"), std::string::npos) << m;
+    EXPECT_EQ(m.find("placement.json"), std::string::npos) << m;
+  }
+  EXPECT_EQ(s.path(), "scenes/placement.json") << "the open scene stays";
+}
+
 }  // namespace

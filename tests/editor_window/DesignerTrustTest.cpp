@@ -319,6 +319,15 @@ TEST_F(Designer, DeletingAnObjectOthersReferToNamesThemAndAsks) {
   EXPECT_FALSE(exists("obj1"));
 }
 
+TEST_F(Designer, ThePickerOffersScenesAndTemplatesNotAssets) {
+  click(editor->widgetRect("Menu:Scene"));
+  click(editor->widgetRect("Open..."));
+  frames(1);
+  EXPECT_GT(editor->widgetRect("File:templates/aiming/grenade.json").w, 0) << "a template file";
+  EXPECT_EQ(editor->widgetRect("File:templates/aiming/grenade_mat.json").w, 0) << "a material is not a scene";
+  EXPECT_EQ(editor->widgetRect("File:templates/aiming/upgrades.json").w, 0) << "nor is a catalogue";
+}
+
 TEST_F(Designer, AKilledEditorsEditsAreOfferedAtTheNextStart) {
   TempDir recovery;
   const fs::path ready = recovery.path / "ready";

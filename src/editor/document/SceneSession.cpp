@@ -65,7 +65,7 @@ void SceneSession::open(const std::string& scene) {
   const std::string oldName = sceneName_;
   sceneName_ = name;
   try {
-    loadText(text);
+    loadText(text, rel);  // its errors name the file being opened, not the one open before
   } catch (...) {
     sceneName_ = oldName;
     throw;
@@ -86,9 +86,9 @@ void SceneSession::recorded(const std::string& label, std::string before) {
   revision_ = ++nextRevision_;
 }
 
-void SceneSession::loadText(const std::string& text) {
+void SceneSession::loadText(const std::string& text, const std::string& label) {
   host_->runtime().makeCurrent();
-  sky::SceneManager::current().loadSceneFromText(text, path_.empty() ? "scene" : path_);
+  sky::SceneManager::current().loadSceneFromText(text, !label.empty() ? label : path_.empty() ? "scene" : path_);
   host_->runtime().runEndOfFrame();
 }
 

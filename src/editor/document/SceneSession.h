@@ -117,7 +117,7 @@ class SceneSession {
 
  private:
   void makeHost();
-  void loadText(const std::string& text);
+  void loadText(const std::string& text, const std::string& label = {});
   struct Step {
     std::string label, text;
     uint64_t revision = 0;
