@@ -142,6 +142,7 @@ Editor::Editor(EditorOptions options) : impl_(std::make_unique<Impl>()) {
   m.session = std::make_unique<SceneSession>(SessionOptions{m.options.contentDir, (fs::path(m.scratch) / "authoring").string(),
                                                             m.options.seed, m.surface.get()});
   m.lastTicks = SDL_GetTicks64();
+  m.logSeen = sky::Log::written();  // the console shows what happens from now on
   if (!m.options.scene.empty()) m.openScene(m.options.scene);
   else m.showPicker = true;
 }
@@ -186,6 +187,12 @@ sky::HeadlessHost* Editor::game() { return impl_->game.get(); }
 Rect Editor::hierarchyRect() const { return impl_->hierarchy; }
 Rect Editor::inspectorRect() const { return impl_->inspector; }
 Rect Editor::viewportRect() const { return impl_->viewport; }
+Rect Editor::consoleRect() const { return impl_->consoleShown() ? impl_->consoleRect : Rect{}; }
+std::vector<std::string> Editor::consoleLines() const {
+  std::vector<std::string> out;
+  for (const sky::LogLine& l : impl_->console) out.push_back(l.text);
+  return out;
+}
 Rect Editor::widgetRect(const std::string& key) const {
   auto it = impl_->widgets.find(key);
   return it == impl_->widgets.end() ? Rect{} : it->second;
@@ -492,6 +499,10 @@ void Editor::Impl::drawMenu() {
     noteWidget("Quit");
     ImGui::EndMenu();
   }
+  if (ImGui::BeginMenu("View")) {
+    ImGui::MenuItem("Console", nullptr, &showConsole);
+    ImGui::EndMenu();
+  }
   if (ImGui::BeginMenu("Edit")) {
     if (ImGui::MenuItem(("Undo " + session->undoLabel()).c_str(), "Ctrl+Z", false, session->canUndo() && !game)) undo();
     if (ImGui::MenuItem(("Redo " + session->redoLabel()).c_str(), "Ctrl+Y", false, session->canRedo() && !game)) redo();
@@ -751,12 +762,15 @@ void Editor::frame() {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float top = vp->WorkPos.y, bottom = vp->Pos.y + vp->Size.y - 26;
   const float left = 260, right = 380;
+  const float consoleH = m.consoleShown() ? std::min(150.0f, (bottom - top) / 4) : 0;
   m.hierarchy = Rect{0, top, left, bottom - top};
   m.inspector = Rect{vp->Size.x - right, top, right, bottom - top};
-  m.viewport = Rect{left, top, vp->Size.x - left - right, bottom - top};
+  m.viewport = Rect{left, top, vp->Size.x - left - right, bottom - top - consoleH};
+  m.consoleRect = Rect{left, bottom - consoleH, vp->Size.x - left - right, consoleH};
   m.drawHierarchy();
   m.drawInspector();
   m.drawViewport();
+  m.drawConsole();
   m.drawStatus();
   m.drawPicker();
   m.drawSaveQuestion();

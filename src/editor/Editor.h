@@ -78,6 +78,9 @@ class Editor {
   Rect hierarchyRect() const;
   Rect inspectorRect() const;
   Rect viewportRect() const;
+  /// The console panel (empty when hidden), and the lines it holds, oldest first.
+  Rect consoleRect() const;
+  std::vector<std::string> consoleLines() const;
   /// Where a named widget was drawn last frame: "Type.field", "Type.Command", "Object:<id>" (hierarchy rows),
   /// "Play", "Stop", "Save", "Undo", "Redo", "Reload". Empty when it was not drawn.
   Rect widgetRect(const std::string& key) const;

@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "editor/Editor.h"
 #include "editor/Recovery.h"
 #include "editor/document/SceneSession.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/RenderSurface.h"
@@ -100,7 +102,17 @@ struct Editor::Impl {
   void unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action);
   void deleteSelection();
   void drawReferencedQuestion();
-  bool saveRequested = false;  // Ctrl+S while a field is typed in: saved once the field has applied
+  bool saveRequested = false;
+  // The console panel.
+  bool showConsole = false;  // by choice (View > Console); it shows anyway while playing
+  bool consoleShown() const { return showConsole || game != nullptr; }
+  Rect consoleRect;
+  std::deque<sky::LogLine> console;
+  uint64_t logSeen = 0;
+  int consoleErrors = 0;
+  bool consoleScroll = false;
+  void followLog();
+  void drawConsole();  // Ctrl+S while a field is typed in: saved once the field has applied
   std::string renaming;  // id of the object whose name is being typed in the hierarchy
   std::string renameText;
 

@@ -14,6 +14,7 @@
 #include "editor_window/EditorWindowFixture.h"
 #include "placement/OrvCircle.h"
 #include "progression/LevelLoader.h"
+#include "progression/LevelingSystem.h"
 #include "platform/core/Runtime.h"
 #include "platform/host/Host.h"
 #include "platform/input/Input.h"
@@ -317,6 +318,37 @@ TEST_F(Designer, DeletingAnObjectOthersReferToNamesThemAndAsks) {
   EXPECT_EQ(editor->question(), "") << (editor->referencesShown().empty() ? "" : editor->referencesShown()[0]);
   EXPECT_FALSE(exists("grid"));
   EXPECT_FALSE(exists("obj1"));
+}
+
+struct DesignerOnTheLoader : Designer {
+  std::string firstScene() const override { return "Loader"; }
+};
+
+TEST_F(DesignerOnTheLoader, TheGamesErrorsDuringPlayShowInTheConsole) {
+  EXPECT_EQ(editor->consoleRect().h, 0) << "hidden while editing, unless asked for";
+  auto red = [](Colour c) { return c.r > 200 && c.g < 140 && c.b < 140; };
+  // The level texts are required; left empty, the game fails on its first frame and says where.
+  sky::SceneObject& common = named("Common");
+  ASSERT_TRUE(editor->session().edit("Empty a text", [&] {
+    auto* levels = common.component<skytoss::LevelingSystem>();
+    ASSERT_NE(levels, nullptr);
+    levels->CurrentLevelText = nullptr;
+  }));
+  click(editor->widgetRect("Play"));
+  ASSERT_TRUE(editor->playing()) << editor->message();
+  frames(1);
+  const Rect console = editor->consoleRect();
+  ASSERT_GT(console.h, 40) << "shown while playing";
+  auto hasError = [&] {
+    for (const std::string& l : editor->consoleLines())
+      if (l.find("LevelingSystem") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 60 && !hasError(); ++i) frames(1);
+  ASSERT_TRUE(hasError()) << "the game's error is in the console";
+  frames(1);
+  EXPECT_GT(count(console, red), 30) << "shown in red";
+  click(editor->widgetRect("Stop"));
 }
 
 TEST_F(Designer, ThePickerOffersScenesAndTemplatesNotAssets) {
