@@ -412,7 +412,17 @@ void Editor::Impl::drawInspector() {
       if (ImGui::Checkbox("Enabled", &enabled)) session->edit("Enable " + type->name, [&] { c.setEnabled(enabled); });
       void* base = type->toDerived(c);
       std::string group;
-      for (const sky::FieldInfo* f : reg.fieldsOf(*type)) {
+      // A group named again later gathers with its first fields: one header per group, in first-seen order.
+      std::vector<const sky::FieldInfo*> shown = reg.fieldsOf(*type);
+      {
+        std::vector<std::string> order;
+        for (const sky::FieldInfo* f : shown)
+          if (std::find(order.begin(), order.end(), f->group) == order.end()) order.push_back(f->group);
+        std::stable_sort(shown.begin(), shown.end(), [&](const sky::FieldInfo* a, const sky::FieldInfo* b) {
+          return std::find(order.begin(), order.end(), a->group) < std::find(order.begin(), order.end(), b->group);
+        });
+      }
+      for (const sky::FieldInfo* f : shown) {
         if (f->hidden) continue;
         if (f->group != group) {
           group = f->group;

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "editor/document/SceneSession.h"
+#include "game/Game.h"
 #include "platform/content/ContentCheck.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "support/TempDir.h"
@@ -58,6 +60,20 @@ TEST(OpeningFiles, AFileThatIsNotASceneIsNamedInTheRefusal) {
     EXPECT_EQ(m.find("placement.json"), std::string::npos) << m;
   }
   EXPECT_EQ(s.path(), "scenes/placement.json") << "the open scene stays";
+}
+
+TEST(AuthoringMetadata, TheThrowersFieldsComeInItsThreeGroupsEachWithAHint) {
+  skytoss::registerAllTypes();
+  const sky::ComponentType* t = sky::types().findComponent("GrenadeThrower");
+  ASSERT_NE(t, nullptr);
+  std::vector<std::string> groups;
+  for (const sky::FieldInfo* f : sky::types().fieldsOf(*t)) {
+    if (f->hidden) continue;
+    SCOPED_TRACE(f->name);
+    EXPECT_FALSE(f->hint.empty());
+    if (std::find(groups.begin(), groups.end(), f->group) == groups.end()) groups.push_back(f->group);
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"Grenade Thrower", "Input Settings", "Aiming Trajectory Settings"}));
 }
 
 }  // namespace
