@@ -101,6 +101,7 @@ struct Editor::Impl {
   std::function<void()> referencedAction;
   void unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action);
   void deleteSelection();
+  void duplicateSelection();
   void drawReferencedQuestion();
   bool saveRequested = false;
   // The console panel.

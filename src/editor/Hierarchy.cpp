@@ -84,6 +84,19 @@ void Editor::Impl::deleteSelection() {
   });
 }
 
+void Editor::Impl::duplicateSelection() {
+  sky::SceneObject* sel = selection();
+  if (!sel || game) return;
+  session->edit("Duplicate " + sel->name(), [&] {
+    sky::SceneObject& copy = sky::copyOf(*sel, sel->transform().parent());
+    copy.setName(sel->name());
+    copy.transform().setSiblingIndex(sel->transform().siblingIndex() + 1);
+    copy.setId("");
+    session->assignIds();
+    selected = copy.id();
+  });
+}
+
 void Editor::Impl::drawReferencedQuestion() {
   if (askReferenced) ImGui::OpenPopup("Referenced elsewhere");
   if (!ImGui::BeginPopupModal("Referenced elsewhere", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
@@ -138,14 +151,8 @@ void Editor::Impl::drawHierarchy() {
   ImGui::SameLine();
   ImGui::BeginDisabled(!sel);
   if (ImGui::Button("Duplicate") && sel) {
-    session->edit("Duplicate " + sel->name(), [&] {
-      sky::SceneObject& copy = sky::copyOf(*sel, sel->transform().parent());
-      copy.setName(sel->name());
-      copy.transform().setSiblingIndex(sel->transform().siblingIndex() + 1);
-      copy.setId("");
-      session->assignIds();
-      selected = copy.id();
-    });
+    duplicateSelection();
+    sel = selection();
   }
   noteWidget("Duplicate");
   ImGui::SameLine();

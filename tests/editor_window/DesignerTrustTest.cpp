@@ -291,7 +291,7 @@ TEST_F(Designer, TypedValuesApplyWholeOnEnterOrAreRefusedKeepingTheOldOne) {
   EXPECT_NE(read(file).find("\"Count\": 30"), std::string::npos);
 }
 
-TEST_F(Designer, DeletingAnObjectOthersReferToNamesThemAndAsks) {
+TEST_F(Designer, DeletingAnObjectOthersReferToNamesThemAndAsksAndCtrlDDuplicates) {
   auto exists = [&](const std::string& id) { return editor->session().find(id) != nullptr; };
   // The balloon grid lists its balloons: deleting one asks, naming the grid's field.
   editor->select("obj1");
@@ -311,6 +311,15 @@ TEST_F(Designer, DeletingAnObjectOthersReferToNamesThemAndAsks) {
   EXPECT_FALSE(exists("obj1"));
   key(SDLK_z, KMOD_CTRL);
   EXPECT_TRUE(exists("obj1"));
+  // Ctrl+D duplicates, Ctrl+Z takes the copy away.
+  editor->select("ground");
+  frames(1);
+  const int roots = static_cast<int>(editor->session().roots().size());
+  key(SDLK_d, KMOD_CTRL);
+  EXPECT_EQ(static_cast<int>(editor->session().roots().size()), roots + 1);
+  EXPECT_NE(editor->selectedId(), "ground") << "the copy is selected";
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(static_cast<int>(editor->session().roots().size()), roots);
   // The whole grid goes with its balloons: references inside what is deleted do not count.
   editor->select("grid");
   frames(1);
