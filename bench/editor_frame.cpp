@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,7 +32,7 @@ struct BigScene {
     nlohmann::ordered_json level = nlohmann::ordered_json::parse(in);
     nlohmann::ordered_json all = nlohmann::ordered_json::array();
     for (int k = 0; k < copies; ++k) {
-      const std::string suffix = k ? "_" + std::to_string(k) : "";
+      const std::string suffix = k ? "-copy" + std::to_string(k) : "";
       std::function<void(nlohmann::ordered_json&)> renumber = [&](nlohmann::ordered_json& j) {
         if (j.is_object()) {
           for (auto it = j.begin(); it != j.end(); ++it) {
@@ -53,7 +54,9 @@ struct BigScene {
     objects = static_cast<int>(all.size());
     std::ofstream(dir / "scenes/big.json") << level.dump(1);
   }
-  ~BigScene() { fs::remove_all(dir); }
+  ~BigScene() {
+    if (!std::getenv("SKYTOSS_BENCH_KEEP")) fs::remove_all(dir);
+  }
 };
 
 void EditorIdleFrame(benchmark::State& state) {
