@@ -114,6 +114,7 @@ struct Editor::Impl {
   bool consoleScroll = false;
   void followLog();
   void drawConsole();  // Ctrl+S while a field is typed in: saved once the field has applied
+  std::string hierarchySearch, componentSearch;
   std::string renaming;  // id of the object whose name is being typed in the hierarchy
   std::string renameText;
 

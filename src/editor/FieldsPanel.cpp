@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -478,14 +479,29 @@ void Editor::Impl::drawInspector() {
     if (t->create && t->name != "Transform") names.push_back(t->name);
   std::sort(names.begin(), names.end());
   if (ImGui::BeginCombo("Add component", "choose a type")) {
-    for (const std::string& n : names)
-      if (ImGui::Selectable(n.c_str())) {
+    if (ImGui::IsWindowAppearing()) {
+      componentSearch.clear();
+      ImGui::SetKeyboardFocusHere();
+    }
+    ImGui::SetNextItemWidth(-1);
+    ImGui::InputTextWithHint("##find", "Search types", &componentSearch);
+    auto lower = [](std::string t) {
+      for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return t;
+    };
+    const std::string want = lower(componentSearch);
+    for (const std::string& n : names) {
+      if (!want.empty() && lower(n).find(want) == std::string::npos) continue;
+      const bool picked = ImGui::Selectable(n.c_str());
+      noteWidget("AddComponent:" + n);
+      if (picked) {
         try {
           session->edit("Add " + n, [&] { sky::attachComponent(*o, n); });
         } catch (const std::exception& e) {
           fail("Cannot add " + n + ": " + e.what());
         }
       }
+    }
     ImGui::EndCombo();
   }
   noteWidget("Add component");

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <cctype>
 #include <functional>
 
 #include "editor/EditorInternal.h"
@@ -162,7 +163,27 @@ void Editor::Impl::drawHierarchy() {
   }
   noteWidget("Delete");
   ImGui::EndDisabled();
+  ImGui::SetNextItemWidth(-1);
+  ImGui::InputTextWithHint("##search", "Search objects", &hierarchySearch);
+  noteWidget("Hierarchy:Search");
   ImGui::Separator();
+  if (!hierarchySearch.empty()) {
+    // A flat list of the objects whose name holds the text (any case), each with its path.
+    auto lower = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    const std::string want = lower(hierarchySearch);
+    for (sky::SceneObject* o : allObjects(*session)) {
+      if (lower(o->name()).find(want) == std::string::npos) continue;
+      ImGui::PushID(o->id().c_str());
+      if (ImGui::Selectable(pathOf(*o).c_str(), o->id() == selected)) selected = o->id();
+      noteWidget("Object:" + o->id());
+      ImGui::PopID();
+    }
+    ImGui::End();
+    return;
+  }
 
   sky::SceneObject* reveal = revealed != selected ? selection() : nullptr;
   revealed = selected;

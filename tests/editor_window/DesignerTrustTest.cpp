@@ -12,6 +12,7 @@
 
 #include "editor/Recovery.h"
 #include "editor_window/EditorWindowFixture.h"
+#include "placement/CirclePositioner.h"
 #include "placement/OrvCircle.h"
 #include "progression/LevelLoader.h"
 #include "progression/LevelingSystem.h"
@@ -358,6 +359,27 @@ TEST_F(DesignerOnTheLoader, TheGamesErrorsDuringPlayShowInTheConsole) {
   frames(1);
   EXPECT_GT(count(console, red), 30) << "shown in red";
   click(editor->widgetRect("Stop"));
+}
+
+TEST_F(Designer, SearchFindsObjectsInTheHierarchyAndTypesToAdd) {
+  ASSERT_GT(editor->widgetRect("Object:ground").w, 0);
+  click(editor->widgetRect("Hierarchy:Search"));
+  typeKeys("BALLoon");
+  EXPECT_EQ(editor->widgetRect("Object:ground").w, 0) << "not a match";
+  const Rect balloons = editor->widgetRect("Object:obj1");
+  ASSERT_GT(balloons.w, 0) << "a balloon row, found inside the grid";
+  click(balloons);
+  EXPECT_EQ(editor->selectedId(), "obj1");
+
+  editor->select("ground");
+  frames(2);
+  click(editor->widgetRect("Add component"));
+  typeKeys("circlepos");
+  EXPECT_EQ(editor->widgetRect("AddComponent:OrvGrid").w, 0);
+  const Rect add = editor->widgetRect("AddComponent:CirclePositioner");
+  ASSERT_GT(add.w, 0);
+  click(add);
+  EXPECT_NE(named("Ground").component<skytoss::CirclePositioner>(), nullptr) << editor->message();
 }
 
 TEST_F(Designer, ThePickerOffersScenesAndTemplatesNotAssets) {
