@@ -4,19 +4,29 @@
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
+#include <unistd.h>
 
 #include "EditorInternal.h"
 #include "game/Game.h"
+#include "platform/content/AssetStore.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/host/Host.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/window/SdlInput.h"
+#include "progression/PersistedKeys.h"
 
 namespace skytoss::editor {
 
@@ -33,6 +43,16 @@ void collect(sky::SceneObject& o, std::vector<sky::SceneObject*>& out) {
   out.push_back(&o);
   for (sky::Transform* c : o.transform().children())
     if (!c->object().destroyed()) collect(c->object(), out);
+}
+}  // namespace
+
+namespace {
+std::string readText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw sky::ContentError("Cannot read '" + file + "'.");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 }  // namespace
 
@@ -55,6 +75,24 @@ uint64_t stampOf(const std::string& dir) {
   }
   return h;
 }
+/// The loader scene's text with its loader told to load `level` (its own "load this level" switch), so a
+/// new save's first-run set-up cannot send the game elsewhere; empty when the text has no loader.
+std::string loaderFor(const std::string& loaderText, int level) {
+  nlohmann::json doc = nlohmann::json::parse(loaderText, nullptr, false);
+  if (doc.is_discarded() || !doc.contains("objects")) return {};
+  bool found = false;
+  for (auto& o : doc["objects"]) {
+    if (!o.contains("components")) continue;
+    for (auto& c : o["components"])
+      if (c.value("type", "") == "LevelLoader") {
+        c["fields"]["isDebug"] = true;
+        c["fields"]["levelIndex"] = level;
+        found = true;
+      }
+  }
+  return found ? doc.dump(1) : std::string();
+}
+
 }  // namespace
 
 void Editor::Impl::noteWidget(const std::string& key) {
@@ -89,9 +127,22 @@ Editor::Editor(EditorOptions options) : impl_(std::make_unique<Impl>()) {
   ImGui_ImplSDL2_InitForOpenGL(m.window, m.gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   m.surface = std::make_unique<ViewportSurface>(m.window, m.gl);
-  m.session = std::make_unique<SceneSession>(
-      SessionOptions{m.options.contentDir, m.options.dataDir, m.options.seed, m.surface.get()});
+  // The authoring host and every Play get folders of their own: the data folder the editor was given
+  // (the player's save, analytics, replays) is never opened.
+  {
+    static int editors = 0;
+    m.scratch = (fs::temp_directory_path() /
+                 ("skytoss-edit-" + std::to_string(::getpid()) + "-" + std::to_string(editors++)))
+                    .string();
+    std::error_code ec;
+    fs::remove_all(m.scratch, ec);
+    fs::create_directories(fs::path(m.scratch) / "authoring", ec);
+  }
+  m.recovery = std::make_unique<RecoveryFiles>(m.options.recoveryDir);
+  m.session = std::make_unique<SceneSession>(SessionOptions{m.options.contentDir, (fs::path(m.scratch) / "authoring").string(),
+                                                            m.options.seed, m.surface.get()});
   m.lastTicks = SDL_GetTicks64();
+  m.logSeen = sky::Log::written();  // the console shows what happens from now on
   if (!m.options.scene.empty()) m.openScene(m.options.scene);
   else m.showPicker = true;
 }
@@ -100,7 +151,12 @@ Editor::~Editor() {
   Impl& m = *impl_;
   SDL_GL_MakeCurrent(m.window, m.gl);
   m.game.reset();
+  // Edits nobody was asked about (a program closing the editor) stay recoverable; none: no file.
+  if (m.session->isOpen() && !m.session->dirty()) m.recovery->drop(m.options.contentDir, m.session->path());
+  m.recovery.reset();
   m.session.reset();
+  std::error_code ec;
+  fs::remove_all(m.scratch, ec);
   if (m.viewTexture) glDeleteTextures(1, &m.viewTexture);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -117,25 +173,81 @@ bool Editor::running() const { return impl_->running; }
 const std::string& Editor::message() const { return impl_->message; }
 bool Editor::messageIsError() const { return impl_->messageError; }
 bool Editor::askingToSave() const { return impl_->askSave; }
+std::string Editor::question() const {
+  if (impl_->askUnsaved) return "Unsaved changes";
+  if (impl_->askConflict) return "Changed on disk";
+  if (impl_->askRecover) return "Recover unsaved edits";
+  if (impl_->askReferenced) return "Referenced elsewhere";
+  return {};
+}
+const std::vector<std::string>& Editor::referencesShown() const { return impl_->referencedBy; }
+bool Editor::unsaved() const { return impl_->session->dirty(); }
+std::string Editor::playDataDir() const { return impl_->game ? impl_->playDir : std::string(); }
+sky::HeadlessHost* Editor::game() { return impl_->game.get(); }
 Rect Editor::hierarchyRect() const { return impl_->hierarchy; }
 Rect Editor::inspectorRect() const { return impl_->inspector; }
 Rect Editor::viewportRect() const { return impl_->viewport; }
+Rect Editor::consoleRect() const { return impl_->consoleShown() ? impl_->consoleRect : Rect{}; }
+std::vector<std::string> Editor::consoleLines() const {
+  std::vector<std::string> out;
+  for (const sky::LogLine& l : impl_->console) out.push_back(l.text);
+  return out;
+}
 Rect Editor::widgetRect(const std::string& key) const {
   auto it = impl_->widgets.find(key);
   return it == impl_->widgets.end() ? Rect{} : it->second;
 }
 bool Editor::project(const sky::Vector3& w, float& x, float& y) const { return impl_->project(w, x, y); }
 const sky::RenderImage& Editor::capture() const { return impl_->lastFrame; }
+double Editor::lastSceneSeconds() const { return impl_->sceneSeconds; }
 
 int Editor::run() {
   while (impl_->running) frame();
   return 0;
 }
 
+void Editor::Impl::unlessUnsaved(const std::string& what, std::function<void()> action) {
+  if (!session->isOpen() || !session->dirty()) return action();
+  pendingWhat = what;
+  pendingAction = std::move(action);
+  askUnsaved = true;
+}
+
+void Editor::Impl::reloadFromDisk() {
+  if (game || !session->isOpen()) return;
+  unlessUnsaved("reload it from disk", [this] {
+    try {
+      session->reload();
+      say("Reloaded '" + session->path() + "' from disk.");
+    } catch (const std::exception& e) {
+      fail(e.what());
+    }
+  });
+}
+
+void Editor::Impl::keepRecovery(bool now) {
+  if (!recovery->enabled() || !session->isOpen() || game || !session->host()) return;
+  if (session->revision() == keptRevision && session->dirty() == keptDirty) return;
+  const uint64_t t = SDL_GetTicks64();
+  if (!now && t - lastKept < 1000) return;  // a burst of edits is kept once a second
+  lastKept = t;
+  keptRevision = session->revision();
+  keptDirty = session->dirty();
+  if (session->dirty()) recovery->keep(options.contentDir, session->path(), session->text());
+  else recovery->drop(options.contentDir, session->path());
+}
+
 void Editor::Impl::openScene(const std::string& scene) {
   if (game) stopPlay();
   try {
+    if (session->isOpen() && !session->dirty()) recovery->drop(options.contentDir, session->path());
     session->open(scene);
+    keptRevision = session->revision();
+    keptDirty = false;
+    if (auto r = recovery->find(options.contentDir, session->path()); r && *r != session->text()) {
+      recovered = std::move(*r);
+      askRecover = true;
+    }
     selected.clear();
     showPicker = false;
     camera = OrbitCamera{};
@@ -149,21 +261,35 @@ void Editor::Impl::openScene(const std::string& scene) {
 }
 
 
-void Editor::Impl::save(bool force) {
+void Editor::Impl::save(bool force, bool keepMine) {
   if (game) return fail("Stop playing before saving.");
   if (!session->isOpen()) return fail("No scene is open.");
-  const SaveResult r = session->save(force);
-  if (!r.error.empty()) return fail(r.error);
+  const SaveResult r = session->save(SaveOptions{force, keepMine});
+  if (!r.error.empty()) {
+    afterSave = nullptr;
+    return fail(r.error);
+  }
+  if (r.changedOnDisk) {
+    theirs = session->diskText();
+    mine = session->textToSave();
+    askConflict = true;
+    return;
+  }
   if (!r.saved) {
     saveProblems = r.checkErrors;
     askSave = true;
     return;
   }
   askSave = false;
+  keepRecovery(true);
   contentStamp = stampOf(options.contentDir);  // our own write is not a change from outside
   say("Saved '" + session->path() + "'" +
       (r.checkErrors.empty() ? "." : " although the check reports " + std::to_string(r.checkErrors.size()) +
                                          " problem(s)."));
+  if (auto then = std::move(afterSave)) {
+    afterSave = nullptr;
+    then();
+  }
 }
 
 void Editor::Impl::undo() {
@@ -184,13 +310,35 @@ void Editor::Impl::startPlay() {
   // One game host at a time: the scene singletons are class-wide, so the authoring host goes first.
   session->suspend();
   try {
+    // A fresh save of its own: Play shows the level as a new player meets it and leaves no trace.
+    playDir = (fs::path(scratch) / ("play-" + std::to_string(++plays))).string();
+    std::error_code ec;
+    fs::remove_all(playDir, ec);
+    fs::create_directories(playDir, ec);
     sky::HostOptions o;
     o.contentDir = options.contentDir;
-    o.dataDir = options.dataDir;
+    o.dataDir = playDir;
     o.seed = options.seed;
     game = makeHeadlessGameHost(o, surface.get());
     game->runtime().makeCurrent();
-    sky::SceneManager::current().loadSceneFromText(text, session->path());
+    sky::SceneManager& scenes = sky::SceneManager::current();
+    // A level scene sends the game through the loader, which loads the level the save names: that level
+    // is this scene, edits and all (a scene outside the list stands in for the first level).
+    int level = -1;
+    for (int i = 0; i < scenes.sceneCount(); ++i)
+      if (fs::path(scenes.scenePath(i)).lexically_normal().generic_string() == session->path()) level = i;
+    if (level < 0 && scenes.sceneCount() >= 2) level = 1;
+    if (level >= 0) scenes.substituteScene(level, text);
+    if (level >= 1) {
+      sky::Settings::setInt(PersistedKeys::sceneIndex, level);
+      std::string loaderText;
+      try {
+        loaderText = loaderFor(readText(sky::resolveContentPath(options.contentDir, scenes.scenePath(0))), level);
+      } catch (const std::exception&) {
+      }
+      if (!loaderText.empty()) scenes.substituteScene(0, loaderText);
+    }
+    scenes.loadSceneFromText(text, session->path());
     say("Playing '" + session->path() + "'; Stop returns to the scene as it was.");
   } catch (const std::exception& e) {
     game.reset();
@@ -202,6 +350,9 @@ void Editor::Impl::startPlay() {
 void Editor::Impl::stopPlay() {
   if (!game) return;
   game.reset();
+  std::error_code ec;
+  fs::remove_all(playDir, ec);
+  playDir.clear();
   try {
     session->resume();
     say("Stopped; the scene is as it was before playing.");
@@ -277,27 +428,31 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
   } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
     mouseX = mouseY = -1;
   }
-  if (e.type == SDL_QUIT) running = false;
-  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
-  if (e.type == SDL_KEYDOWN && !ImGui::GetIO().WantTextInput) {
+  if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+    unlessUnsaved("close the editor", [this] { running = false; });
+  // A text field is being typed in (as the last frame left it; the frame's own flag lags a frame behind).
+  const bool typing = GImGui->ActiveId != 0 && GImGui->InputTextState.ID == GImGui->ActiveId;
+  if (e.type == SDL_KEYDOWN && typing && (e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_s) {
+    // The field being typed in applies first (it is let go next frame), then the scene is saved.
+    saveRequested = true;
+  }
+  if (e.type == SDL_KEYDOWN && !typing) {
     const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
     const SDL_Keycode k = e.key.keysym.sym;
     if (ctrl && k == SDLK_z && (e.key.keysym.mod & KMOD_SHIFT)) redo();
     else if (ctrl && k == SDLK_z) undo();
     else if (ctrl && k == SDLK_y) redo();
     else if (ctrl && k == SDLK_s) save(false);
-    else if (ctrl && k == SDLK_r && !game) {
-      try {
-        session->reload();
-        say("Reloaded '" + session->path() + "' from disk.");
-      } catch (const std::exception& ex) {
-        fail(ex.what());
-      }
-    } else if (ctrl && k == SDLK_p) game ? stopPlay() : startPlay();
-    else if (!ctrl && k == SDLK_w) handleMode = HandleMode::Move;
+    else if (ctrl && k == SDLK_r && !game) reloadFromDisk();
+    else if (ctrl && k == SDLK_p) game ? stopPlay() : startPlay();
+    else if (game) {
+      // While playing, other keys are the game's.
+    } else if (!ctrl && k == SDLK_w) handleMode = HandleMode::Move;
     else if (!ctrl && k == SDLK_e) handleMode = HandleMode::Rotate;
     else if (!ctrl && k == SDLK_f) frameSelection();
     else if (k == SDLK_F2 && selection()) renaming = selected, renameText = selection()->name();
+    else if (k == SDLK_DELETE && selection()) deleteSelection();
+    else if (ctrl && k == SDLK_d && selection()) duplicateSelection();
   }
   if (!game) return;
   // While playing, the viewport is the game's screen: the pointer goes to the game in its own pixels.
@@ -307,6 +462,14 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
     return sky::Vector2{static_cast<float>(x) - viewport.x - playX, viewport.h - (static_cast<float>(y) - viewport.y)};
   };
   sky::ScriptedInput& in = game->script();
+  if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !typing && !e.key.repeat) {
+    const bool shortcut = (e.key.keysym.mod & KMOD_CTRL) && (e.key.keysym.sym == SDLK_p || e.key.keysym.sym == SDLK_s ||
+                                                          e.key.keysym.sym == SDLK_z || e.key.keysym.sym == SDLK_y);
+    if (const sky::Key k = sky::keyOfScancode(e.key.keysym.scancode); k != sky::Key::Unknown && !shortcut) {
+      if (e.type == SDL_KEYDOWN) in.keyDown(k);
+      else in.keyUp(k);
+    }
+  }
   if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
       viewport.contains(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
     in.press(toGame(e.button.x, e.button.y));
@@ -318,17 +481,13 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
 
 void Editor::Impl::drawMenu() {
   if (!ImGui::BeginMainMenuBar()) return;
-  if (ImGui::BeginMenu("Scene")) {
+  const bool sceneMenu = ImGui::BeginMenu("Scene");
+  noteWidget("Menu:Scene");
+  if (sceneMenu) {
     if (ImGui::MenuItem("Open...")) showPicker = true;
+    noteWidget("Open...");
     if (ImGui::MenuItem("Save", "Ctrl+S", false, session->isOpen() && !game)) save(false);
-    if (ImGui::MenuItem("Reload from disk", "Ctrl+R", false, session->isOpen() && !game)) {
-      try {
-        session->reload();
-        say("Reloaded '" + session->path() + "' from disk.");
-      } catch (const std::exception& e) {
-        fail(e.what());
-      }
-    }
+    if (ImGui::MenuItem("Reload from disk", "Ctrl+R", false, session->isOpen() && !game)) reloadFromDisk();
     if (ImGui::MenuItem("Restore the scene", nullptr, false, session->suspended() && !game)) {
       try {
         session->resume();
@@ -337,7 +496,12 @@ void Editor::Impl::drawMenu() {
         fail(std::string("The scene still cannot be loaded: ") + e.what());
       }
     }
-    if (ImGui::MenuItem("Quit")) running = false;
+    if (ImGui::MenuItem("Quit")) unlessUnsaved("quit", [this] { running = false; });
+    noteWidget("Quit");
+    ImGui::EndMenu();
+  }
+  if (ImGui::BeginMenu("View")) {
+    ImGui::MenuItem("Console", nullptr, &showConsole);
     ImGui::EndMenu();
   }
   if (ImGui::BeginMenu("Edit")) {
@@ -359,14 +523,7 @@ void Editor::Impl::drawMenu() {
   noteWidget("Undo");
   if (ImGui::Button("Redo")) redo();
   noteWidget("Redo");
-  if (ImGui::Button("Reload") && !game && session->isOpen()) {
-    try {
-      session->reload();
-      say("Reloaded '" + session->path() + "' from disk.");
-    } catch (const std::exception& e) {
-      fail(e.what());
-    }
-  }
+  if (ImGui::Button("Reload")) reloadFromDisk();
   noteWidget("Reload");
   ImGui::TextDisabled("| %s%s | %s", session->isOpen() ? session->path().c_str() : "no scene",
                       session->isOpen() && !game && session->dirty() ? " *" : "",
@@ -386,7 +543,10 @@ void Editor::Impl::drawStatus() {
 }
 
 void Editor::Impl::drawPicker() {
-  if (!showPicker) return;
+  if (!showPicker) {
+    pickerListed = false;
+    return;
+  }
   ImGui::SetNextWindowSize(ImVec2(420, 420), ImGuiCond_Appearing);
   ImGui::SetNextWindowPos(ImVec2(ImGui::GetMainViewport()->Size.x / 2, ImGui::GetMainViewport()->Size.y / 2),
                           ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
@@ -400,28 +560,41 @@ void Editor::Impl::drawPicker() {
       listed.insert(p);
       if (ImGui::Selectable((std::to_string(i) + "  " + scenes.sceneName(i) + "  (" + p + ")").c_str())) {
         ImGui::End();
-        return openScene(p);
+        return unlessUnsaved("open another scene", [this, p] { openScene(p); });
       }
       noteWidget("Scene:" + scenes.sceneName(i));
     }
   }
   ImGui::Separator();
   ImGui::TextDisabled("Scene files outside the list");
-  std::error_code ec;
-  std::vector<std::string> loose;
-  for (auto it = fs::recursive_directory_iterator(options.contentDir, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
-    const std::string rel = fs::path(it->path()).lexically_relative(options.contentDir).generic_string();
-    if (listed.count(rel) || rel == "scenes.json") continue;
-    if (rel.rfind("scenes/", 0) == 0 || rel.rfind("templates/", 0) == 0) loose.push_back(rel);
+  // Read once each time the picker opens: the folder is walked and each file looked at, not every frame.
+  if (!pickerListed) {
+    pickerListed = true;
+    pickerFiles.clear();
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(options.contentDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+      const std::string rel = fs::path(it->path()).lexically_relative(options.contentDir).generic_string();
+      if (rel == "scenes.json" || (rel.rfind("scenes/", 0) != 0 && rel.rfind("templates/", 0) != 0)) continue;
+      // Assets ({"type": ...}: materials, catalogues) live beside templates but are not scenes to open.
+      std::ifstream in(it->path(), std::ios::binary);
+      const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+      if (!j.is_discarded() && j.is_object() && j.contains("type") && !j.contains("objects")) continue;
+      pickerFiles.push_back(rel);
+    }
+    std::sort(pickerFiles.begin(), pickerFiles.end());
   }
-  std::sort(loose.begin(), loose.end());
-  for (const std::string& rel : loose)
+  std::vector<std::string> loose;
+  for (const std::string& rel : pickerFiles)
+    if (!listed.count(rel)) loose.push_back(rel);
+  for (const std::string& rel : loose) {
     if (ImGui::Selectable(rel.c_str())) {
       ImGui::End();
-      return openScene(rel);
+      return unlessUnsaved("open another scene", [this, rel] { openScene(rel); });
     }
+    noteWidget("File:" + rel);
+  }
   ImGui::End();
 }
 
@@ -440,10 +613,126 @@ void Editor::Impl::drawSaveQuestion() {
   ImGui::SameLine();
   if (ImGui::Button("Cancel")) {
     askSave = false;
+    afterSave = nullptr;
     ImGui::CloseCurrentPopup();
     say("Not saved.");
   }
   noteWidget("Cancel");
+  ImGui::EndPopup();
+}
+
+void Editor::Impl::drawUnsavedQuestion() {
+  if (askUnsaved) ImGui::OpenPopup("Unsaved changes");
+  if (!ImGui::BeginPopupModal("Unsaved changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::Text("'%s' has unsaved edits. Save them before you %s?", session->path().c_str(), pendingWhat.c_str());
+  auto close = [&] {
+    askUnsaved = false;
+    ImGui::CloseCurrentPopup();
+  };
+  if (ImGui::Button("Save")) {
+    close();
+    afterSave = std::move(pendingAction);
+    pendingAction = nullptr;
+    save(false);
+  }
+  noteWidget("Unsaved:Save");
+  ImGui::SameLine();
+  if (ImGui::Button("Discard")) {
+    close();
+    recovery->drop(options.contentDir, session->path());
+    keptRevision = session->revision();
+    keptDirty = session->dirty();
+    auto then = std::move(pendingAction);
+    pendingAction = nullptr;
+    if (then) then();
+  }
+  noteWidget("Unsaved:Discard");
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel")) {
+    close();
+    pendingAction = nullptr;
+    say("Nothing was thrown away.");
+  }
+  noteWidget("Unsaved:Cancel");
+  ImGui::EndPopup();
+}
+
+void Editor::Impl::drawConflictQuestion() {
+  if (askConflict) ImGui::OpenPopup("Changed on disk");
+  if (ImGui::BeginPopupModal("Changed on disk", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+    ImGui::Text("'%s' changed on disk since it was read. Which one is kept?", session->path().c_str());
+    auto close = [&] {
+      askConflict = false;
+      ImGui::CloseCurrentPopup();
+    };
+    if (ImGui::Button("Keep mine")) {
+      close();
+      save(false, true);
+    }
+    noteWidget("Conflict:Keep mine");
+    ImGui::SameLine();
+    if (ImGui::Button("Take theirs")) {
+      close();
+      afterSave = nullptr;
+      try {
+        session->reload();  // an undo step: Undo gives the edits back
+        say("Took the file on disk; Undo brings your edits back.");
+      } catch (const std::exception& e) {
+        fail(std::string("The file on disk cannot be read: ") + e.what());
+      }
+    }
+    noteWidget("Conflict:Take theirs");
+    ImGui::SameLine();
+    if (ImGui::Button("Show both")) showBoth = true;
+    noteWidget("Conflict:Show both");
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) {
+      close();
+      afterSave = nullptr;
+      say("Not saved.");
+    }
+    noteWidget("Conflict:Cancel");
+    if (showBoth) {
+      const float w = 420, h = 300;
+      ImGui::BeginGroup();
+      ImGui::TextUnformatted("On disk");
+      ImGui::InputTextMultiline("##theirs", &theirs[0], theirs.size() + 1, ImVec2(w, h), ImGuiInputTextFlags_ReadOnly);
+      ImGui::EndGroup();
+      ImGui::SameLine();
+      ImGui::BeginGroup();
+      ImGui::TextUnformatted("Yours");
+      ImGui::InputTextMultiline("##mine", &mine[0], mine.size() + 1, ImVec2(w, h), ImGuiInputTextFlags_ReadOnly);
+      ImGui::EndGroup();
+    }
+    ImGui::EndPopup();
+  }
+}
+
+void Editor::Impl::drawRecoverQuestion() {
+  if (askRecover) ImGui::OpenPopup("Recover unsaved edits");
+  if (!ImGui::BeginPopupModal("Recover unsaved edits", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::Text("The editor ended without saving '%s'. Restore the edits it kept?", session->path().c_str());
+  if (ImGui::Button("Restore")) {
+    askRecover = false;
+    ImGui::CloseCurrentPopup();
+    try {
+      session->replaceText("Restore unsaved edits", recovered);
+      say("Restored the unsaved edits of '" + session->path() + "'; they are not saved yet.");
+    } catch (const std::exception& e) {
+      fail(std::string("The kept edits cannot be loaded: ") + e.what());
+    }
+    recovered.clear();
+  }
+  noteWidget("Recover:Restore");
+  ImGui::SameLine();
+  if (ImGui::Button("Discard")) {
+    askRecover = false;
+    ImGui::CloseCurrentPopup();
+    recovery->drop(options.contentDir, session->path());
+    recovered.clear();
+    say("The kept edits were thrown away.");
+  }
+  noteWidget("Recover:Discard");
   ImGui::EndPopup();
 }
 
@@ -453,6 +742,7 @@ void Editor::frame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) m.handleEvent(e);
   m.watchContent();
+  m.keepRecovery(false);
   m.widgets.clear();
 
   ImGui_ImplOpenGL3_NewFrame();
@@ -467,19 +757,32 @@ void Editor::frame() {
   io.KeyCtrl = m.ctrl;
   io.KeyShift = m.shift;
   ImGui::NewFrame();
+  const bool saveNow = m.saveRequested;
+  if (saveNow) ImGui::ClearActiveID();  // the field lets go this frame and applies its value
   m.drawMenu();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float top = vp->WorkPos.y, bottom = vp->Pos.y + vp->Size.y - 26;
   const float left = 260, right = 380;
+  const float consoleH = m.consoleShown() ? std::min(150.0f, (bottom - top) / 4) : 0;
   m.hierarchy = Rect{0, top, left, bottom - top};
   m.inspector = Rect{vp->Size.x - right, top, right, bottom - top};
-  m.viewport = Rect{left, top, vp->Size.x - left - right, bottom - top};
+  m.viewport = Rect{left, top, vp->Size.x - left - right, bottom - top - consoleH};
+  m.consoleRect = Rect{left, bottom - consoleH, vp->Size.x - left - right, consoleH};
   m.drawHierarchy();
   m.drawInspector();
   m.drawViewport();
+  m.drawConsole();
   m.drawStatus();
   m.drawPicker();
   m.drawSaveQuestion();
+  m.drawUnsavedQuestion();
+  m.drawConflictQuestion();
+  m.drawRecoverQuestion();
+  m.drawReferencedQuestion();
+  if (saveNow) {
+    m.saveRequested = false;
+    m.save(false);
+  }
   ImGui::Render();
 
   int w = 0, h = 0;
@@ -500,9 +803,39 @@ void Editor::frame() {
   SDL_GL_SwapWindow(m.window);
 }
 
-int runEditor(const EditorOptions& options) {
+int runEditor(const EditorOptions& given) {
+  EditorOptions options = given;
+  if (options.recoveryDir.empty()) {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state && *state) options.recoveryDir = (fs::path(state) / "skytoss" / "recovery").string();
+    else if (home && *home) options.recoveryDir = (fs::path(home) / ".local" / "state" / "skytoss" / "recovery").string();
+  }
   try {
+    if (!options.scene.empty()) {
+      // A scene that is neither a file nor a name of the list is refused before any window opens.
+      bool known = false;
+      std::error_code ec;
+      try {
+        known = fs::is_regular_file(sky::resolveContentPath(options.contentDir, options.scene), ec);
+      } catch (const std::exception&) {
+      }
+      if (!known) {
+        sky::Runtime scratch;
+        sky::SceneManager list(scratch, options.contentDir);
+        known = list.indexOf(options.scene) >= 0;
+      }
+      if (!known) {
+        std::fprintf(stderr, "skytoss edit: no scene '%s' in the content folder '%s' or its scene list\n",
+                     options.scene.c_str(), options.contentDir.c_str());
+        return 2;
+      }
+    }
     Editor editor(options);
+    if (!options.scene.empty() && !editor.session().isOpen()) {
+      std::fprintf(stderr, "skytoss edit: %s\n", editor.message().c_str());
+      return 2;
+    }
     return editor.run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skytoss edit: %s\n", e.what());

@@ -8,6 +8,10 @@
 #include "platform/math/Vector3.h"
 #include "platform/render/Renderer.h"
 
+namespace sky {
+class HeadlessHost;
+}
+
 namespace skytoss::editor {
 
 class SceneSession;
@@ -22,6 +26,9 @@ struct EditorOptions {
   bool vsync = true;
   /// Keep the pixels of every shown frame for capture() (tests).
   bool keepFrames = false;
+  /// Where unsaved edits are kept while the editor runs, for the next start to offer after a crash;
+  /// empty: none are kept. runEditor() fills in the default ($XDG_STATE_HOME/skytoss/recovery).
+  std::string recoveryDir;
 };
 
 /// A rectangle in window coordinates (origin top-left, y down).
@@ -56,15 +63,32 @@ class Editor {
   bool messageIsError() const;
   /// Whether the "save anyway?" question is open.
   bool askingToSave() const;
+  /// The question open in the window, or empty: "Unsaved changes", "Changed on disk", "Recover unsaved edits",
+  /// "Referenced elsewhere".
+  std::string question() const;
+  /// The fields the "Referenced elsewhere" question lists ("Path/Of/Object: Type.field").
+  const std::vector<std::string>& referencesShown() const;
+  /// Whether the scene has unsaved edits.
+  bool unsaved() const;
+  /// The folder the game plays in while playing (a fresh, throwaway one each Play); empty otherwise.
+  std::string playDataDir() const;
+  /// The game host while playing, or null.
+  sky::HeadlessHost* game();
 
   Rect hierarchyRect() const;
   Rect inspectorRect() const;
   Rect viewportRect() const;
+  /// The console panel (empty when hidden), and the lines it holds, oldest first.
+  Rect consoleRect() const;
+  std::vector<std::string> consoleLines() const;
   /// Where a named widget was drawn last frame: "Type.field", "Type.Command", "Object:<id>" (hierarchy rows),
   /// "Play", "Stop", "Save", "Undo", "Redo", "Reload". Empty when it was not drawn.
   Rect widgetRect(const std::string& key) const;
   /// The window point where a world position shows in the viewport; false when behind the view.
   bool project(const sky::Vector3& world, float& x, float& y) const;
+  /// Seconds the last frame spent running and drawing the scene itself (the host's frame, the picture's
+  /// copy into the viewport); the rest of a frame is the editor's own work.
+  double lastSceneSeconds() const;
   /// The last frame shown in the window (keepFrames), row 0 at the bottom.
   const sky::RenderImage& capture() const;
 
@@ -75,7 +99,7 @@ class Editor {
   std::unique_ptr<Impl> impl_;
 };
 
-/// `skytoss edit [SCENE]`.
+/// `skytoss edit [SCENE]`: non-zero with a message when the scene given cannot be opened.
 int runEditor(const EditorOptions& options);
 
 }  // namespace skytoss::editor

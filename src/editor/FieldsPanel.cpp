@@ -1,11 +1,14 @@
 // The inspector panel: the selected object's name, tag, active flag, transform and every registered field of
 // its components, grouped and with hints; add and remove components; the components' authoring commands.
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "EditorInternal.h"
@@ -38,68 +41,84 @@ class FieldEditor {
       case sky::ValueKind::Bool: {
         bool v = *static_cast<bool*>(slot);
         const bool changed = ImGui::Checkbox(label.c_str(), &v);
-        after(key, changed, [&] { *static_cast<bool*>(slot) = v; });
+        after(key, slot, changed, always, [v](void* to) { *static_cast<bool*>(to) = v; });
         break;
       }
       case sky::ValueKind::Int: {
         int v = *static_cast<int*>(slot);
+        const int old = v;
         bool changed = info && info->hasRange
                            ? ImGui::SliderInt(label.c_str(), &v, static_cast<int>(info->rangeMin),
                                               static_cast<int>(info->rangeMax))
                            : ImGui::DragInt(label.c_str(), &v);
-        after(key, changed && inRange(key, info, v), [&] { *static_cast<int*>(slot) = v; });
+        after(key, slot, changed, [&m = m_, key, info, v, old] { return inRange(m, key, info, v, number(old)); },
+              [v](void* to) { *static_cast<int*>(to) = v; });
         break;
       }
       case sky::ValueKind::Int64: {
         int64_t v = *static_cast<int64_t*>(slot);
         const bool changed = ImGui::DragScalar(label.c_str(), ImGuiDataType_S64, &v);
-        after(key, changed, [&] { *static_cast<int64_t*>(slot) = v; });
+        after(key, slot, changed, always, [v](void* to) { *static_cast<int64_t*>(to) = v; });
         break;
       }
       case sky::ValueKind::Float: {
         float v = *static_cast<float*>(slot);
+        const float old = v;
         const bool changed = info && info->hasRange
                                  ? ImGui::SliderFloat(label.c_str(), &v, info->rangeMin, info->rangeMax)
                                  : ImGui::DragFloat(label.c_str(), &v, 0.05f);
-        after(key, changed && finite(key, &v, 1) && inRange(key, info, v), [&] { *static_cast<float*>(slot) = v; });
+        after(key, slot, changed,
+              [&m = m_, key, info, v, old] { return finite(m, key, &v, 1, number(old)) && inRange(m, key, info, v, number(old)); },
+              [v](void* to) { *static_cast<float*>(to) = v; });
         break;
       }
       case sky::ValueKind::Double: {
         double v = *static_cast<double*>(slot);
+        const double old = v;
         const bool changed = ImGui::DragScalar(label.c_str(), ImGuiDataType_Double, &v, 0.05f);
-        after(key, changed && std::isfinite(v), [&] { *static_cast<double*>(slot) = v; });
-        if (changed && !std::isfinite(v)) refuse(key, "not a finite number");
+        after(key, slot, changed,
+              [&m = m_, key, v, old] {
+                if (std::isfinite(v)) return true;
+                refuse(m, key, "not a finite number", number(old));
+                return false;
+              },
+              [v](void* to) { *static_cast<double*>(to) = v; });
         break;
       }
       case sky::ValueKind::String: {
         std::string v = *static_cast<std::string*>(slot);
         const bool changed = ImGui::InputText(label.c_str(), &v);
-        after(key, changed, [&] { *static_cast<std::string*>(slot) = v; });
+        after(key, slot, changed, always, [v](void* to) { *static_cast<std::string*>(to) = v; }, false);
         break;
       }
       case sky::ValueKind::Vector2: {
         sky::Vector2 v = *static_cast<sky::Vector2*>(slot);
         const bool changed = ImGui::DragFloat2(label.c_str(), &v.x, 0.05f);
-        after(key, changed && finite(key, &v.x, 2), [&] { *static_cast<sky::Vector2*>(slot) = v; });
+        after(key, slot, changed, [&m = m_, key, v] { return finite(m, key, &v.x, 2, "its old value"); },
+              [v](void* to) { *static_cast<sky::Vector2*>(to) = v; });
         break;
       }
       case sky::ValueKind::Vector3: {
         sky::Vector3 v = *static_cast<sky::Vector3*>(slot);
         const bool changed = ImGui::DragFloat3(label.c_str(), &v.x, 0.05f);
-        after(key, changed && finite(key, &v.x, 3), [&] { *static_cast<sky::Vector3*>(slot) = v; });
+        after(key, slot, changed, [&m = m_, key, v] { return finite(m, key, &v.x, 3, "its old value"); },
+              [v](void* to) { *static_cast<sky::Vector3*>(to) = v; });
         break;
       }
       case sky::ValueKind::Quaternion: {
         sky::Vector3 e = static_cast<sky::Quaternion*>(slot)->eulerAngles();
         const bool changed = ImGui::DragFloat3(label.c_str(), &e.x, 0.5f);
-        after(key, changed && finite(key, &e.x, 3), [&] { *static_cast<sky::Quaternion*>(slot) = sky::Quaternion::euler(e); });
+        after(key, slot, changed, [&m = m_, key, e] { return finite(m, key, &e.x, 3, "its old value"); },
+              [e](void* to) { *static_cast<sky::Quaternion*>(to) = sky::Quaternion::euler(e); });
         break;
       }
       case sky::ValueKind::Color: {
         sky::Color c = *static_cast<sky::Color*>(slot);
         float v[4] = {c.r, c.g, c.b, c.a};
         const bool changed = ImGui::ColorEdit4(label.c_str(), v, ImGuiColorEditFlags_Float);
-        after(key, changed && finite(key, v, 4), [&] { *static_cast<sky::Color*>(slot) = sky::Color{v[0], v[1], v[2], v[3]}; });
+        const sky::Color n{v[0], v[1], v[2], v[3]};
+        after(key, slot, changed, [&m = m_, key, n] { return finite(m, key, &n.r, 4, "its old value"); },
+              [n](void* to) { *static_cast<sky::Color*>(to) = n; });
         break;
       }
       case sky::ValueKind::Enum: enumWidget(key, label, t, slot, info); break;
@@ -120,35 +139,54 @@ class FieldEditor {
     ImGui::PopID();
   }
 
- private:
-  template <class F>
-  void after(const std::string& key, bool changed, F&& write) {
+  static bool always() { return true; }
+
+  /// After a field's widget: a drag writes as it goes (one undo step when let go); typed text is held
+  /// until Enter or leaving the field, then checked as a whole, so a refused value leaves the old one.
+  void after(const std::string& key, void* slot, bool changed, std::function<bool()> check,
+             std::function<void(void*)> write, bool holdTyping = true) {
     m_.noteWidget(key);
-    if (ImGui::IsItemActivated()) m_.session->beginEdit();
-    if (changed) {
-      if (m_.session->editing()) write();
-      else m_.session->edit("Change " + key, write);
+    ImGuiContext& g = *GImGui;
+    const bool typing = holdTyping && ImGui::IsItemActive() && g.ActiveId != 0 && g.TempInputId == g.ActiveId;
+    if (ImGui::IsItemActivated() && !typing) m_.session->beginEdit();
+    if (typing) {
+      Typed& t = typed_[key];
+      if (changed) t.check = std::move(check), t.write = std::move(write);
+      t.frame = ImGui::GetFrameCount();
+    } else if (changed && check()) {
+      if (m_.session->editing()) write(slot);
+      else m_.session->edit("Change " + key, [&] { write(slot); });
     }
-    if (ImGui::IsItemDeactivated()) m_.session->commitEdit("Change " + key);
+    if (ImGui::IsItemDeactivated()) {
+      m_.session->commitEdit("Change " + key);
+      if (auto it = typed_.find(key); it != typed_.end()) {
+        Typed t = std::move(it->second);
+        typed_.erase(it);
+        // Only the text of the widget let go now; one left behind by a widget no longer drawn is dropped.
+        if (t.write && t.frame >= ImGui::GetFrameCount() - 1 && t.check())
+          m_.session->edit("Change " + key, [&] { t.write(slot); });
+      }
+    }
   }
 
-  void refuse(const std::string& key, const std::string& why) {
-    m_.fail(key + ": " + why + "; the value was not changed.");
+ private:
+  static void refuse(Editor::Impl& m, const std::string& key, const std::string& why, const std::string& kept) {
+    m.fail(key + ": " + why + "; it keeps " + kept + ".");
   }
-  bool finite(const std::string& key, const float* v, int n) {
+  static bool finite(Editor::Impl& m, const std::string& key, const float* v, int n, const std::string& kept) {
     for (int i = 0; i < n; ++i)
       if (!std::isfinite(v[i])) {
-        refuse(key, "not a finite number");
+        refuse(m, key, "not a finite number", kept);
         return false;
       }
     return true;
   }
   template <class T>
-  bool inRange(const std::string& key, const sky::FieldInfo* info, T v) {
+  static bool inRange(Editor::Impl& m, const std::string& key, const sky::FieldInfo* info, T v, const std::string& kept) {
     if (!info || !info->hasRange) return true;
     if (static_cast<float>(v) >= info->rangeMin && static_cast<float>(v) <= info->rangeMax) return true;
-    refuse(key, number(static_cast<double>(v)) + " is outside its range " + number(info->rangeMin) + " to " +
-                    number(info->rangeMax));
+    refuse(m, key, number(static_cast<double>(v)) + " is outside its range " + number(info->rangeMin) + " to " +
+                    number(info->rangeMax), kept);
     return false;
   }
 
@@ -173,7 +211,10 @@ class FieldEditor {
     }
     int n = static_cast<int>(v);
     const bool changed = ImGui::InputInt(label.c_str(), &n);
-    after(key, changed, [&] { write(n); });
+    after(key, slot, changed, always, [n, size = t.enumSize](void* to) {
+      const int64_t wide = n;
+      std::memcpy(to, &wide, static_cast<size_t>(size));
+    });
   }
 
   std::string refLabel(const sky::SceneObject* o) {
@@ -235,7 +276,7 @@ class FieldEditor {
         std::shared_ptr<void> a = store.load(text, t.type);
         m_.session->edit("Change " + key, [&] { t.setAsset(slot, a); });
       } catch (const std::exception& e) {
-        refuse(key, "no such asset '" + text + "' (" + e.what() + ")");
+        refuse(m_, key, "no such asset '" + text + "' (" + e.what() + ")", path.empty() ? "none" : "'" + path + "'");
         text = path;
       }
     } else if (ImGui::IsItemDeactivated()) {
@@ -271,7 +312,13 @@ class FieldEditor {
     ImGui::TreePop();
   }
 
+  struct Typed {
+    std::function<bool()> check;
+    std::function<void(void*)> write;
+    int frame = 0;
+  };
   Editor::Impl& m_;
+  static inline std::map<std::string, Typed> typed_;
   static inline std::map<std::string, std::string> pending_;
   static inline std::string editingKey_;
 };
@@ -291,20 +338,29 @@ void Editor::Impl::drawInspector() {
     return;
   }
   ImGui::PushItemWidth(-150);
+  // Widgets of another object are other widgets: text typed into one never lands in the next selection.
+  ImGui::PushID(o->id().c_str());
   FieldEditor fields(*this);
   bool active = o->activeSelf();
   if (ImGui::Checkbox("##active", &active)) session->edit((active ? "Activate " : "Deactivate ") + o->name(), [&] { o->setActive(active); });
   noteWidget("Active");
   ImGui::SameLine();
+  // Name and tag apply on Enter or when the field is left, as one step.
+  static std::string nameDraft, tagDraft;
   std::string name = o->name();
-  if (ImGui::InputText("Name", &name, ImGuiInputTextFlags_EnterReturnsTrue)) {
-    if (name.empty()) fail("Name: an object needs a name; it keeps '" + o->name() + "'.");
-    else session->edit("Rename " + o->name(), [&] { o->setName(name); });
+  if (ImGui::InputText("Name", &name)) nameDraft = name;
+  if (ImGui::IsItemActivated()) nameDraft = o->name();
+  if (ImGui::IsItemDeactivated() && nameDraft != o->name()) {
+    if (nameDraft.empty()) fail("Name: an object needs a name; it keeps '" + o->name() + "'.");
+    else session->edit("Rename " + o->name(), [&] { o->setName(nameDraft); });
   }
   noteWidget("Name");
   std::string tag = o->tag();
-  if (ImGui::InputText("Tag", &tag, ImGuiInputTextFlags_EnterReturnsTrue))
-    session->edit("Tag " + o->name(), [&] { o->setTag(tag.empty() ? "Untagged" : tag); });
+  if (ImGui::InputText("Tag", &tag)) tagDraft = tag;
+  if (ImGui::IsItemActivated()) tagDraft = o->tag();
+  if (ImGui::IsItemDeactivated() && tagDraft != o->tag())
+    session->edit("Tag " + o->name(), [&] { o->setTag(tagDraft.empty() ? "Untagged" : tagDraft); });
+  noteWidget("Tag");
   ImGui::TextDisabled("id %s", o->id().c_str());
 
   if (ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) {
@@ -319,19 +375,19 @@ void Editor::Impl::drawInspector() {
     for (int i = 0; i < 3; ++i) {
       sky::Vector3 v = rows[i].value;
       const bool changed = ImGui::DragFloat3(rows[i].label, &v.x, rows[i].speed);
-      noteWidget(std::string("Transform.") + rows[i].label);
-      if (ImGui::IsItemActivated()) session->beginEdit();
-      if (changed && !finite3(v)) fail(std::string("Transform.") + rows[i].label + ": not a finite number; the value was not changed.");
-      else if (changed) {
-        auto write = [&] {
-          if (i == 0) t.setLocalPosition(v);
-          else if (i == 1) t.setLocalEulerAngles(v);
-          else t.setLocalScale(v);
-        };
-        if (session->editing()) write();
-        else session->edit(std::string("Change ") + rows[i].label, write);
-      }
-      if (ImGui::IsItemDeactivated()) session->commitEdit(std::string("Change Transform.") + rows[i].label);
+      const std::string key = std::string("Transform.") + rows[i].label;
+      fields.after(key, &t, changed,
+                   [this, key, v] {
+                     if (finite3(v)) return true;
+                     fail(key + ": not a finite number; it keeps its old value.");
+                     return false;
+                   },
+                   [i, v](void* to) {
+                     sky::Transform& tr = *static_cast<sky::Transform*>(to);
+                     if (i == 0) tr.setLocalPosition(v);
+                     else if (i == 1) tr.setLocalEulerAngles(v);
+                     else tr.setLocalScale(v);
+                   });
     }
   }
 
@@ -357,7 +413,17 @@ void Editor::Impl::drawInspector() {
       if (ImGui::Checkbox("Enabled", &enabled)) session->edit("Enable " + type->name, [&] { c.setEnabled(enabled); });
       void* base = type->toDerived(c);
       std::string group;
-      for (const sky::FieldInfo* f : reg.fieldsOf(*type)) {
+      // A group named again later gathers with its first fields: one header per group, in first-seen order.
+      std::vector<const sky::FieldInfo*> shown = reg.fieldsOf(*type);
+      {
+        std::vector<std::string> order;
+        for (const sky::FieldInfo* f : shown)
+          if (std::find(order.begin(), order.end(), f->group) == order.end()) order.push_back(f->group);
+        std::stable_sort(shown.begin(), shown.end(), [&](const sky::FieldInfo* a, const sky::FieldInfo* b) {
+          return std::find(order.begin(), order.end(), a->group) < std::find(order.begin(), order.end(), b->group);
+        });
+      }
+      for (const sky::FieldInfo* f : shown) {
         if (f->hidden) continue;
         if (f->group != group) {
           group = f->group;
@@ -397,6 +463,7 @@ void Editor::Impl::drawInspector() {
     ImGui::PopID();
   }
   if (reloaded) {
+    ImGui::PopID();
     ImGui::PopItemWidth();
     ImGui::End();
     return;
@@ -412,17 +479,33 @@ void Editor::Impl::drawInspector() {
     if (t->create && t->name != "Transform") names.push_back(t->name);
   std::sort(names.begin(), names.end());
   if (ImGui::BeginCombo("Add component", "choose a type")) {
-    for (const std::string& n : names)
-      if (ImGui::Selectable(n.c_str())) {
+    if (ImGui::IsWindowAppearing()) {
+      componentSearch.clear();
+      ImGui::SetKeyboardFocusHere();
+    }
+    ImGui::SetNextItemWidth(-1);
+    ImGui::InputTextWithHint("##find", "Search types", &componentSearch);
+    auto lower = [](std::string t) {
+      for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return t;
+    };
+    const std::string want = lower(componentSearch);
+    for (const std::string& n : names) {
+      if (!want.empty() && lower(n).find(want) == std::string::npos) continue;
+      const bool picked = ImGui::Selectable(n.c_str());
+      noteWidget("AddComponent:" + n);
+      if (picked) {
         try {
           session->edit("Add " + n, [&] { sky::attachComponent(*o, n); });
         } catch (const std::exception& e) {
           fail("Cannot add " + n + ": " + e.what());
         }
       }
+    }
     ImGui::EndCombo();
   }
   noteWidget("Add component");
+  ImGui::PopID();
   ImGui::PopItemWidth();
   ImGui::End();
 }

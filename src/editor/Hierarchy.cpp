@@ -3,16 +3,126 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <cctype>
 #include <functional>
 
 #include "EditorInternal.h"
 #include "platform/content/Copy.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 
 namespace skytoss::editor {
 
 namespace {
 constexpr const char* kPayload = "SKY_OBJECT";
+
+bool inside(const sky::SceneObject& o, const sky::SceneObject& root) {
+  return &o == &root || o.transform().isChildOf(root.transform());
+}
+
+void scan(const sky::ValueType& t, const void* slot, const std::string& field, const sky::SceneObject& target,
+          std::vector<std::string>& hits, const std::string& from) {
+  switch (t.kind) {
+    case sky::ValueKind::ObjectRef:
+      if (const sky::SceneObject* o = t.getObject(slot); o && inside(*o, target)) hits.push_back(from + ": " + field);
+      break;
+    case sky::ValueKind::ComponentRef:
+      if (const sky::Component* c = t.componentIn(slot); c && inside(c->object(), target)) hits.push_back(from + ": " + field);
+      break;
+    case sky::ValueKind::Binding: {
+      const auto& b = *static_cast<const sky::Binding*>(slot);
+      if (const sky::Component* c = b.target.tryGet(); c && inside(c->object(), target)) hits.push_back(from + ": " + field);
+      break;
+    }
+    case sky::ValueKind::List:
+      for (size_t i = 0; i < t.size(slot); ++i)
+        scan(*t.element, t.at(const_cast<void*>(slot), i), field + "[" + std::to_string(i) + "]", target, hits, from);
+      break;
+    case sky::ValueKind::Record:
+      if (const sky::RecordType* r = sky::types().findRecord(t.type))
+        for (const sky::FieldInfo& f : r->fields) scan(*f.type, f.address(slot), field + "." + f.name, target, hits, from);
+      break;
+    default: break;
+  }
+}
+}  // namespace
+
+std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target) {
+  std::vector<std::string> hits;
+  sky::TypeRegistry& reg = sky::types();
+  for (sky::SceneObject* o : allObjects(s)) {
+    if (inside(*o, target)) continue;  // what goes with it does not count
+    for (const auto& c : o->allComponents()) {
+      if (!c->alive()) continue;
+      const sky::ComponentType* type = reg.findComponent(c->typeName());
+      if (!type) continue;
+      const void* base = type->toDerived(*c);
+      for (const sky::FieldInfo* f : reg.fieldsOf(*type))
+        scan(*f->type, f->address(base), type->name + "." + f->name, target, hits, pathOf(*o));
+    }
+  }
+  return hits;
+}
+
+void Editor::Impl::unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action) {
+  std::vector<std::string> refs = referencesTo(*session, o);
+  if (refs.empty()) return action();
+  referencedBy = std::move(refs);
+  referencedWhat = what;
+  referencedAction = std::move(action);
+  askReferenced = true;
+}
+
+void Editor::Impl::deleteSelection() {
+  sky::SceneObject* sel = selection();
+  if (!sel || game) return;
+  const std::string id = sel->id(), name = sel->name();
+  unlessReferenced(*sel, "Delete '" + name + "'", [this, id, name] {
+    sky::SceneObject* o = session->find(id);
+    if (!o) return;
+    session->edit("Delete " + name, [&] { session->host()->runtime().destroyNow(*o); });
+    if (selected == id) selected.clear();
+  });
+}
+
+void Editor::Impl::duplicateSelection() {
+  sky::SceneObject* sel = selection();
+  if (!sel || game) return;
+  session->edit("Duplicate " + sel->name(), [&] {
+    sky::SceneObject& copy = sky::copyOf(*sel, sel->transform().parent());
+    copy.setName(sel->name());
+    copy.transform().setSiblingIndex(sel->transform().siblingIndex() + 1);
+    copy.setId("");
+    session->assignIds();
+    selected = copy.id();
+  });
+}
+
+void Editor::Impl::drawReferencedQuestion() {
+  if (askReferenced) ImGui::OpenPopup("Referenced elsewhere");
+  if (!ImGui::BeginPopupModal("Referenced elsewhere", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::Text("%s? These fields refer to it, and would be left empty:", referencedWhat.c_str());
+  for (size_t i = 0; i < referencedBy.size() && i < 16; ++i) ImGui::BulletText("%s", referencedBy[i].c_str());
+  if (referencedBy.size() > 16) ImGui::Text("... and %zu more.", referencedBy.size() - 16);
+  auto close = [&] {
+    askReferenced = false;
+    ImGui::CloseCurrentPopup();
+  };
+  if (ImGui::Button(referencedWhat.rfind("Delete", 0) == 0 ? "Delete anyway" : "Move anyway")) {
+    close();
+    auto then = std::move(referencedAction);
+    referencedAction = nullptr;
+    if (then) then();
+  }
+  noteWidget("Referenced:Anyway");
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel")) {
+    close();
+    referencedAction = nullptr;
+    say("Nothing was changed.");
+  }
+  noteWidget("Referenced:Cancel");
+  ImGui::EndPopup();
 }
 
 void Editor::Impl::drawHierarchy() {
@@ -42,26 +152,38 @@ void Editor::Impl::drawHierarchy() {
   ImGui::SameLine();
   ImGui::BeginDisabled(!sel);
   if (ImGui::Button("Duplicate") && sel) {
-    session->edit("Duplicate " + sel->name(), [&] {
-      sky::SceneObject& copy = sky::copyOf(*sel, sel->transform().parent());
-      copy.setName(sel->name());
-      copy.transform().setSiblingIndex(sel->transform().siblingIndex() + 1);
-      copy.setId("");
-      session->assignIds();
-      selected = copy.id();
-    });
+    duplicateSelection();
+    sel = selection();
   }
   noteWidget("Duplicate");
   ImGui::SameLine();
   if (ImGui::Button("Delete") && sel) {
-    const std::string name = sel->name();
-    session->edit("Delete " + name, [&] { rt.destroyNow(*sel); });
-    selected.clear();
-    sel = nullptr;
+    deleteSelection();
+    sel = selection();
   }
   noteWidget("Delete");
   ImGui::EndDisabled();
+  ImGui::SetNextItemWidth(-1);
+  ImGui::InputTextWithHint("##search", "Search objects", &hierarchySearch);
+  noteWidget("Hierarchy:Search");
   ImGui::Separator();
+  if (!hierarchySearch.empty()) {
+    // A flat list of the objects whose name holds the text (any case), each with its path.
+    auto lower = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    const std::string want = lower(hierarchySearch);
+    for (sky::SceneObject* o : allObjects(*session)) {
+      if (lower(o->name()).find(want) == std::string::npos) continue;
+      ImGui::PushID(o->id().c_str());
+      if (ImGui::Selectable(pathOf(*o).c_str(), o->id() == selected)) selected = o->id();
+      noteWidget("Object:" + o->id());
+      ImGui::PopID();
+    }
+    ImGui::End();
+    return;
+  }
 
   sky::SceneObject* reveal = revealed != selected ? selection() : nullptr;
   revealed = selected;
@@ -150,8 +272,15 @@ void Editor::Impl::drawHierarchy() {
     if (!child) return;
     if (parent && (parent == child || parent->transform().isChildOf(child->transform())))
       return fail("'" + child->name() + "' cannot go under itself or one of its own children.");
-    session->edit("Reparent " + child->name(),
-                  [&] { child->transform().setParent(parent ? &parent->transform() : nullptr, true); });
+    const std::string childId = child->id(), parentId = parent ? parent->id() : std::string();
+    unlessReferenced(*child, "Move '" + child->name() + "' under " + (parent ? "'" + parent->name() + "'" : "the scene root"),
+                     [this, childId, parentId] {
+                       sky::SceneObject* c = session->find(childId);
+                       sky::SceneObject* p = parentId.empty() ? nullptr : session->find(parentId);
+                       if (!c || (!parentId.empty() && !p)) return;
+                       session->edit("Reparent " + c->name(),
+                                     [&] { c->transform().setParent(p ? &p->transform() : nullptr, true); });
+                     });
   }
 }
 

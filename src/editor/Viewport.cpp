@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -342,6 +343,12 @@ void Editor::Impl::drawViewport() {
   }
   host->runtime().makeCurrent();
   sky::Renderer* renderer = sky::Renderer::find();
+  sceneSeconds = 0;
+  auto timed = [this](auto&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    sceneSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
   try {
     if (game) {
       const uint64_t now = SDL_GetTicks64();
@@ -351,7 +358,7 @@ void Editor::Impl::drawViewport() {
       game->input().setScreenSize(renderer ? renderer->drawableSize()
                                            : sky::Vector2{std::floor(viewport.w), std::floor(viewport.h)});
       if (renderer) renderer->setViewOverride(nullptr);
-      game->frame(dt);
+      timed([&] { game->frame(dt); });
     } else {
       lastTicks = SDL_GetTicks64();
       if (frameOnNext) {
@@ -362,12 +369,13 @@ void Editor::Impl::drawViewport() {
       if (renderer) renderer->setViewOverride(&p);
       drawPlacementGuides();
       drawHandles();
-      host->step();
+      timed([&] { host->step(); });
     }
   } catch (const std::exception& e) {
     fail(std::string("The frame failed: ") + e.what());
   }
   if (renderer && renderer->backendKind() == sky::RenderBackendKind::Gl) {
+    const auto t0 = std::chrono::steady_clock::now();
     const sky::RenderImage img = renderer->readPixels();
     if (!viewTexture) glGenTextures(1, &viewTexture);
     glBindTexture(GL_TEXTURE_2D, viewTexture);
@@ -381,6 +389,7 @@ void Editor::Impl::drawViewport() {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    sceneSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(viewTexture)), ImVec2(viewport.w, viewport.h),
                  ImVec2(0, 1), ImVec2(1, 0));
   } else {

@@ -22,9 +22,13 @@ void GameControllerExample::ThrowPlayer() {
 void GameControllerExample::registerType(TypeRegistry& r) {
   r.component<GameControllerExample>()
       .field("player", &GameControllerExample::player)
+      .hint("The rigid body that is thrown.")
       .field("pressSpaceTxt", &GameControllerExample::pressSpaceTxt)
+      .hint("The prompt shown before the throw.")
       .field("pressEscTxt", &GameControllerExample::pressEscTxt)
+      .hint("The prompt shown after the throw.")
       .field("throwForce", &GameControllerExample::throwForce)
+      .hint("The velocity change of a throw at strength 1; the strength upgrade scales it.")
       .method("ThrowPlayer", &GameControllerExample::ThrowPlayer);
 }
 

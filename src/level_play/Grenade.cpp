@@ -19,7 +19,9 @@ void Grenade::onFrame() {
 void Grenade::registerType(TypeRegistry& r) {
   r.component<Grenade>()
       .field("m_Gravity", &Grenade::m_Gravity)
-      .field("m_CurrentVelocity", &Grenade::m_CurrentVelocity);
+      .hint("Vertical acceleration of the grenade in flight (negative: down).")
+      .field("m_CurrentVelocity", &Grenade::m_CurrentVelocity)
+      .hint("The grenade's velocity now; the thrower sets it at the throw.");
 }
 
 }  // namespace skytoss

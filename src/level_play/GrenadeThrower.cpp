@@ -74,14 +74,27 @@ void GrenadeThrower::UpdateFiring() {
 
 void GrenadeThrower::registerType(TypeRegistry& r) {
   r.component<GrenadeThrower>()
+      .group("Grenade Thrower")
       .field("m_GrenadeRange", &GrenadeThrower::m_GrenadeRange)
+      .hint("The greatest distance a throw reaches on flat ground.")
       .field("m_Gravity", &GrenadeThrower::m_Gravity)
+      .hint("Vertical acceleration of the thrown grenade and of the drawn arc (negative: down).")
+      .group("Input Settings")
       .field("m_TurningSpeed", &GrenadeThrower::m_TurningSpeed)
+      .hint("Degrees per second the aim turns at full left or right input.")
       .field("m_RangeSpeed", &GrenadeThrower::m_RangeSpeed)
+      .hint("How fast the throw speed changes per second at full up or down input.")
+      .group("Aiming Trajectory Settings")
       .field("m_NumTrajectoryPositions", &GrenadeThrower::m_NumTrajectoryPositions)
+      .range(0, 200)
+      .hint("How many markers show the arc.")
       .field("m_TrajectoryObject", &GrenadeThrower::m_TrajectoryObject)
+      .hint("The template each arc marker is a copy of.")
       .field("TrajectoryAimingTimeInterval", &GrenadeThrower::TrajectoryAimingTimeInterval)
+      .hint("Seconds of flight between two markers along the arc.")
+      .group("Grenade Thrower")
       .field("m_GrenadeObject", &GrenadeThrower::m_GrenadeObject)
+      .hint("The template of the thrown grenade (it carries a Grenade); empty: nothing is thrown.")
       .method("DrawAimingTrajectory", &GrenadeThrower::DrawAimingTrajectory)
       .method("UpdateFiring", &GrenadeThrower::UpdateFiring);
 }

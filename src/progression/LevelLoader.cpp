@@ -65,10 +65,17 @@ Sequence LevelLoader::LoadLevel() {
 void LevelLoader::registerType(TypeRegistry& r) {
   r.component<LevelLoader>()
       .field("loadingScreen", &LevelLoader::loadingScreen)
+      .required()
+      .hint("The screen shown while a level loads; hidden once it has.")
       .field("loadingText", &LevelLoader::loadingText)
+      .hint("Optional: the loading screen's line, which says so when a level cannot be loaded.")
+      .group("Levels")
       .field("levelIndex", &LevelLoader::levelIndex)
+      .hint("The level scene loaded when Is Debug is on, instead of the one the save names.")
       .field("totalLevels", &LevelLoader::totalLevels)
-      .field("isDebug", &LevelLoader::isDebug);
+      .hint("The length of the scene list, loader included: levels wrap around before this index.")
+      .field("isDebug", &LevelLoader::isDebug)
+      .hint("Load Level Index every time instead of the player's current level.");
 }
 
 }  // namespace skytoss

@@ -59,8 +59,13 @@ void LevelingSystem::UpdatePlayerPRefs() {
 void LevelingSystem::registerType(TypeRegistry& r) {
   r.component<LevelingSystem>()
       .field("CurrentLevelText", &LevelingSystem::CurrentLevelText)
+      .required()
+      .hint("The text that shows the level being played.")
       .field("nextLevelText", &LevelingSystem::nextLevelText)
+      .required()
+      .hint("The text that shows the level after it.")
       .field("totalLevel", &LevelingSystem::totalLevel)
+      .hint("Not read: the levels wrap with the loader's Total Levels.")
       .method("UpdatePlayerPRefs", &LevelingSystem::UpdatePlayerPRefs)
       .method("OneTimeInitializier", &LevelingSystem::OneTimeInitializier);
 }

@@ -72,6 +72,17 @@ TEST(CommandLine, BadValuesAreRefusedInOneLineOfWordsWithExitCodeTwo) {
   }
 }
 
+TEST(CommandLine, EditingASceneThatIsNotThereSaysSoAndFails) {
+  for (const char* scene : {"scenes/NoSuchLevel.json", "NoSuchLevel", "../outside.json"}) {
+    SCOPED_TRACE(scene);
+    const ProgramRun r = runSkytoss(std::string("edit '") + scene + "'", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.exitCode, 2);
+    const std::vector<std::string> lines = ownLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find(scene), std::string::npos) << lines[0];
+  }
+}
+
 TEST(CommandLine, PlayWithNoDisplaySaysSoAndFails) {
   const ProgramRun r = runSkytoss("play", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
   EXPECT_NE(r.exitCode, 0);

@@ -65,7 +65,7 @@ void SceneSession::open(const std::string& scene) {
   const std::string oldName = sceneName_;
   sceneName_ = name;
   try {
-    loadText(text);
+    loadText(text, rel);  // its errors name the file being opened, not the one open before
   } catch (...) {
     sceneName_ = oldName;
     throw;
@@ -77,11 +77,18 @@ void SceneSession::open(const std::string& scene) {
   redo_.clear();
   assignIds();
   baseline_ = this->text();
+  savedRevision_ = revision_ = ++nextRevision_;
 }
 
-void SceneSession::loadText(const std::string& text) {
+void SceneSession::recorded(const std::string& label, std::string before) {
+  undo_.push_back({label, std::move(before), revision_});
+  redo_.clear();
+  revision_ = ++nextRevision_;
+}
+
+void SceneSession::loadText(const std::string& text, const std::string& label) {
   host_->runtime().makeCurrent();
-  sky::SceneManager::current().loadSceneFromText(text, path_.empty() ? "scene" : path_);
+  sky::SceneManager::current().loadSceneFromText(text, !label.empty() ? label : path_.empty() ? "scene" : path_);
   host_->runtime().runEndOfFrame();
 }
 
@@ -140,8 +147,7 @@ bool SceneSession::edit(const std::string& label, const std::function<void()>& c
   assignIds();
   const std::string after = text();
   if (after == before) return false;
-  undo_.push_back({label, before});
-  redo_.clear();
+  recorded(label, before);
   return true;
 }
 
@@ -157,8 +163,7 @@ bool SceneSession::commitEdit(const std::string& label) {
   host_->runtime().runEndOfFrame();
   assignIds();
   if (text() == editBefore_) return false;
-  undo_.push_back({label, std::move(editBefore_)});
-  redo_.clear();
+  recorded(label, std::move(editBefore_));
   return true;
 }
 
@@ -175,8 +180,9 @@ bool SceneSession::undo() {
   if (undo_.empty() || !host_) return false;
   Step s = std::move(undo_.back());
   undo_.pop_back();
-  redo_.push_back({s.label, text()});
+  redo_.push_back({s.label, text(), revision_});
   loadText(s.text);
+  revision_ = s.revision;
   return true;
 }
 
@@ -184,19 +190,41 @@ bool SceneSession::redo() {
   if (redo_.empty() || !host_) return false;
   Step s = std::move(redo_.back());
   redo_.pop_back();
-  undo_.push_back({s.label, text()});
+  undo_.push_back({s.label, text(), revision_});
   loadText(s.text);
+  revision_ = s.revision;
   return true;
 }
 
-bool SceneSession::dirty() const { return isOpen() && text() != baseline_; }
+bool SceneSession::dirty() const { return isOpen() && (revision_ != savedRevision_ || editing_); }
 
 std::string SceneSession::textToSave() const { return sky::patchSceneText(fileText_, baseline_, text()); }
 
-SaveResult SceneSession::save(bool force) {
+std::string SceneSession::diskText() const {
+  try {
+    return readFile(sky::resolveContentPath(options_.contentDir, path_));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+SaveResult SceneSession::save(SaveOptions how) {
   SaveResult r;
   if (!isOpen()) {
     r.error = "No scene is open.";
+    return r;
+  }
+  const std::string file = sky::resolveContentPath(options_.contentDir, path_);
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if (!ec && fs::exists(st) && (st.permissions() & writable) == fs::perms::none) {
+    // Replacing it would take away the mode its owner gave it.
+    r.error = "'" + path_ + "' is read-only; it was not saved.";
+    return r;
+  }
+  if (!how.keepMine && changedOnDisk()) {
+    r.changedOnDisk = true;
     return r;
   }
   const std::string current = text();
@@ -206,15 +234,16 @@ SaveResult SceneSession::save(bool force) {
     r.checkErrors = sky::checkSceneText(scratch, options_.contentDir, out, path_);
   }
   if (host_) host_->runtime().makeCurrent();
-  if (!r.checkErrors.empty() && !force) return r;
+  if (!r.checkErrors.empty() && !how.force) return r;
   try {
-    sky::writeFileAtomically(sky::resolveContentPath(options_.contentDir, path_), out);
+    sky::writeFileAtomically(file, out);
   } catch (const std::exception& e) {
     r.error = e.what();
     return r;
   }
   fileText_ = out;
   baseline_ = current;
+  savedRevision_ = revision_;
   r.saved = true;
   return r;
 }
@@ -248,10 +277,21 @@ void SceneSession::reload() {
   fileText_ = fresh;
   assignIds();
   baseline_ = text();
-  if (baseline_ != before) {
-    undo_.push_back({"Reload from disk", before});
-    redo_.clear();
+  if (baseline_ != before) recorded("Reload from disk", before);
+  savedRevision_ = revision_;
+}
+
+void SceneSession::replaceText(const std::string& label, const std::string& replacement) {
+  if (!host_) throw sky::ContentError("The scene is put away while the game plays.");
+  const std::string before = text();
+  try {
+    loadText(replacement);
+  } catch (...) {
+    loadText(before);
+    throw;
   }
+  assignIds();
+  if (text() != before) recorded(label, before);
 }
 
 void SceneSession::suspend() {

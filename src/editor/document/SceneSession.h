@@ -28,7 +28,15 @@ struct SaveResult {
   bool saved = false;
   /// What `skytoss check` would report for the scene as it would be written; a save with any waits for force.
   std::vector<std::string> checkErrors;
-  std::string error;  ///< the write failed (the old file is whole)
+  std::string error;  ///< the write failed, or the file is read-only (the old file is whole)
+  /// The file changed on disk since it was read; nothing was written (save again with keepMine).
+  bool changedOnDisk = false;
+};
+
+/// How a save treats what it finds.
+struct SaveOptions {
+  bool force = false;     ///< write even when the check reports problems
+  bool keepMine = false;  ///< write over a file that changed on disk since it was read
 };
 
 /// A scene file loaded on an authoring host. Every change goes through edit(), which records an undo step as
@@ -73,12 +81,21 @@ class SceneSession {
   std::string redoLabel() const;
   bool undo();
   bool redo();
-  /// Changed since it was opened or saved.
+  /// Changed since it was opened or saved (undoing back to that state counts as unchanged). Cheap: it
+  /// compares revision numbers, not texts.
   bool dirty() const;
+  /// A number that changes with every recorded change (edits, undo, redo, reload, open).
+  uint64_t revision() const { return revision_; }
 
   /// Writes the scene back into its file, changing only the lines of what changed. Without `force`, a scene
   /// the check would reject is not written and the result lists the reasons.
-  SaveResult save(bool force = false);
+  SaveResult save(bool force = false) { return save(SaveOptions{force, false}); }
+  SaveResult save(SaveOptions how);
+  /// The file as it is on disk now (empty when it cannot be read).
+  std::string diskText() const;
+  /// Puts `text` in place of the scene as one undo step (recovered edits); the scene stays unsaved.
+  /// ContentError when it does not load; the scene is then as it was.
+  void replaceText(const std::string& label, const std::string& text);
   /// What the file would hold after save().
   std::string textToSave() const;
   /// Reads the file again from disk (keeping undo history as a step), e.g. after it changed there.
@@ -100,10 +117,12 @@ class SceneSession {
 
  private:
   void makeHost();
-  void loadText(const std::string& text);
+  void loadText(const std::string& text, const std::string& label = {});
   struct Step {
     std::string label, text;
+    uint64_t revision = 0;
   };
+  void recorded(const std::string& label, std::string before);
   SessionOptions options_;
   std::unique_ptr<sky::HeadlessHost> host_;
   std::string path_, sceneName_;
@@ -114,6 +133,7 @@ class SceneSession {
   bool editing_ = false;
   std::vector<Step> undo_, redo_;
   int nextId_ = 1;
+  uint64_t revision_ = 0, savedRevision_ = 0, nextRevision_ = 0;
 };
 
 }  // namespace skytoss::editor

@@ -2,13 +2,17 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/Editor.h"
+#include "editor/Recovery.h"
 #include "editor/document/SceneSession.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/RenderSurface.h"
@@ -56,10 +60,14 @@ struct Editor::Impl {
   std::unique_ptr<ViewportSurface> surface;
   std::unique_ptr<SceneSession> session;
   std::unique_ptr<sky::HeadlessHost> game;  // the game host while playing
+  std::string scratch;                      // the editor's own throwaway folder: hosts never see the player's data
+  std::string playDir;                      // the game's data folder while playing
+  int plays = 0;
   bool running = true;
   uint32_t viewTexture = 0;
   int viewTexW = 0, viewTexH = 0;
   uint64_t lastTicks = 0;
+  double sceneSeconds = 0;  // of the last frame: the host's frame and the picture's copy
 
   // Selection and messages.
   std::string selected;
@@ -69,6 +77,44 @@ struct Editor::Impl {
   bool askSave = false;
   std::vector<std::string> saveProblems;
   bool showPicker = false;
+  bool pickerListed = false;
+  std::vector<std::string> pickerFiles;  // scene and template files under the content folder
+  // A question before an action that would throw away unsaved edits.
+  std::function<void()> pendingAction;
+  std::string pendingWhat;  // "open another scene", "quit", ...
+  bool askUnsaved = false;
+  std::function<void()> afterSave;  // the action a save from that question was for
+  // A save found the file changed on disk.
+  bool askConflict = false, showBoth = false;
+  std::string theirs, mine;
+  // Recovered edits offered at opening.
+  std::unique_ptr<RecoveryFiles> recovery;
+  bool askRecover = false;
+  std::string recovered;
+  uint64_t keptRevision = 0;
+  bool keptDirty = false;
+  uint64_t lastKept = 0;
+  // Deleting or reparenting an object that others refer to: asked first.
+  bool askReferenced = false;
+  std::vector<std::string> referencedBy;
+  std::string referencedWhat;
+  std::function<void()> referencedAction;
+  void unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action);
+  void deleteSelection();
+  void duplicateSelection();
+  void drawReferencedQuestion();
+  bool saveRequested = false;
+  // The console panel.
+  bool showConsole = false;  // by choice (View > Console); it shows anyway while playing
+  bool consoleShown() const { return showConsole || game != nullptr; }
+  Rect consoleRect;
+  std::deque<sky::LogLine> console;
+  uint64_t logSeen = 0;
+  int consoleErrors = 0;
+  bool consoleScroll = false;
+  void followLog();
+  void drawConsole();  // Ctrl+S while a field is typed in: saved once the field has applied
+  std::string hierarchySearch, componentSearch;
   std::string renaming;  // id of the object whose name is being typed in the hierarchy
   std::string renameText;
 
@@ -105,7 +151,11 @@ struct Editor::Impl {
 
   // Editor.cpp
   void openScene(const std::string& scene);
-  void save(bool force);
+  /// Runs `action` now, or after asking about unsaved edits when there are any.
+  void unlessUnsaved(const std::string& what, std::function<void()> action);
+  void reloadFromDisk();
+  void keepRecovery(bool now);
+  void save(bool force, bool keepMine = false);
   void undo();
   void redo();
   void startPlay();
@@ -116,6 +166,9 @@ struct Editor::Impl {
   void drawStatus();
   void drawPicker();
   void drawSaveQuestion();
+  void drawUnsavedQuestion();
+  void drawConflictQuestion();
+  void drawRecoverQuestion();
   // Hierarchy.cpp
   void drawHierarchy();
   // FieldsPanel.cpp
@@ -134,6 +187,9 @@ struct Editor::Impl {
 
 /// "Parent/Child" path of an object, for lists of references.
 std::string pathOf(const sky::SceneObject& o);
+/// The fields of objects outside `target`'s hierarchy that refer to it or to anything below it, each as
+/// "Path/Of/Object: Type.field".
+std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target);
 /// Every object of the session's scene, parents before children.
 std::vector<sky::SceneObject*> allObjects(const SceneSession& s);
 

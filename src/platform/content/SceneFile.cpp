@@ -335,6 +335,23 @@ std::vector<SceneObject*> run(Runtime& rt, const SceneDocument& doc, ContentLibr
   } catch (const std::exception& e) {
     b.errors.add(b.where(), "", e.what());
   }
+  if (o.validateOnly && b.errors.empty()) {
+    // A reference the component cannot do without, left empty (its target deleted, or never set).
+    for (auto& [j, obj] : b.objects)
+      for (auto& c : obj->allComponents()) {
+        const ComponentType* t = types().findComponent(c->typeName());
+        if (!t || c.get() == &obj->transform()) continue;
+        const void* base = t->toDerived(*c);
+        for (const FieldInfo* f : types().fieldsOf(*t)) {
+          if (!f->required) continue;
+          const void* slot = f->address(base);
+          const bool empty = f->type->kind == ValueKind::ObjectRef      ? f->type->getObject(slot) == nullptr
+                             : f->type->kind == ValueKind::ComponentRef ? f->type->componentIn(slot) == nullptr
+                                                                        : false;
+          if (empty) b.errors.add(b.where(obj->id(), t->name), f->name, "is required but empty");
+        }
+      }
+  }
   if (!b.errors.empty() || o.validateOnly) {
     // Nothing has had a hook yet: the batch is still open.
     for (auto& [j, obj] : b.objects)

@@ -193,6 +193,7 @@ struct FieldInfo {
   std::string group;  ///< the header the field is shown under; empty: above every header
   std::string hint;   ///< the tooltip text
   bool hidden = false;                 ///< stored with the scene but not shown for editing
+  bool required = false;               ///< references: the component cannot work while it is empty (the check says so)
   bool hasRange = false;               ///< numbers: the authoring range below applies
   float rangeMin = 0, rangeMax = 0;    ///< inclusive
   std::vector<std::string> enumNames;  ///< enums: the name of each value, from 0 up
@@ -290,6 +291,11 @@ class ComponentBuilder {
   /// The authoring range of the number field registered last.
   ComponentBuilder& range(float lo, float hi) {
     last().hasRange = true, last().rangeMin = lo, last().rangeMax = hi;
+    return *this;
+  }
+  /// The reference field registered last must not be empty in a scene: the check reports it when it is.
+  ComponentBuilder& required() {
+    last().required = true;
     return *this;
   }
   /// The field registered last is stored but not offered for editing.

@@ -8,6 +8,7 @@ namespace sky::Log {
 namespace {
 std::mutex mutex;
 std::deque<LogLine> kept;
+uint64_t total = 0;  // lines ever written; kept holds the newest of them
 LogLevel printLevel = LogLevel::Warning;
 constexpr size_t maxKept = 20000;
 const char* label(LogLevel l) {
@@ -24,6 +25,7 @@ const char* label(LogLevel l) {
 void write(LogLevel level, const std::string& text) {
   std::lock_guard lock(mutex);
   kept.push_back({level, text});
+  ++total;
   if (kept.size() > maxKept) kept.pop_front();
   if (level >= printLevel && level != LogLevel::Off) std::fprintf(stderr, "[%s] %s\n", label(level), text.c_str());
 }
@@ -44,6 +46,19 @@ LogLevel parseLevel(const std::string& name) {
   if (name == "warning") return LogLevel::Warning;
   if (name == "error") return LogLevel::Error;
   return LogLevel::Off;
+}
+
+uint64_t written() {
+  std::lock_guard lock(mutex);
+  return total;
+}
+
+std::vector<LogLine> linesSince(uint64_t count) {
+  std::lock_guard lock(mutex);
+  const uint64_t first = total - kept.size();
+  const uint64_t from = count > first ? count : first;
+  if (from >= total) return {};
+  return {kept.begin() + static_cast<std::ptrdiff_t>(from - first), kept.end()};
 }
 
 std::vector<LogLine> lines() {

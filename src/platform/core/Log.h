@@ -1,5 +1,6 @@
 // The debug log: lines go to stderr above the chosen level and are kept for tests to read back.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ void setPrintLevel(LogLevel level);
 LogLevel parseLevel(const std::string& name);
 /// Every line written since the last clear (the newest 20,000).
 std::vector<LogLine> lines();
+/// How many lines were ever written (a clear does not reset it).
+uint64_t written();
+/// The kept lines written after the first `count` lines ever written (a reader's way to follow the log).
+std::vector<LogLine> linesSince(uint64_t count);
 /// Lines at Error level since the last clear.
 std::vector<std::string> errors();
 /// Whether any kept line contains `text`.

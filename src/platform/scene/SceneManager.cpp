@@ -113,9 +113,14 @@ std::shared_ptr<const SceneLoadProgress> SceneManager::loadSceneAsync(int index)
   async_ = std::make_unique<Async>();
   async_->index = index;
   async_->progress = progress;
-  async_->document = std::async(kReadPolicy, [dir = content_.contentDir(), path = scenePath(index)] {
-    return SceneDocument::read(dir, path);
-  });
+  if (auto sub = substitutes_.find(index); sub != substitutes_.end())
+    async_->document = std::async(kReadPolicy, [text = sub->second, path = scenePath(index)] {
+      return SceneDocument::parse(text, path);
+    });
+  else
+    async_->document = std::async(kReadPolicy, [dir = content_.contentDir(), path = scenePath(index)] {
+      return SceneDocument::read(dir, path);
+    });
   return progress;
 }
 
@@ -158,7 +163,15 @@ void SceneManager::replaceWith(const SceneDocument& doc, int index, bool between
 
 void SceneManager::loadSceneNow(int index) {
   checkIndex(index);
-  replaceWith(SceneDocument::read(content_.contentDir(), scenePath(index)), index);
+  if (auto sub = substitutes_.find(index); sub != substitutes_.end())
+    replaceWith(SceneDocument::parse(sub->second, scenePath(index)), index);
+  else
+    replaceWith(SceneDocument::read(content_.contentDir(), scenePath(index)), index);
+}
+
+void SceneManager::substituteScene(int index, std::string json) {
+  checkIndex(index);
+  substitutes_[index] = std::move(json);
 }
 
 void SceneManager::loadSceneFromText(const std::string& json, const std::string& label) {

@@ -1,6 +1,7 @@
 // SceneManager: the scene list, loading scenes now, at the end of the frame or asynchronously.
 #pragma once
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -70,6 +71,9 @@ class SceneManager : public FrameSystem, public Service<SceneManager> {
   void loadSceneNow(int index);
   /// Loads a scene given as JSON text at once, replacing the loaded scenes (test fixtures).
   void loadSceneFromText(const std::string& json, const std::string& label = "<text>");
+  /// From now on, loads of the listed scene at `index` read `json` instead of its file (the editor plays
+  /// a scene with its unsaved edits through the loader).
+  void substituteScene(int index, std::string json);
   /// The loaded scene's objects as scene JSON.
   std::string writeLoadedScene() const;
 
@@ -93,6 +97,7 @@ class SceneManager : public FrameSystem, public Service<SceneManager> {
   ContentLibrary content_;
   std::vector<std::string> names_;
   std::vector<std::string> scenes_;
+  std::map<int, std::string> substitutes_;
   int active_ = -1;
   int pending_ = -1;
   bool asyncFinishesInFrame_ = false;

@@ -88,6 +88,8 @@ WindowEvent* windowEventOf(const SDL_WindowEvent& w, WindowEvent& out) {
 
 }  // namespace
 
+Key keyOfScancode(int scancode) { return keyOf(static_cast<SDL_Scancode>(scancode)); }
+
 void SdlInput::pumpWindowEvents() {
   // Only window and quit events are taken off the queue; input waits for the next frame that runs.
   SDL_PumpEvents();

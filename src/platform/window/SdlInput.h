@@ -14,6 +14,9 @@ enum class WindowEvent {
   ToggleFullscreen  ///< F11 or Alt+Enter
 };
 
+/// The input model's key for a window system key position (scan code); Key::Unknown when it has none.
+Key keyOfScancode(int scancode);
+
 /// Drains SDL's event queue each frame. Synthetic mouse-from-touch and touch-from-mouse events are
 /// dropped, so one tap is one press; positions become pixels of the play area (see PlayArea), origin bottom-left.
 class SdlInput : public InputSource {
