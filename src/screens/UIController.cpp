@@ -76,9 +76,11 @@ void UIController::OnUpgradeWithCoinsClicked() { UpgradeManager::instance->Upgra
 
 void UIController::FillContent(int categoryIndex) {
   const UpgradeData& c = UpgradeManager::instance->GetUpgradeData(categoryIndex);
-  upgradeTitleTxt->text = c.name + " (" + toText(c.currentLevel) + ")";
+  // A level saved past the ladder's top (older saves) shows as the top it stands for.
+  const bool top = c.isAtTop();
+  upgradeTitleTxt->text = c.name + " (" + toText(top ? c.topLevel() : c.currentLevel) + ")";
   upgradeDescriptionTxt->text = c.description;
-  upgradePriceTxt->text = "$" + CurrencyFormatter::FormatMoney(c.currentPrice());
+  upgradePriceTxt->text = top ? "MAX" : "$" + CurrencyFormatter::FormatMoney(c.currentPrice());
 }
 
 void UIController::RefreshCoinTxt(int changeAmount) {

@@ -218,6 +218,8 @@ TEST_F(EconomyTest, ABadCatalogueOrOptionIsRefusedWithItsErrorNamed) {
       {"no offline category", edited([](auto& c) { c.erase(1); }), "no category named 'Offline Earnings'"},
       {"negative price", edited([](auto& c) { c[2]["levels"][3]["price"] = -40; }),
        "category 'Flight Suit', level record 3: the price -40 is negative"},
+      {"a level that sells nothing", edited([](auto& c) { c[2]["levels"][4]["value"] = c[2]["levels"][3]["value"]; }),
+       "category 'Flight Suit', level record 4: the value"},
       {"repeated name", edited([](auto& c) { c[2]["name"] = "Strength"; }), "category 'Strength' appears twice"},
       {"strength not first", edited([](auto& c) { std::swap(c[0], c[1]); }), "must be 'Strength'"},
       {"no levels", edited([](auto& c) { c[1]["levels"] = nlohmann::json::array(); }),
