@@ -234,7 +234,7 @@ void Bot::steer() {
     return;
   }
   const Vector3 at = flyer->transform().position();
-  const float lookAhead = flyer->flySpeed * static_cast<float>(0.35 + 0.9 * options_.skill) + 2.0f;
+  const float lookAhead = flyer->climbSpeed * static_cast<float>(0.35 + 0.9 * options_.skill) + 2.0f;
   struct Threat {
     float x, halfWidth;
   };

@@ -15,6 +15,15 @@ void SkyChanger::disableAllClouds() {
   for (Transform* c : clouds) c->object().setActive(false);
 }
 
+void SkyChanger::keepPace(float fromY, float pace) {
+  if (pace <= 1.0f || hasChanged) return;
+  Transform& t = transform();
+  Vector3 p = t.position();
+  if (p.y <= fromY) return;
+  p.y = fromY + (p.y - fromY) * pace;
+  t.setPosition(p);
+}
+
 void SkyChanger::onTriggerEnter(const Contact& other) {
   SlimCharacter* flyer = other.object ? other.object->componentInAncestors<SlimCharacter>() : nullptr;
   if (!flyer || hasChanged) return;

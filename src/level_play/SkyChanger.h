@@ -28,6 +28,9 @@ class SkyChanger : public sky::Component {
 
   /// Deactivates every direct child of cloudsParent.
   void disableAllClouds();
+  /// For a flight climbing `pace` times the authored speed from height `fromY`: moves the change up so
+  /// it comes as many seconds into the flight as at the authored speed. Once per flight.
+  void keepPace(float fromY, float pace);
 
   void onCreated() override { instance = this; }
   void onTriggerEnter(const sky::Contact& other) override;
