@@ -1,6 +1,7 @@
 #include "screens/UIController.h"
 
 #include "level_play/HapticManager.h"
+#include "level_play/SlimCharacter.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/CheckedIndex.h"
 #include "platform/core/SceneObject.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progression/CoinMath.h"
 #include "progression/CurrencyFormatter.h"
 #include "progression/EconomyManager.h"
 #include "progression/PersistedKeys.h"
@@ -87,8 +89,19 @@ void UIController::RefreshCoinTxt(int changeAmount) {
   coinAmountTxt->text = "$" + CurrencyFormatter::FormatMoney(EconomyManager::instance->totalCoins);
 }
 
+int UIController::cleanFlightBonusCoins() const {
+  const SlimCharacter* flyer = SlimCharacter::instance.tryGet();
+  if (!flyer || !flyer->hasReachedMaxDistance || cleanFlightBonus <= 0) return 0;
+  return CoinMath::truncateSaturated(UpgradeManager::instance->returnTheCurrentStrengthLevel() * cleanFlightBonus);
+}
+
 void UIController::showRewardPanel() {
   earnedMoneyText->text = "$" + toText(UpgradeManager::instance->returnTheCurrentStrengthLevel());
+  if (Text* bonus = bonusTxt.tryGet()) {
+    const int coins = cleanFlightBonusCoins();
+    bonus->text = coins > 0 ? "CLEAN FLIGHT BONUS +$" + CurrencyFormatter::FormatMoney(coins)
+                            : (cleanFlightBonus > 0 ? "HIT A ROCK: NO BONUS" : "");
+  }
   rewardPanel->setActive(true);
 }
 
@@ -109,6 +122,8 @@ void UIController::registerType(TypeRegistry& r) {
       .field("upgradeTitleTxt", &UIController::upgradeTitleTxt)
       .field("upgradeDescriptionTxt", &UIController::upgradeDescriptionTxt)
       .field("upgradePriceTxt", &UIController::upgradePriceTxt)
+      .field("bonusTxt", &UIController::bonusTxt)
+      .field("cleanFlightBonus", &UIController::cleanFlightBonus)
       .method("showRewardPanel", &UIController::showRewardPanel)
       .method("moveTheBottomPanelOutOfTheWay", &UIController::moveTheBottomPanelOutOfTheWay)
       .method("OnUpgradeCategoryIconClicked", &UIController::OnUpgradeCategoryIconClicked)

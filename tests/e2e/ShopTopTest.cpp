@@ -4,6 +4,7 @@
 
 #include "e2e/GameFixture.h"
 #include "level_play/PowerBar.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/store/SettingsStore.h"
@@ -97,6 +98,27 @@ TEST_F(ShopTop, ALevelSavedPastTheTopShowsAsTheTopAndSellsNothing) {
   tap(shop.upgradeButton->object());
   EXPECT_EQ(EconomyManager::instance->totalCoins, 1000000);
   EXPECT_EQ(c.currentLevel, 500);
+}
+
+TEST_F(ShopTop, TheShopSoundsOnlyWhenTapped) {
+  // The shop selects its first category as every level starts: that selection must be silent, while a
+  // tap on a category icon clicks.
+  for (int scene = 1; scene <= 4; ++scene) {
+    SCOPED_TRACE("level scene " + std::to_string(scene));
+    openGame();
+    sky::Settings::setInt("start", 1);
+    sky::Settings::setInt("CURRENTLEVEL", 5);
+    sky::Settings::setInt("SCENEX", scene);
+    startAtLoader();
+    ASSERT_TRUE(runUntilLoaded([] { return UIController::instance.tryGet() && PowerBar::instance.tryGet(); }));
+    for (const sky::Ref<sky::SceneObject>& icon : UIController::instance->icons) {
+      for (const sky::AudioSource* a : icon->componentsInChildren<sky::AudioSource>(true))
+        EXPECT_FALSE(a->playOnEnable) << "'" << a->object().name() << "' plays when the shop shows its selection";
+      const sky::Button* b = icon->component<sky::Button>();
+      ASSERT_NE(b, nullptr);
+      EXPECT_NE(b->clickSound, nullptr) << "'" << icon->name() << "' is silent when tapped";
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 """Level scenes: one per entry of the levels table, built by the same functions."""
 import math
 
-from .catalogue import CATEGORY_COLOURS, CATEGORY_ICONS
+from .catalogue import CATEGORY_COLOURS, CATEGORY_ICONS, CLEAN_FLIGHT_BONUS
 from .launcher import FLYER_X, launcher, power_gauge
 from .level_ui import feedback_ui, reward_ui, shop_ui, top_hud
 from .scene import Scene, asset, comp, mesh_view, ref, tmpl
@@ -107,5 +107,6 @@ def level_scene(lv):
         earnedMoneyText=ref("earnedMoney", "Text"), buyPanelImage=ref("bottomPanel", "Image"),
         itemBgColors=[list(c) for c in CATEGORY_COLOURS], coinAmountTxt=ref("coinText", "Text"),
         upgradeTitleTxt=ref("upgradeTitle", "Text"), upgradeDescriptionTxt=ref("upgradeDescription", "Text"),
-        upgradePriceTxt=ref("upgradePrice", "Text"))])
+        upgradePriceTxt=ref("upgradePrice", "Text"), bonusTxt=ref("bonusLine", "Text"),
+        cleanFlightBonus=CLEAN_FLIGHT_BONUS)])
     sc.save("scenes/%s.json" % lv["name"])

@@ -59,12 +59,13 @@ def shop_ui(sc):
         x = (i - 1) * 250
         sc.ui("icon%d" % i, "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(210, 210), pos=(x, -30),
               comps=[image((1, 1, 1, 0.95), "rounded"), comp("Button", onClick=binding(
-                  "uiController", "UIController", "OnUpgradeCategoryIconClicked", i))])
+                  "uiController", "UIController", "OnUpgradeCategoryIconClicked", i),
+                  clickSound=asset("sounds/shop_tap.wav"), clickVolume=0.6)])
         sc.ui("icon%dArt" % i, "icon%d" % i, amin=(0.5, 0.5), size=(150, 150), comps=[image((1, 1, 1), icon)])
-        # "Block": the selection frame, shown only on the selected icon (with the tap sound).
+        # "Block": the selection frame, shown only on the selected icon. The tap sound is the button's own,
+        # so the selection the shop makes as a level starts plays nothing.
         sc.ui("icon%dBlock" % i, "icon%d" % i, amin=(0, 0), amax=(1, 1), size=(26, 26), name="Block",
-              comps=[image((1, 1, 1), "frame"), comp("AudioSource", clip=asset("sounds/shop_tap.wav"), volume=0.6,
-                                                     playOnEnable=True)])
+              comps=[image((1, 1, 1), "frame")])
     sc.ui("upgradeTitle", "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(940, 80), pos=(0, -262),
           comps=[text("Strength (1)", 62, (1, 1, 1))])
     sc.ui("upgradeDescription", "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(940, 60), pos=(0, -340),
@@ -92,8 +93,11 @@ def reward_ui(sc):
     sc.ui("rewardCoin", "rewardCard", amin=(0.5, 0.5), size=(150, 150), pos=(-210, 70), comps=[image((1, 1, 1), "coin")])
     sc.ui("earnedMoney", "rewardCard", amin=(0.5, 0.5), size=(460, 160), pos=(90, 70),
           comps=[text("$0", 120, (0.95, 0.6, 0.05), "ml")])
+    # The clean-flight bonus, or that a rock took it.
+    sc.ui("bonusLine", "rewardCard", amin=(0.5, 0.5), size=(800, 64), pos=(0, -40),
+          comps=[text("", 46, (0.2, 0.6, 0.3))])
     # Diamond counter of the level (written only when diamonds are counted).
-    sc.ui("diamondPanel", "rewardCard", amin=(0.5, 0.5), size=(400, 70), pos=(0, -50))
+    sc.ui("diamondPanel", "rewardCard", amin=(0.5, 0.5), size=(400, 70), pos=(0, -115))
     sc.ui("diamondCollected", "diamondPanel", amin=(0, 0), amax=(1, 1), size=(0, 0),
           comps=[text("", 50, (0.2, 0.55, 0.95))])
     sc.ui("collectButton", "rewardCard", amin=(0.5, 0), pivot=(0.5, 0), size=(560, 160), pos=(0, 60), comps=[
