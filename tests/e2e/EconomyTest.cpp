@@ -105,8 +105,10 @@ TEST_F(EconomyTest, ASmallRunAddsUpAsTheGameRecordedIt) {
       EXPECT_EQ(p->level, p->play);
       EXPECT_EQ(p->coinsBefore, coins);
       EXPECT_EQ(p->coinsAfter, p->coinsBefore + p->paid + p->offline - p->spent);
-      // The reward is the flight's height, truncated.
-      EXPECT_EQ(p->paid, static_cast<int>(std::trunc(p->maxHeight)));
+      // The reward is the flight's height, truncated, and for a flight that reached it without a rock
+      // hit the shipped bonus on top: half the height.
+      const int height = static_cast<int>(std::trunc(p->maxHeight));
+      EXPECT_EQ(p->paid, height + (p->outcome == "top" ? static_cast<int>(std::trunc(static_cast<float>(p->maxHeight) * 0.5f)) : 0));
       EXPECT_GE(p->paid, 50);
       // What was spent is what the catalogue asks at the levels the player stood at.
       int price = 0;

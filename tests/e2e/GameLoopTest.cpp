@@ -83,6 +83,7 @@ struct Play {
   int coinsAtStart = -1;       ///< the stored coin total then
   Footprint atLevelLoad;       ///< the runtime once the level scene's objects exist
   float rewardHeight = -1;     ///< the maximum height when the reward panel shows
+  float cleanBonus = -1;       ///< the shop's clean-flight bonus fraction then
   std::string rewardText;      ///< what the reward panel says
   std::string returnLine;      ///< the offline earnings line at the start, when shown
   float offlineValue = -1;     ///< the "Offline Earnings" value at the start
@@ -90,6 +91,11 @@ struct Play {
   int currentLevelAfter = -1, nextLevelAfter = -1, sceneIndexAfter = -1, coinsAfter = -1;
 
   int paid() const { return coinsAfter - coinsAtStart + report.coinsSpent; }
+  /// What the rules pay: the height truncated, and a clean flight's bonus on top.
+  int expectedPay() const {
+    const int bonus = report.reachedTop ? skytoss::CoinMath::truncateSaturated(rewardHeight * cleanBonus) : 0;
+    return skytoss::CoinMath::truncateSaturated(rewardHeight) + bonus;
+  }
 };
 
 class GameLoopTest : public GameTest {
@@ -112,6 +118,7 @@ class GameLoopTest : public GameTest {
           if (line->object().activeInHierarchy()) p.returnLine = line->text;
       } else if (m == BotMoment::Reward) {
         p.rewardHeight = skytoss::UpgradeManager::instance->returnTheCurrentStrengthLevel();
+        p.cleanBonus = skytoss::UIController::instance->cleanFlightBonus;
         p.rewardText = skytoss::UIController::instance->earnedMoneyText->text;
       }
     });
@@ -168,10 +175,12 @@ TEST_F(GameLoopTest, FivePlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAn
     EXPECT_EQ(p.sceneIndexAtStart, scenes[i]);
     EXPECT_EQ(p.sceneIndexAfter, scenes[i + 1]);
 
-    // The payout is the maximum height truncated, whether the flight reached it or a rock ended it.
+    // The payout is the maximum height truncated, whether the flight reached it or a rock ended it, and
+    // a flight that reached it without a rock hit earns the bonus on top.
     ASSERT_GE(p.rewardHeight, 50.0f);
     EXPECT_EQ(p.rewardText, "$" + sky::toText(p.rewardHeight));
-    EXPECT_EQ(p.paid(), skytoss::CoinMath::truncateSaturated(p.rewardHeight));
+    EXPECT_GT(p.cleanBonus, 0.0f);
+    EXPECT_EQ(p.paid(), p.expectedPay());
     EXPECT_FLOAT_EQ(p.report.heightGoal, p.rewardHeight);
     if (p.report.reachedTop) {
       EXPECT_GE(p.report.heightReached, p.rewardHeight - 1.0f);
@@ -237,7 +246,7 @@ TEST_F(GameLoopTest, ARestartOfTheProgramBetweenPlaysContinuesWhereTheLastPlayLe
   EXPECT_EQ(second.currentLevelAfter, 3);
   EXPECT_EQ(second.sceneIndexAfter, 3);
   EXPECT_EQ(second.coinsAtStart, first.coinsAfter);
-  EXPECT_EQ(second.paid(), skytoss::CoinMath::truncateSaturated(second.rewardHeight));
+  EXPECT_EQ(second.paid(), second.expectedPay());
   // This program run sent only its own play's reports; the file holds both runs'.
   EXPECT_EQ(reportsOf(sky::Analytics::current().sent()),
             (std::vector<std::pair<std::string, std::string>>{{"level_started", "Level2"}, {"level_finished", "Level2"}}));

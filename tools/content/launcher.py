@@ -161,7 +161,8 @@ def launcher(sc, lv):
 def power_gauge(sc, parent):
     sc.add("gauge", "PowerBar", parent=parent, pos=(0, 2.2, 8.5), scale=0.95, comps=[
         comp("ClipPlayer", clips=[{"name": "PowerBarAnim3D", "clip": asset("animation/PowerBarAnim3D.clip"), "speed": 1}]),
-        comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"), minPower=10,
+        comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"),
+             powerCaption=ref("powerCaption"), minPower=10,
              tapSfx=ref("tapSfx"))])
     sound_template(sc, "tapSfx", "tap", 1.0)
     # The needle must be the gauge's first child.

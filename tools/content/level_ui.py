@@ -6,12 +6,14 @@ from .ui_kit import BUTTON_GREEN, HUD_BACK, image, text
 
 def feedback_ui(sc):
     sc.canvas("levelCanvas", sort=0)
-    # Power read-out under the gauge and the pop-up praise for a stop near the centre.
-    # Outlined: it is read over every level's sky, pale or dark.
-    sc.ui("powerText", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(500, 110), pos=(0, -540),
-          comps=[])
-    sc.ui("powerTextLabel", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0),
-          comps=[text("", 96, (1, 1, 1), outline=6)])
+    # Power read-out under the gauge and the pop-up praise for a stop near the centre. Placed from the
+    # screen's middle, as the gauge's height on screen follows the middle whatever the phone's shape;
+    # named, so in the sky it does not read as a height. Outlined: read over every level's sky.
+    sc.ui("powerText", "levelCanvas", amin=(0.5, 0.5), size=(640, 110), pos=(0, 365), comps=[])
+    sc.ui("powerCaption", "powerText", amin=(0, 0), amax=(0.5, 1), size=(-16, 0), pos=(-8, 0), active=False,
+          comps=[text("POWER", 56, (1, 1, 1), "mr", outline=5)])
+    sc.ui("powerTextLabel", "powerText", amin=(0.5, 0), amax=(1, 1), size=(-16, 0), pos=(8, 0),
+          comps=[text("", 96, (1, 1, 1), "ml", outline=6)])
     sc.ui("feedback", "levelCanvas", amin=(0, 0), amax=(1, 1), size=(0, 0))
     sc.ui("correctText", "feedback", amin=(0.5, 0.5), size=(900, 170), pos=(0, 190), active=False,
           comps=[image((0.2, 0.75, 0.3, 0.9), "rounded")])
