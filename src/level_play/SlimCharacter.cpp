@@ -70,8 +70,9 @@ Sequence SlimCharacter::delayedEnableControl() {
   // A high target is climbed faster, so every flight lasts seconds; the sky change and the obstacles
   // keep the same pace.
   const float from = transform().position().y;
-  climbSpeed = climbSpeedFor(from, UpgradeManager::instance->returnTheCurrentStrengthLevel());
-  if (SkyChanger* sky = SkyChanger::instance.tryGet()) sky->keepPace(from, pace());
+  const float to = UpgradeManager::instance->returnTheCurrentStrengthLevel();
+  climbSpeed = climbSpeedFor(from, to);
+  if (SkyChanger* sky = SkyChanger::instance.tryGet()) sky->keepPace(from, to, pace());
   canControl = true;
 }
 

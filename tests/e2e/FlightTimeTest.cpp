@@ -65,14 +65,12 @@ TEST_F(FlightTime, TheClimbSpeedIsSetAtLaunchSoEveryFlightLastsSeconds) {
     EXPECT_GE(flight, std::min(8.0f, (goal - from - 1) / flyer.flySpeed) - 0.1f);
     EXPECT_NEAR(flyer.transform().position().y, goal, 1.0f + speed / 60.0f);
     // The height text followed it up (this frame's height or the last, as the order of the two
-    // components' frames is not fixed); a fast flight saw the sky change.
+    // components' frames is not fixed); every flight saw the sky change.
     const std::string shown = InLevelMiniTasks::instance->heightLabel->text;
     EXPECT_TRUE(shown == InLevelMiniTasks::heightText(flyer.transform().position().y) ||
                 shown == InLevelMiniTasks::heightText(before))
         << shown;
-    if (flyer.pace() > 1.0f) {
-      EXPECT_TRUE(SkyChanger::instance->hasChanged) << "a fast flight flew past the sky change";
-    }
+    EXPECT_TRUE(SkyChanger::instance->hasChanged) << "the flight did not see the sky change";
   }
 }
 

@@ -147,22 +147,26 @@ class GameLoopTest : public GameTest {
   }
 };
 
-TEST_F(GameLoopTest, FivePlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAndPayTheHeight) {
+TEST_F(GameLoopTest, PlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAndPayTheHeight) {
   openGame();
   startAtLoader();
   const Footprint atLaunch = footprint(host->runtime());
   ASSERT_NE(skytoss::LevelLoader::instance.tryGet(), nullptr);
-  ASSERT_EQ(skytoss::LevelLoader::instance->totalLevels, 5) << "the shipped loader's scene count changed";
+  ASSERT_EQ(skytoss::LevelLoader::instance->totalLevels, levelSceneCount() + 1);
+  ASSERT_EQ(levelSceneCount(), 12) << "the shipped loader's scene count changed";
   Bot bot(*host, botOptions(11));
 
   std::vector<Play> plays;
-  for (int i = 0; i < 5; ++i) {
+  // Every level scene once, and the first again.
+  const int count = levelSceneCount() + 1;
+  for (int i = 0; i < count; ++i) {
     plays.push_back(play(bot));
     ASSERT_TRUE(plays.back().report.finished) << "play " << i + 1 << ": " << plays.back().report.failure;
   }
 
   // The scene index of each play and of the one after the last.
-  const std::vector<int> scenes{1, 2, 3, 4, 1, 2};
+  std::vector<int> scenes;
+  for (int i = 0; i <= count; ++i) scenes.push_back(i % levelSceneCount() + 1);
   int paidInAll = 0, spentInAll = 0;
   for (size_t i = 0; i < plays.size(); ++i) {
     const Play& p = plays[i];
@@ -195,10 +199,10 @@ TEST_F(GameLoopTest, FivePlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAn
   EXPECT_EQ(stored(keys::totalCoins, 0), paidInAll - spentInAll);
   EXPECT_GT(spentInAll, 0) << "the bot never bought an upgrade, so the shop was not exercised";
   // The same level scene, loaded a second time, brings in exactly what it did the first time.
-  EXPECT_EQ(plays[4].atLevelLoad, plays[0].atLevelLoad);
+  EXPECT_EQ(plays[static_cast<size_t>(count) - 1].atLevelLoad, plays[0].atLevelLoad);
 
   std::vector<std::pair<std::string, std::string>> expected;
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= count; ++level) {
     expected.emplace_back("level_started", "Level" + std::to_string(level));
     expected.emplace_back("level_finished", "Level" + std::to_string(level));
   }

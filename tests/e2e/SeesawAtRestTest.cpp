@@ -48,7 +48,7 @@ TEST_F(SeesawAtRest, ThePlankHoldsItsRestUntilTheStrongCharacterLandsThenTossesT
   const std::vector<std::pair<const char*, std::vector<float>>> patterns{
       {"1/60 s", {1 / 60.0f}}, {"0.1 s", {0.1f}}, {"irregular up to 1/3 s", {1 / 60.0f, 0.27f, 0.05f, 1 / 3.0f, 0.013f}}};
   for (const auto& [name, frames] : patterns) {
-    for (int level = 1; level <= 4; ++level) {
+    for (int level = 1; level <= levelSceneCount(); ++level) {
       SCOPED_TRACE(std::string(name) + ", level scene " + std::to_string(level));
       openGame();
       sky::Settings::setInt("start", 1);  // past the first run: the loader keeps the scene index set here

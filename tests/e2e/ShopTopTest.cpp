@@ -103,7 +103,7 @@ TEST_F(ShopTop, ALevelSavedPastTheTopShowsAsTheTopAndSellsNothing) {
 TEST_F(ShopTop, TheShopSoundsOnlyWhenTapped) {
   // The shop selects its first category as every level starts: that selection must be silent, while a
   // tap on a category icon clicks.
-  for (int scene = 1; scene <= 4; ++scene) {
+  for (int scene = 1; scene <= levelSceneCount(); ++scene) {
     SCOPED_TRACE("level scene " + std::to_string(scene));
     openGame();
     sky::Settings::setInt("start", 1);

@@ -117,7 +117,10 @@ def launcher(sc, lv):
            comps=[mesh_view("plane", lv["water"])])
     sc.add("ground", "Ground", pos=(0, -0.5, 2), comps=[
         mesh_view("cylinder", lv["ground"]), comp("BoxCollider", centre=[0, 0, 0], size=[1.4, 1, 1.4])],
-           scale=(20, 1, 14))
+           scale=(lv.get("island", (20, 14))[0], 1, lv.get("island", (20, 14))[1]))
+    # Small islands out in the water, where a layout has them.
+    for k, (x, z, r) in enumerate(lv.get("islets", ())):
+        sc.part("islet%d" % k, None, "cylinder", lv["ground"], (x, -0.45, z), scale=(r, 0.9, r))
     # Trampoline: a trigger over the pad; the pad squashes with the "Shake" tween.
     sc.add("trampoline", "Trampoline", pos=(TRAMPOLINE_X, 0, 0), comps=[
         comp("BoxCollider", trigger=True, centre=[0, 0.75, 0], size=[1.6, 0.5, 1.6]),
