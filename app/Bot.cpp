@@ -47,13 +47,6 @@ sky::Button* buttonOn(const sky::SceneObject& o) {
   return usable(b) ? b : nullptr;
 }
 
-// The value the next level of a category would bring (the last record's once the ladder ends).
-float nextValue(const skytoss::UpgradeData& d) {
-  if (d.levels.empty()) return 0;
-  const size_t next = static_cast<size_t>(std::clamp(d.currentLevel + 1, 0, static_cast<int>(d.levels.size()) - 1));
-  return d.levels[next].value;
-}
-
 uint64_t splitmix(uint64_t& s) {
   uint64_t z = (s += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -181,8 +174,8 @@ void Bot::buyOneUpgrade(LevelPlayReport& r) {
   for (int i : order) {
     const skytoss::UpgradeData& data = upgrades->GetUpgradeData(i);
     if (data.currentPrice() > wallet->totalCoins) continue;
-    // A player does not pay for a level that changes nothing (the top of a ladder).
-    if (nextValue(data) == data.currentValue()) continue;
+    // The top of a ladder has nothing left to sell (the shop shows "MAX").
+    if (data.isAtTop()) continue;
     sky::SceneObject* icon = shop->icons[static_cast<size_t>(i)].tryGet();
     if (!icon) continue;
     if (shop->activeUpgradeWindowIndex != i) {
@@ -241,7 +234,7 @@ void Bot::steer() {
     return;
   }
   const Vector3 at = flyer->transform().position();
-  const float lookAhead = flyer->flySpeed * static_cast<float>(0.35 + 0.9 * options_.skill) + 2.0f;
+  const float lookAhead = flyer->climbSpeed * static_cast<float>(0.35 + 0.9 * options_.skill) + 2.0f;
   struct Threat {
     float x, halfWidth;
   };

@@ -25,7 +25,10 @@ Sequence ObstaclesSpawner::startSpawning() {
         const int pick = Random::range(0, static_cast<int>(randomObstacleToSpawn.size()));
         SceneObject& copy = copyOf(*checkedAt(randomObstacleToSpawn, pick, *this, "randomObstacleToSpawn"));
         const Vector3 s = transform().position();
-        copy.transform().setPosition(Vector3(s.x, s.y + playerYOffset + 20.0f * static_cast<float>(k), s.z - 1.5f));
+        // A faster climb meets them as many seconds ahead, spaced as far apart in time.
+        const float pace = SlimCharacter::instance->pace();
+        copy.transform().setPosition(
+            Vector3(s.x, s.y + (playerYOffset + 20.0f * static_cast<float>(k)) * pace, s.z - 1.5f));
         copy.transform().setParent(obstcaleParent.get(), true);
       }
     }

@@ -60,6 +60,7 @@ void PowerBar::StopBar() {
   const float z = transform().child(0).eulerAngles().z;
   currentPower = minPower + bonusForAngle(z);
   PowerText->text = toText(currentPower);
+  if (SceneObject* caption = powerCaption.tryGet()) caption->setActive(true);
   _animation->stop();
   if (currentPower >= 93.0f) GameplayUiFeedback::instance->showWrongOrRightText(true);
   HapticManager::instance->playTheSoftHaptics();
@@ -70,6 +71,7 @@ void PowerBar::registerType(TypeRegistry& r) {
   r.component<PowerBar>()
       .field("_animation", &PowerBar::_animation)
       .field("PowerText", &PowerBar::PowerText)
+      .field("powerCaption", &PowerBar::powerCaption)
       .field("minPower", &PowerBar::minPower)
       .field("tapSfx", &PowerBar::tapSfx)
       .method("checkForInput", &PowerBar::checkForInput)

@@ -19,6 +19,8 @@ class PowerBar : public sky::Component {
 
   sky::Ref<sky::ClipPlayer> _animation;
   sky::Ref<sky::Text> PowerText;
+  /// What names the number (optional): shown with it at the stop, hidden before.
+  sky::Ref<sky::SceneObject> powerCaption;
   float minPower = 0;
   /// Sound-effect template played at the stop; may be empty.
   sky::Ref<sky::SceneObject> tapSfx;

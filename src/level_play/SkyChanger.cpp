@@ -1,5 +1,7 @@
 #include "level_play/SkyChanger.h"
 
+#include <algorithm>
+
 #include "level_play/SlimCharacter.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
@@ -13,6 +15,15 @@ void SkyChanger::disableAllClouds() {
   // A copy: deactivating a child must not disturb the walk.
   const std::vector<Transform*> clouds = cloudsParent->children();
   for (Transform* c : clouds) c->object().setActive(false);
+}
+
+void SkyChanger::keepPace(float fromY, float toY, float pace) {
+  if (hasChanged) return;
+  Transform& t = transform();
+  Vector3 p = t.position();
+  if (p.y <= fromY) return;
+  p.y = std::min(fromY + (p.y - fromY) * std::max(pace, 1.0f), fromY + (toY - fromY) * latestShare);
+  t.setPosition(p);
 }
 
 void SkyChanger::onTriggerEnter(const Contact& other) {

@@ -28,6 +28,11 @@ class SkyChanger : public sky::Component {
 
   /// Deactivates every direct child of cloudsParent.
   void disableAllClouds();
+  /// For a flight from height `fromY` to `toY` climbing `pace` times the authored speed: moves the change
+  /// up so it comes as many seconds into the flight as at the authored speed, and down to at most
+  /// `latestShare` of the climb, so every flight sees it.
+  void keepPace(float fromY, float toY, float pace);
+  static constexpr float latestShare = 0.6f;
 
   void onCreated() override { instance = this; }
   void onTriggerEnter(const sky::Contact& other) override;

@@ -1,5 +1,7 @@
 #include "level_play/SlimCharacter.h"
 
+#include <algorithm>
+
 #include "level_play/HapticManager.h"
 #include "level_play/InLevelMiniTasks.h"
 #include "level_play/ObstaclesSpawner.h"
@@ -22,11 +24,19 @@ namespace skytoss {
 
 using namespace sky;
 
-void SlimCharacter::onFirstFrame() { swerveInputSystem = component<SwerveInputSystem>(); }
+void SlimCharacter::onFirstFrame() {
+  swerveInputSystem = component<SwerveInputSystem>();
+  climbSpeed = flySpeed;
+}
 
 float SlimCharacter::steeringGain() const {
   const UpgradeManager* upgrades = UpgradeManager::instance.tryGet();
   return dragSpeed * (upgrades ? upgrades->returnTheFlightSuitValue() : 1.0f);
+}
+
+float SlimCharacter::climbSpeedFor(float fromY, float toY) const {
+  if (longestClimb <= 0) return flySpeed;
+  return std::max(flySpeed, (toY - fromY) / longestClimb);
 }
 
 void SlimCharacter::onFrame() {
@@ -39,7 +49,7 @@ void SlimCharacter::onFrame() {
     t.setPosition(p);
   }
   const float maxHeight = UpgradeManager::instance->returnTheCurrentStrengthLevel();
-  if (canControl && t.position().y <= maxHeight) t.setPosition(t.position() + Vector3(0, flySpeed * Time::delta(), 0));
+  if (canControl && t.position().y <= maxHeight) t.setPosition(t.position() + Vector3(0, climbSpeed * Time::delta(), 0));
   if (maxHeight - t.position().y <= 1.0f && !hasReachedMaxDistance && canControl) {
     hasReachedMaxDistance = true;
     onGameEnd(true);
@@ -58,6 +68,12 @@ Sequence SlimCharacter::delayedEnableControl() {
   tweenWorldRotation(childCharacter->transform(), Vector3(-90, 0, 0), 0.2f);
   for (auto& trail : trails) trail->setActive(true);
   co_await wait(1.0f);
+  // A high target is climbed faster, so every flight lasts seconds; the sky change and the obstacles
+  // keep the same pace.
+  const float from = transform().position().y;
+  const float to = UpgradeManager::instance->returnTheCurrentStrengthLevel();
+  climbSpeed = climbSpeedFor(from, to);
+  if (SkyChanger* sky = SkyChanger::instance.tryGet()) sky->keepPace(from, to, pace());
   canControl = true;
 }
 
@@ -82,6 +98,7 @@ void SlimCharacter::registerType(TypeRegistry& r) {
       .field("xMax", &SlimCharacter::xMax)
       .field("flySpeed", &SlimCharacter::flySpeed)
       .field("dragSpeed", &SlimCharacter::dragSpeed)
+      .field("longestClimb", &SlimCharacter::longestClimb)
       .field("childCharacter", &SlimCharacter::childCharacter)
       .field("parachute", &SlimCharacter::parachute)
       .field("myAnimator", &SlimCharacter::myAnimator)

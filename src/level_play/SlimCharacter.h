@@ -25,6 +25,9 @@ class SlimCharacter : public sky::Component {
   float xMax = 0;
   float flySpeed = 0;
   float dragSpeed = 0;
+  /// The most seconds a climb may take: a set height farther than `flySpeed` covers in that time is
+  /// climbed faster, at a speed fixed when control begins. 0 climbs at `flySpeed` always.
+  float longestClimb = 0;
   sky::Ref<sky::SceneObject> childCharacter;
   sky::Ref<sky::SceneObject> parachute;
   sky::Ref<sky::StateMachinePlayer> myAnimator;
@@ -33,6 +36,8 @@ class SlimCharacter : public sky::Component {
   sky::Ref<SwerveInputSystem> swerveInputSystem;
   bool canControl = false;
   bool hasReachedMaxDistance = false;
+  /// The climbing speed of this flight, set when control begins (`flySpeed` until then).
+  float climbSpeed = 0;
 
   /// Starts the control sequence: 0.5 s, flying pose, 1 s, then control.
   void allowControl();
@@ -43,6 +48,11 @@ class SlimCharacter : public sky::Component {
   bool checkIfisControlling() const { return canControl; }
   /// World units per pixel of drag per physics step: `dragSpeed` scaled by the bought flight suit.
   float steeringGain() const;
+  /// The climbing speed for a climb from height `fromY` to the set height `toY`: `flySpeed`, or faster
+  /// so the climb takes no more than `longestClimb` seconds.
+  float climbSpeedFor(float fromY, float toY) const;
+  /// How many times the authored speed this flight climbs (1 for a short flight).
+  float pace() const { return flySpeed > 0 && climbSpeed > flySpeed ? climbSpeed / flySpeed : 1.0f; }
 
   void onCreated() override { instance = this; }
   void onFirstFrame() override;

@@ -36,6 +36,10 @@ std::vector<std::string> catalogueProblems(const UpgradeConfigScriptableObject& 
       if (l.price < 0) problems.push_back(at + ": the price " + std::to_string(l.price) + " is negative");
       if (!std::isfinite(l.value) || l.value < 0)
         problems.push_back(at + ": the value " + sky::toText(l.value) + " is negative");
+      // Level 1 is where a player starts, so only a level from 2 up is sold; the ladder's last record
+      // is its top, and every level sold below it must change the value.
+      if (k >= 2 && l.value == c.levels[k - 1].value)
+        problems.push_back(at + ": the value " + sky::toText(l.value) + " is the level below's, so the level sells nothing");
     }
   }
   if (!offline) problems.push_back("there is no category named 'Offline Earnings'");

@@ -11,6 +11,7 @@
 #include "progression/LevelingSystem.h"
 #include "progression/UpgradeManager.h"
 #include "screens/CoreLoopUi.h"
+#include "screens/UIController.h"
 
 namespace skytoss {
 
@@ -28,7 +29,10 @@ void spawnFlyingCopies(const SceneObject& templ, int count, float offsetMin, flo
 }
 
 void MoneyEarnSystem::collectTheMoney() {
-  const int amount = CoinMath::truncateSaturated(UpgradeManager::instance->returnTheCurrentStrengthLevel());
+  // The set height, and on top the bonus of a flight that dodged every rock.
+  const int height = CoinMath::truncateSaturated(UpgradeManager::instance->returnTheCurrentStrengthLevel());
+  const UIController* ui = UIController::instance.tryGet();
+  const int amount = CoinMath::addSaturated(height, ui ? ui->cleanFlightBonusCoins() : 0);
   EconomyManager::instance->AddCoins(amount);
   if (Telemetry* t = Telemetry::find()) t->record("coins_earned", {{"source", std::string("reward")}, {"amount", int64_t{amount}}});
   objToDisable->setActive(false);

@@ -23,6 +23,10 @@ struct UpgradeData {
   const UpgradeLevelData& currentLevelObj() const;
   float currentValue() const { return currentLevelObj().value; }
   int currentPrice() const { return currentLevelObj().price; }
+  /// The highest level that buys something: the ladder's last position (0 for an empty ladder).
+  int topLevel() const { return levels.empty() ? 0 : static_cast<int>(levels.size()) - 1; }
+  /// Whether the level reached is the ladder's last record or beyond it: nothing is left to buy.
+  bool isAtTop() const { return currentLevel >= topLevel(); }
 };
 
 }  // namespace skytoss

@@ -48,11 +48,14 @@ float UpgradeManager::returnTheFlightSuitValue() const {
 }
 
 bool UpgradeManager::tellIfButtonIsInteractableOrNot() const {
-  return categoryAt(currentItemIndex).currentPrice() <= EconomyManager::instance->totalCoins;
+  const UpgradeData& c = categoryAt(currentItemIndex);
+  return !c.isAtTop() && c.currentPrice() <= EconomyManager::instance->totalCoins;
 }
 
 bool UpgradeManager::Upgrade(int index) {
   UpgradeData& c = GetUpgradeData(index);
+  // Past the last record a level would take coins and change nothing.
+  if (c.isAtTop()) return false;
   // Price and coins compared and charged as floats: prices above 2^24 go to the nearest float.
   const float p = static_cast<float>(c.currentPrice());
   EconomyManager& wallet = *EconomyManager::instance;

@@ -39,9 +39,10 @@ class UpgradeManager : public sky::Component {
   float returnTheStrengthPlayerPref() const;
   /// The flyer's steering factor: the "Flight Suit" category's value, 1 in a catalogue without one.
   float returnTheFlightSuitValue() const;
-  /// Whether the category at currentItemIndex costs no more than the coins.
+  /// Whether the category at currentItemIndex has a level left to buy and costs no more than the coins.
   bool tellIfButtonIsInteractableOrNot() const;
-  /// Buys the next level of category `index`; false, with nothing changed, when the coins fall short.
+  /// Buys the next level of category `index`; false, with nothing changed, when the coins fall short or
+  /// the category is at the top of its ladder.
   bool Upgrade(int index);
   /// The category at index i; IndexOutOfRangeError when there is none.
   UpgradeData& GetUpgradeData(int i) const;

@@ -1,6 +1,7 @@
 #include "screens/UIController.h"
 
 #include "level_play/HapticManager.h"
+#include "level_play/SlimCharacter.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/CheckedIndex.h"
 #include "platform/core/SceneObject.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progression/CoinMath.h"
 #include "progression/CurrencyFormatter.h"
 #include "progression/EconomyManager.h"
 #include "progression/PersistedKeys.h"
@@ -76,17 +78,30 @@ void UIController::OnUpgradeWithCoinsClicked() { UpgradeManager::instance->Upgra
 
 void UIController::FillContent(int categoryIndex) {
   const UpgradeData& c = UpgradeManager::instance->GetUpgradeData(categoryIndex);
-  upgradeTitleTxt->text = c.name + " (" + toText(c.currentLevel) + ")";
+  // A level saved past the ladder's top (older saves) shows as the top it stands for.
+  const bool top = c.isAtTop();
+  upgradeTitleTxt->text = c.name + " (" + toText(top ? c.topLevel() : c.currentLevel) + ")";
   upgradeDescriptionTxt->text = c.description;
-  upgradePriceTxt->text = "$" + CurrencyFormatter::FormatMoney(c.currentPrice());
+  upgradePriceTxt->text = top ? "MAX" : "$" + CurrencyFormatter::FormatMoney(c.currentPrice());
 }
 
 void UIController::RefreshCoinTxt(int changeAmount) {
   coinAmountTxt->text = "$" + CurrencyFormatter::FormatMoney(EconomyManager::instance->totalCoins);
 }
 
+int UIController::cleanFlightBonusCoins() const {
+  const SlimCharacter* flyer = SlimCharacter::instance.tryGet();
+  if (!flyer || !flyer->hasReachedMaxDistance || cleanFlightBonus <= 0) return 0;
+  return CoinMath::truncateSaturated(UpgradeManager::instance->returnTheCurrentStrengthLevel() * cleanFlightBonus);
+}
+
 void UIController::showRewardPanel() {
   earnedMoneyText->text = "$" + toText(UpgradeManager::instance->returnTheCurrentStrengthLevel());
+  if (Text* bonus = bonusTxt.tryGet()) {
+    const int coins = cleanFlightBonusCoins();
+    bonus->text = coins > 0 ? "CLEAN FLIGHT BONUS +$" + CurrencyFormatter::FormatMoney(coins)
+                            : (cleanFlightBonus > 0 ? "HIT A ROCK: NO BONUS" : "");
+  }
   rewardPanel->setActive(true);
 }
 
@@ -107,6 +122,8 @@ void UIController::registerType(TypeRegistry& r) {
       .field("upgradeTitleTxt", &UIController::upgradeTitleTxt)
       .field("upgradeDescriptionTxt", &UIController::upgradeDescriptionTxt)
       .field("upgradePriceTxt", &UIController::upgradePriceTxt)
+      .field("bonusTxt", &UIController::bonusTxt)
+      .field("cleanFlightBonus", &UIController::cleanFlightBonus)
       .method("showRewardPanel", &UIController::showRewardPanel)
       .method("moveTheBottomPanelOutOfTheWay", &UIController::moveTheBottomPanelOutOfTheWay)
       .method("OnUpgradeCategoryIconClicked", &UIController::OnUpgradeCategoryIconClicked)

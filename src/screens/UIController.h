@@ -34,6 +34,13 @@ class UIController : public sky::Component {
   sky::Ref<sky::Text> upgradeTitleTxt;
   sky::Ref<sky::Text> upgradeDescriptionTxt;
   sky::Ref<sky::Text> upgradePriceTxt;
+  /// The reward panel's line for the clean-flight bonus (optional).
+  sky::Ref<sky::Text> bonusTxt;
+  /// A flight that reaches its set height without a rock hit earns this fraction of the height on top.
+  float cleanFlightBonus = 0;
+
+  /// The coins a clean flight earns on top of the height: 0 until the flyer has reached its set height.
+  int cleanFlightBonusCoins() const;
 
   /// Shows the reward panel with "$" and the maximum height.
   void showRewardPanel();

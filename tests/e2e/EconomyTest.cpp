@@ -105,8 +105,10 @@ TEST_F(EconomyTest, ASmallRunAddsUpAsTheGameRecordedIt) {
       EXPECT_EQ(p->level, p->play);
       EXPECT_EQ(p->coinsBefore, coins);
       EXPECT_EQ(p->coinsAfter, p->coinsBefore + p->paid + p->offline - p->spent);
-      // The reward is the flight's height, truncated.
-      EXPECT_EQ(p->paid, static_cast<int>(std::trunc(p->maxHeight)));
+      // The reward is the flight's height, truncated, and for a flight that reached it without a rock
+      // hit the shipped bonus on top: half the height.
+      const int height = static_cast<int>(std::trunc(p->maxHeight));
+      EXPECT_EQ(p->paid, height + (p->outcome == "top" ? static_cast<int>(std::trunc(static_cast<float>(p->maxHeight) * 0.5f)) : 0));
       EXPECT_GE(p->paid, 50);
       // What was spent is what the catalogue asks at the levels the player stood at.
       int price = 0;
@@ -218,6 +220,8 @@ TEST_F(EconomyTest, ABadCatalogueOrOptionIsRefusedWithItsErrorNamed) {
       {"no offline category", edited([](auto& c) { c.erase(1); }), "no category named 'Offline Earnings'"},
       {"negative price", edited([](auto& c) { c[2]["levels"][3]["price"] = -40; }),
        "category 'Flight Suit', level record 3: the price -40 is negative"},
+      {"a level that sells nothing", edited([](auto& c) { c[2]["levels"][4]["value"] = c[2]["levels"][3]["value"]; }),
+       "category 'Flight Suit', level record 4: the value"},
       {"repeated name", edited([](auto& c) { c[2]["name"] = "Strength"; }), "category 'Strength' appears twice"},
       {"strength not first", edited([](auto& c) { std::swap(c[0], c[1]); }), "must be 'Strength'"},
       {"no levels", edited([](auto& c) { c[1]["levels"] = nlohmann::json::array(); }),

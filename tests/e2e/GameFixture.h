@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "game/Game.h"
 #include "platform/core/Log.h"
@@ -33,6 +37,20 @@ class GameTest : public ::testing::Test {
     host->runtime().makeCurrent();
     // A still clock: no time passes away from the game, so offline earnings never pay in between.
     sky::WallClock::current().setNow(sky::WallClock::Universal(std::chrono::hours(24 * 365 * 55)));
+  }
+
+  /// How many level scenes the shipped scene list holds after the loader (they are scenes 1 .. n).
+  static int levelSceneCount() {
+    std::ifstream in(std::string(SKYTOSS_SOURCE_CONTENT) + "/scenes.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const nlohmann::json list = nlohmann::json::parse(ss.str());
+    int n = 0;
+    for (const auto& e : list.at("scenes")) {
+      const std::string path = e.is_string() ? e.get<std::string>() : e.value("path", "");
+      if (path.rfind("scenes/Level", 0) == 0) ++n;
+    }
+    return n;
   }
 
   /// Starts at the loader scene, as the program does.

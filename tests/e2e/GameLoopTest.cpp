@@ -83,6 +83,7 @@ struct Play {
   int coinsAtStart = -1;       ///< the stored coin total then
   Footprint atLevelLoad;       ///< the runtime once the level scene's objects exist
   float rewardHeight = -1;     ///< the maximum height when the reward panel shows
+  float cleanBonus = -1;       ///< the shop's clean-flight bonus fraction then
   std::string rewardText;      ///< what the reward panel says
   std::string returnLine;      ///< the offline earnings line at the start, when shown
   float offlineValue = -1;     ///< the "Offline Earnings" value at the start
@@ -90,6 +91,11 @@ struct Play {
   int currentLevelAfter = -1, nextLevelAfter = -1, sceneIndexAfter = -1, coinsAfter = -1;
 
   int paid() const { return coinsAfter - coinsAtStart + report.coinsSpent; }
+  /// What the rules pay: the height truncated, and a clean flight's bonus on top.
+  int expectedPay() const {
+    const int bonus = report.reachedTop ? skytoss::CoinMath::truncateSaturated(rewardHeight * cleanBonus) : 0;
+    return skytoss::CoinMath::truncateSaturated(rewardHeight) + bonus;
+  }
 };
 
 class GameLoopTest : public GameTest {
@@ -112,6 +118,7 @@ class GameLoopTest : public GameTest {
           if (line->object().activeInHierarchy()) p.returnLine = line->text;
       } else if (m == BotMoment::Reward) {
         p.rewardHeight = skytoss::UpgradeManager::instance->returnTheCurrentStrengthLevel();
+        p.cleanBonus = skytoss::UIController::instance->cleanFlightBonus;
         p.rewardText = skytoss::UIController::instance->earnedMoneyText->text;
       }
     });
@@ -140,22 +147,26 @@ class GameLoopTest : public GameTest {
   }
 };
 
-TEST_F(GameLoopTest, FivePlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAndPayTheHeight) {
+TEST_F(GameLoopTest, PlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAndPayTheHeight) {
   openGame();
   startAtLoader();
   const Footprint atLaunch = footprint(host->runtime());
   ASSERT_NE(skytoss::LevelLoader::instance.tryGet(), nullptr);
-  ASSERT_EQ(skytoss::LevelLoader::instance->totalLevels, 5) << "the shipped loader's scene count changed";
+  ASSERT_EQ(skytoss::LevelLoader::instance->totalLevels, levelSceneCount() + 1);
+  ASSERT_EQ(levelSceneCount(), 12) << "the shipped loader's scene count changed";
   Bot bot(*host, botOptions(11));
 
   std::vector<Play> plays;
-  for (int i = 0; i < 5; ++i) {
+  // Every level scene once, and the first again.
+  const int count = levelSceneCount() + 1;
+  for (int i = 0; i < count; ++i) {
     plays.push_back(play(bot));
     ASSERT_TRUE(plays.back().report.finished) << "play " << i + 1 << ": " << plays.back().report.failure;
   }
 
   // The scene index of each play and of the one after the last.
-  const std::vector<int> scenes{1, 2, 3, 4, 1, 2};
+  std::vector<int> scenes;
+  for (int i = 0; i <= count; ++i) scenes.push_back(i % levelSceneCount() + 1);
   int paidInAll = 0, spentInAll = 0;
   for (size_t i = 0; i < plays.size(); ++i) {
     const Play& p = plays[i];
@@ -168,10 +179,12 @@ TEST_F(GameLoopTest, FivePlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAn
     EXPECT_EQ(p.sceneIndexAtStart, scenes[i]);
     EXPECT_EQ(p.sceneIndexAfter, scenes[i + 1]);
 
-    // The payout is the maximum height truncated, whether the flight reached it or a rock ended it.
+    // The payout is the maximum height truncated, whether the flight reached it or a rock ended it, and
+    // a flight that reached it without a rock hit earns the bonus on top.
     ASSERT_GE(p.rewardHeight, 50.0f);
     EXPECT_EQ(p.rewardText, "$" + sky::toText(p.rewardHeight));
-    EXPECT_EQ(p.paid(), skytoss::CoinMath::truncateSaturated(p.rewardHeight));
+    EXPECT_GT(p.cleanBonus, 0.0f);
+    EXPECT_EQ(p.paid(), p.expectedPay());
     EXPECT_FLOAT_EQ(p.report.heightGoal, p.rewardHeight);
     if (p.report.reachedTop) {
       EXPECT_GE(p.report.heightReached, p.rewardHeight - 1.0f);
@@ -186,10 +199,10 @@ TEST_F(GameLoopTest, FivePlaysFromAFreshInstallAdvanceTheCountersWrapTheScenesAn
   EXPECT_EQ(stored(keys::totalCoins, 0), paidInAll - spentInAll);
   EXPECT_GT(spentInAll, 0) << "the bot never bought an upgrade, so the shop was not exercised";
   // The same level scene, loaded a second time, brings in exactly what it did the first time.
-  EXPECT_EQ(plays[4].atLevelLoad, plays[0].atLevelLoad);
+  EXPECT_EQ(plays[static_cast<size_t>(count) - 1].atLevelLoad, plays[0].atLevelLoad);
 
   std::vector<std::pair<std::string, std::string>> expected;
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= count; ++level) {
     expected.emplace_back("level_started", "Level" + std::to_string(level));
     expected.emplace_back("level_finished", "Level" + std::to_string(level));
   }
@@ -237,7 +250,7 @@ TEST_F(GameLoopTest, ARestartOfTheProgramBetweenPlaysContinuesWhereTheLastPlayLe
   EXPECT_EQ(second.currentLevelAfter, 3);
   EXPECT_EQ(second.sceneIndexAfter, 3);
   EXPECT_EQ(second.coinsAtStart, first.coinsAfter);
-  EXPECT_EQ(second.paid(), skytoss::CoinMath::truncateSaturated(second.rewardHeight));
+  EXPECT_EQ(second.paid(), second.expectedPay());
   // This program run sent only its own play's reports; the file holds both runs'.
   EXPECT_EQ(reportsOf(sky::Analytics::current().sent()),
             (std::vector<std::pair<std::string, std::string>>{{"level_started", "Level2"}, {"level_finished", "Level2"}}));

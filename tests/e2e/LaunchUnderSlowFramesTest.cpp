@@ -35,12 +35,13 @@ class LaunchUnderSlowFrames : public GameTest {};
 
 TEST_F(LaunchUnderSlowFrames, TheTapAlwaysEndsInAFlightOnEveryLevel) {
   for (const Pattern& p : patterns()) {
-    for (int level = 1; level <= 4; ++level) {
+    for (int level = 1; level <= levelSceneCount(); ++level) {
       // Each level is tapped at another moment of the bounce cycle.
-      for (float tapAfter : {std::vector<float>{2.0f, 3.3f, 5.1f, 2.6f}[static_cast<size_t>(level - 1)]}) {
+      for (float tapAfter : {std::vector<float>{2.0f, 3.3f, 5.1f, 2.6f}[static_cast<size_t>(level - 1) % 4]}) {
         SCOPED_TRACE(std::string(p.name) + ", level scene " + std::to_string(level) + ", tap after " +
                      std::to_string(tapAfter) + " s");
         openGame();
+        sky::Settings::setInt("start", 1);  // past the first run: the loader keeps the scene index set here
         sky::Settings::setInt("SCENEX", level);
         startAtLoader();
         ASSERT_TRUE(runUntilLoaded([] { return PowerBar::instance.tryGet() && SlimCharacter::instance.tryGet(); }));

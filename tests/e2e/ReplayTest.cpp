@@ -69,7 +69,7 @@ class ReplayTest : public GameTest {
 };
 
 TEST_F(ReplayTest, EveryShippedLevelPlaysBackIdenticallyAtEveryFrame) {
-  for (int level = 1; level <= 4; ++level) {
+  for (int level = 1; level <= levelSceneCount(); ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     const sky::Replay replay = record(level);
     ASSERT_GT(replay.frames.size(), 300u);

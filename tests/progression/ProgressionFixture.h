@@ -36,9 +36,9 @@ using namespace skytoss;
 /// A catalogue with a strength ladder and an "Offline Earnings" ladder (level 1 is position 1).
 inline std::shared_ptr<UpgradeConfigScriptableObject> makeCatalogue() {
   auto c = std::make_shared<UpgradeConfigScriptableObject>();
-  c->upgradeConfigData.push_back({"Strength", "Throw higher", 0, {{0.5f, 5}, {1.0f, 100}, {1.5f, 250}, {2.0f, 1500}}});
+  c->upgradeConfigData.push_back({"Strength", "Throw higher", 0, {{0.5f, 5}, {1.0f, 100}, {1.5f, 250}, {2.0f, 1500}, {2.5f, 3000}}});
   c->upgradeConfigData.push_back({"Offline Earnings", "Earn while away", 0, {{0.5f, 50}, {1.0f, 200}, {1.5f, 400}, {2.0f, 800}}});
-  c->upgradeConfigData.push_back({"Speed", "Steer faster", 0, {{1.0f, 10}, {1.2f, 30}}});
+  c->upgradeConfigData.push_back({"Speed", "Steer faster", 0, {{1.0f, 10}, {1.2f, 30}, {1.4f, 60}}});
   return c;
 }
 

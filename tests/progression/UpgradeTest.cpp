@@ -101,20 +101,37 @@ TEST_F(UpgradeTest, PurchaseAtExactlyThePriceSucceedsAndOneCoinShortFails) {
   EXPECT_EQ(EconomyManager::instance->totalCoins, 0);
 }
 
-TEST_F(UpgradeTest, BuyingAtTheLastLevelChargesTheLastPriceForNoGain) {
-  store().setInt("UPGRADE_LEVEL_Speed", 1);  // Speed has two records: level 1 is its last
+TEST_F(UpgradeTest, AtTheTopOfTheLadderNothingIsSoldAndNoCoinsAreTaken) {
   store().setInt("TOTAL_COINS", 100);
   UpgradeManager& m = makeEconomy();
   int raised = 0;
   m.OnUpgraded += [&](int i) { raised += i == 2; };
-  for (int level = 2; level <= 4; ++level) {
-    EXPECT_TRUE(m.Upgrade(2));
-    EXPECT_EQ(m.GetUpgradeData(2).currentLevel, level);
-    EXPECT_EQ(store().getInt("UPGRADE_LEVEL_Speed"), level);
-    EXPECT_EQ(m.GetUpgradeData(2).currentValue(), 1.2f);
-  }
-  EXPECT_EQ(raised, 3);
-  EXPECT_EQ(EconomyManager::instance->totalCoins, 100 - 3 * 30);
+  m.currentItemIndex = 2;
+  EXPECT_TRUE(m.tellIfButtonIsInteractableOrNot());
+  EXPECT_TRUE(m.Upgrade(2));  // Speed has three records: level 2 is its last
+  EXPECT_EQ(m.GetUpgradeData(2).currentLevel, 2);
+  EXPECT_TRUE(m.GetUpgradeData(2).isAtTop());
+  EXPECT_EQ(EconomyManager::instance->totalCoins, 70);
+  EXPECT_FALSE(m.tellIfButtonIsInteractableOrNot()) << "coins enough, but nothing left to buy";
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(m.Upgrade(2));
+  EXPECT_EQ(m.GetUpgradeData(2).currentLevel, 2);
+  EXPECT_EQ(store().getInt("UPGRADE_LEVEL_Speed"), 2);
+  EXPECT_EQ(m.GetUpgradeData(2).currentValue(), 1.4f);
+  EXPECT_EQ(EconomyManager::instance->totalCoins, 70);
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(UpgradeTest, ALevelSavedPastTheTopIsTheTop) {
+  store().setInt("UPGRADE_LEVEL_Speed", 9);
+  store().setInt("TOTAL_COINS", 100);
+  UpgradeManager& m = makeEconomy();
+  m.currentItemIndex = 2;
+  EXPECT_TRUE(m.GetUpgradeData(2).isAtTop());
+  EXPECT_EQ(m.GetUpgradeData(2).topLevel(), 2);
+  EXPECT_FALSE(m.tellIfButtonIsInteractableOrNot());
+  EXPECT_FALSE(m.Upgrade(2));
+  EXPECT_EQ(m.GetUpgradeData(2).currentLevel, 9);
+  EXPECT_EQ(EconomyManager::instance->totalCoins, 100);
 }
 
 TEST_F(UpgradeTest, PurchaseComparesAndChargesPricesAboveTwoToThe24AsFloats) {

@@ -135,13 +135,17 @@ TEST_F(ShopTest, PurchasesRefreshTitlePriceAndCoinsThroughTheNotifications) {
   EXPECT_EQ(title->text, "Strength (3)");
   EXPECT_EQ(coinsText->text, "$650");
   EXPECT_EQ(softPulses(), 0) << "buying plays no pulse";
-  shop.OnUpgradeCategoryIconClicked(2);  // Speed: level 1 is its last record
-  for (int level = 2; level <= 3; ++level) {
-    shop.OnUpgradeWithCoinsClicked();
-    EXPECT_EQ(title->text, "Speed (" + std::to_string(level) + ")");
-    EXPECT_EQ(price->text, "$30");
+  shop.OnUpgradeCategoryIconClicked(2);  // Speed: level 2 is its last record
+  shop.OnUpgradeWithCoinsClicked();
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(title->text, "Speed (2)");
+    EXPECT_EQ(price->text, "MAX");
+    EXPECT_EQ(coinsText->text, "$620");
+    shop.OnUpgradeWithCoinsClicked();  // nothing left to buy
   }
-  EconomyManager::instance->AddCoins(999999 - 590);
+  host->step();
+  EXPECT_FALSE(button->interactable) << "620 coins, but nothing left to buy";
+  EconomyManager::instance->AddCoins(999999 - 620);
   EXPECT_EQ(coinsText->text, "$999.99K");
   EconomyManager::instance->AddCoins(1);
   EXPECT_EQ(coinsText->text, "$1M");

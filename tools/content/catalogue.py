@@ -12,6 +12,13 @@ def shop_price(x):
     return int(round(x / step)) * step
 
 
+# A flight that dodges every rock earns this much of its height on top: steering pays (tuned with
+# `skytoss economy`: a rock hit ends a flight sooner, and without the bonus paid more a minute).
+CLEAN_FLIGHT_BONUS = 0.5
+# Share of flights a median player flies clean (`skytoss economy`), for the pay a rung is priced by.
+CLEAN_SHARE = 0.85
+
+
 def catalogue():
     # Level n uses record n (record 0 only for a level below 1). Strength value x 100 x power is the
     # height reached and the coins paid; a median tap is about 0.9 power. Prices follow what a player
@@ -19,6 +26,9 @@ def catalogue():
     # `skytoss economy`, a median player affords one every one to two level plays over the first fifty
     # and never goes more than three or four without one.
     power = 0.9
+    # What a play pays per unit of strength value, the clean-flight bonus included.
+    pay = 100 * power * (1 + CLEAN_FLIGHT_BONUS * CLEAN_SHARE)
+    earned = pay / (100 * power)
     # Strength: 14% higher a level up to level 20, each rung costing from one play's pay at level 1 up
     # to three plays' from level 11. Past level 20 it rises 1.7% a level at 6.5% dearer: upgrades come
     # slower, yet a player keeps gaining for hundreds of level plays and the highest throws stay near
@@ -27,15 +37,17 @@ def catalogue():
     value = 1.0
     price = 0.0
     for n in range(1, 61):
-        price = price * 1.065 if n > 20 else min(3.0, 1.0 + 0.2 * (n - 1)) * 100 * value * power
+        price = price * 1.065 if n > 20 else min(3.0, 1.0 + 0.2 * (n - 1)) * pay * value
         strength.append((round(value, 2), shop_price(price)))
         value *= 1.14 if n < 20 else 1.017
     # Offline earnings multiply 10 coins an hour: 18% more a level, at 17% dearer, so a night away pays
     # about a level play's reward for the most of the run.
-    offline = [(0.5, 60)] + [(round(1.18 ** (m - 1), 2), shop_price(220 * 1.17 ** (m - 1))) for m in range(1, 31)]
+    offline = [(0.5, 60)] + [(round(1.18 ** (m - 1), 2), shop_price(220 * earned * 1.17 ** (m - 1)))
+                             for m in range(1, 31)]
     # The suit's value scales the flyer's steering (1 = the level's own drag speed), in even steps up to
     # twice as sharp.
-    suit = [(1.0, 100)] + [(round(1.0 + (m - 1) / 15.0, 3), shop_price(300 * 1.2 ** (m - 1))) for m in range(1, 17)]
+    suit = [(1.0, 100)] + [(round(1.0 + (m - 1) / 15.0, 3), shop_price(300 * earned * 1.2 ** (m - 1)))
+                           for m in range(1, 17)]
 
     def ladder(rows):
         return [{"value": v, "price": p} for v, p in rows]

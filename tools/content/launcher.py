@@ -11,6 +11,18 @@ TRAMPOLINE_X = 3.4
 PIVOT = (-0.7, 0.8, 0.0)      # seesaw hinge
 PLANK_LEN = 4.8
 TILT = math.degrees(math.asin(PIVOT[1] / (PLANK_LEN / 2 - 0.05)))  # the low end rests on the ground
+PLANK_THICK = 0.2
+PLANK_LIFT = 0.05  # the plank's box centre above the hinge
+LIMIT_GIVE = 2.5  # degrees
+# Seconds the longest climb takes: a higher set height is climbed faster, so a flight stays a short one.
+LONGEST_CLIMB = 18
+
+
+def plank_meets_ground():
+    """Plank angle (degrees) at which the trampoline end's underside corner touches the ground."""
+    r = math.hypot(PLANK_LEN / 2, PLANK_THICK / 2 - PLANK_LIFT)
+    phi = math.atan2(PLANK_LIFT - PLANK_THICK / 2, PLANK_LEN / 2)
+    return math.degrees(math.asin(-PIVOT[1] / r) - phi)
 FLYER_X = PIVOT[0] - 1.95
 STRONG_MASS = 6.0
 STRONG_BOUNCE_SPEED = 7.0
@@ -60,7 +72,7 @@ def flyer(sc, lv):
         comp("SwerveInputSystem"),
         comp("StateMachinePlayer", controller=asset("animation/flyer.json")),
         comp("SlimCharacter", xMin=FLYER_X - lv["width"], xMax=FLYER_X + lv["width"], flySpeed=lv["flySpeed"],
-             dragSpeed=lv["dragSpeed"], childCharacter=ref("flyerModel"), parachute=ref("parachute"),
+             dragSpeed=lv["dragSpeed"], longestClimb=LONGEST_CLIMB, childCharacter=ref("flyerModel"), parachute=ref("parachute"),
              myAnimator=ref("flyer", "StateMachinePlayer"), trails=[ref("trailL"), ref("trailR")],
              rb=ref("flyer", "RigidBody"))])
     # The model's body runs along its local +z (head) and faces local +y: sitting back at rest, and
@@ -105,7 +117,10 @@ def launcher(sc, lv):
            comps=[mesh_view("plane", lv["water"])])
     sc.add("ground", "Ground", pos=(0, -0.5, 2), comps=[
         mesh_view("cylinder", lv["ground"]), comp("BoxCollider", centre=[0, 0, 0], size=[1.4, 1, 1.4])],
-           scale=(20, 1, 14))
+           scale=(lv.get("island", (20, 14))[0], 1, lv.get("island", (20, 14))[1]))
+    # Small islands out in the water, where a layout has them.
+    for k, (x, z, r) in enumerate(lv.get("islets", ())):
+        sc.part("islet%d" % k, None, "cylinder", lv["ground"], (x, -0.45, z), scale=(r, 0.9, r))
     # Trampoline: a trigger over the pad; the pad squashes with the "Shake" tween.
     sc.add("trampoline", "Trampoline", pos=(TRAMPOLINE_X, 0, 0), comps=[
         comp("BoxCollider", trigger=True, centre=[0, 0.75, 0], size=[1.6, 0.5, 1.6]),
@@ -124,14 +139,19 @@ def launcher(sc, lv):
     strong_character(sc)
     # Seesaw: a plank hinged over a fulcrum, its flyer end resting on the ground; the strong character
     # lands on the raised end and the plank throws the flyer up. The plank is held until that landing:
-    # on its own it swings loose through the ground at the start.
+    # on its own it swings loose through the ground at the start. After it the hinge's limits stop it
+    # where the trampoline end meets the ground.
     sc.part("fulcrum", None, "pyramid", "fulcrum", (PIVOT[0], PIVOT[1] / 2 - 0.02, 0), rot=(0, 45, 0),
             scale=(1.1, PIVOT[1] + 0.05, 1.1))
     sc.part("hingePin", None, "cylinder", "needle_hub", PIVOT, rot=(90, 0, 0), scale=(0.22, 1.5, 0.22))
     sc.add("seesaw", "Seesaw", pos=PIVOT, rot=(0, 0, TILT), comps=[
         comp("RigidBody", mass=1.5, angularDamping=0.05, locks=1 | 2 | 4 | 8 | 16),
-        comp("BoxCollider", centre=[0, 0.05, 0], size=[PLANK_LEN, 0.2, 1.3]),
-        comp("HingeJoint", anchor=[0, 0, 0], axis=[0, 0, 1]),
+        comp("BoxCollider", centre=[0, PLANK_LIFT, 0], size=[PLANK_LEN, PLANK_THICK, 1.3]),
+        # Limits, from the rest, where the other end meets the ground: a heavy landing cannot drive the
+        # plank through it. The limit gives a few degrees under the landing, so it stops short of the
+        # ground by as much.
+        comp("HingeJoint", anchor=[0, 0, 0], axis=[0, 0, 1], useLimits=True,
+             minAngle=round(plank_meets_ground() - TILT + LIMIT_GIVE, 3), maxAngle=0),
         comp("TheSeesaw", jumpSfx=ref("seesawSfx"), holdUntilLanding=True)])
     sc.part("plankMesh", "seesaw", "box", "plank", (0, 0.05, 0), scale=(PLANK_LEN, 0.2, 1.3))
     for k, x in enumerate((-1.6, 0, 1.6)):
@@ -144,7 +164,8 @@ def launcher(sc, lv):
 def power_gauge(sc, parent):
     sc.add("gauge", "PowerBar", parent=parent, pos=(0, 2.2, 8.5), scale=0.95, comps=[
         comp("ClipPlayer", clips=[{"name": "PowerBarAnim3D", "clip": asset("animation/PowerBarAnim3D.clip"), "speed": 1}]),
-        comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"), minPower=10,
+        comp("PowerBar", _animation=ref("gauge", "ClipPlayer"), PowerText=ref("powerTextLabel", "Text"),
+             powerCaption=ref("powerCaption"), minPower=10,
              tapSfx=ref("tapSfx"))])
     sound_template(sc, "tapSfx", "tap", 1.0)
     # The needle must be the gauge's first child.

@@ -1,7 +1,7 @@
 """Level scenes: one per entry of the levels table, built by the same functions."""
 import math
 
-from .catalogue import CATEGORY_COLOURS, CATEGORY_ICONS
+from .catalogue import CATEGORY_COLOURS, CATEGORY_ICONS, CLEAN_FLIGHT_BONUS
 from .launcher import FLYER_X, launcher, power_gauge
 from .level_ui import feedback_ui, reward_ui, shop_ui, top_hud
 from .scene import Scene, asset, comp, mesh_view, ref, tmpl
@@ -12,6 +12,7 @@ from .ui_kit import OUTLINE
 # The levels are framed for a 9:16 portrait screen with a vertical field of view of 60 degrees; narrower
 # phones keep that much width in view (MatchWidth widens the vertical field) so nothing is cut at the sides.
 CAMERA_FOV = 60
+SKY_SLAB = 5000  # height of the sky change's trigger
 CAMERA_WIDTH_FOV = 2 * math.degrees(math.atan(math.tan(math.radians(CAMERA_FOV / 2)) * 9 / 16))
 
 
@@ -58,7 +59,8 @@ def sky_and_hazards(sc, lv):
         y += 11 + (k * 17 % 9)
     # The sky trigger: a wide slab at the change altitude.
     sc.add("skyChanger", "SkyChanger", pos=(FLYER_X, lv["skyAt"], 0), comps=[
-        comp("BoxCollider", trigger=True, size=[80, 2, 40]),
+        # Tall, from the change altitude up: a fast climb cannot step over it between two physics steps.
+        comp("BoxCollider", trigger=True, centre=[0, SKY_SLAB / 2 - 1, 0], size=[80, SKY_SLAB, 40]),
         comp("SkyChanger", skyBoxMat=asset("materials/%s.json" % lv["highSky"]), skyFogColor=list(lv["highFog"]) + [1],
              cloudFx=ref("cloudFx"), cloudsParent=ref("clouds"))])
     sc.add("cloudFx", "HighClouds", parent="camSkinny", pos=(0, 24, 20), rot=(180, 0, 0), active=False, comps=[
@@ -105,5 +107,6 @@ def level_scene(lv):
         earnedMoneyText=ref("earnedMoney", "Text"), buyPanelImage=ref("bottomPanel", "Image"),
         itemBgColors=[list(c) for c in CATEGORY_COLOURS], coinAmountTxt=ref("coinText", "Text"),
         upgradeTitleTxt=ref("upgradeTitle", "Text"), upgradeDescriptionTxt=ref("upgradeDescription", "Text"),
-        upgradePriceTxt=ref("upgradePrice", "Text"))])
+        upgradePriceTxt=ref("upgradePrice", "Text"), bonusTxt=ref("bonusLine", "Text"),
+        cleanFlightBonus=CLEAN_FLIGHT_BONUS)])
     sc.save("scenes/%s.json" % lv["name"])

@@ -6,12 +6,14 @@ from .ui_kit import BUTTON_GREEN, HUD_BACK, image, text
 
 def feedback_ui(sc):
     sc.canvas("levelCanvas", sort=0)
-    # Power read-out under the gauge and the pop-up praise for a stop near the centre.
-    # Outlined: it is read over every level's sky, pale or dark.
-    sc.ui("powerText", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(500, 110), pos=(0, -540),
-          comps=[])
-    sc.ui("powerTextLabel", "powerText", amin=(0, 0), amax=(1, 1), size=(0, 0),
-          comps=[text("", 96, (1, 1, 1), outline=6)])
+    # Power read-out under the gauge and the pop-up praise for a stop near the centre. Placed from the
+    # screen's middle, as the gauge's height on screen follows the middle whatever the phone's shape;
+    # named, so in the sky it does not read as a height. Outlined: read over every level's sky.
+    sc.ui("powerText", "levelCanvas", amin=(0.5, 0.5), size=(640, 110), pos=(0, 365), comps=[])
+    sc.ui("powerCaption", "powerText", amin=(0, 0), amax=(0.5, 1), size=(-16, 0), pos=(-8, 0), active=False,
+          comps=[text("POWER", 56, (1, 1, 1), "mr", outline=5)])
+    sc.ui("powerTextLabel", "powerText", amin=(0.5, 0), amax=(1, 1), size=(-16, 0), pos=(8, 0),
+          comps=[text("", 96, (1, 1, 1), "ml", outline=6)])
     sc.ui("feedback", "levelCanvas", amin=(0, 0), amax=(1, 1), size=(0, 0))
     sc.ui("correctText", "feedback", amin=(0.5, 0.5), size=(900, 170), pos=(0, 190), active=False,
           comps=[image((0.2, 0.75, 0.3, 0.9), "rounded")])
@@ -59,12 +61,13 @@ def shop_ui(sc):
         x = (i - 1) * 250
         sc.ui("icon%d" % i, "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(210, 210), pos=(x, -30),
               comps=[image((1, 1, 1, 0.95), "rounded"), comp("Button", onClick=binding(
-                  "uiController", "UIController", "OnUpgradeCategoryIconClicked", i))])
+                  "uiController", "UIController", "OnUpgradeCategoryIconClicked", i),
+                  clickSound=asset("sounds/shop_tap.wav"), clickVolume=0.6)])
         sc.ui("icon%dArt" % i, "icon%d" % i, amin=(0.5, 0.5), size=(150, 150), comps=[image((1, 1, 1), icon)])
-        # "Block": the selection frame, shown only on the selected icon (with the tap sound).
+        # "Block": the selection frame, shown only on the selected icon. The tap sound is the button's own,
+        # so the selection the shop makes as a level starts plays nothing.
         sc.ui("icon%dBlock" % i, "icon%d" % i, amin=(0, 0), amax=(1, 1), size=(26, 26), name="Block",
-              comps=[image((1, 1, 1), "frame"), comp("AudioSource", clip=asset("sounds/shop_tap.wav"), volume=0.6,
-                                                     playOnEnable=True)])
+              comps=[image((1, 1, 1), "frame")])
     sc.ui("upgradeTitle", "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(940, 80), pos=(0, -262),
           comps=[text("Strength (1)", 62, (1, 1, 1))])
     sc.ui("upgradeDescription", "bottomPanel", amin=(0.5, 1), pivot=(0.5, 1), size=(940, 60), pos=(0, -340),
@@ -92,8 +95,11 @@ def reward_ui(sc):
     sc.ui("rewardCoin", "rewardCard", amin=(0.5, 0.5), size=(150, 150), pos=(-210, 70), comps=[image((1, 1, 1), "coin")])
     sc.ui("earnedMoney", "rewardCard", amin=(0.5, 0.5), size=(460, 160), pos=(90, 70),
           comps=[text("$0", 120, (0.95, 0.6, 0.05), "ml")])
+    # The clean-flight bonus, or that a rock took it.
+    sc.ui("bonusLine", "rewardCard", amin=(0.5, 0.5), size=(800, 64), pos=(0, -40),
+          comps=[text("", 46, (0.2, 0.6, 0.3))])
     # Diamond counter of the level (written only when diamonds are counted).
-    sc.ui("diamondPanel", "rewardCard", amin=(0.5, 0.5), size=(400, 70), pos=(0, -50))
+    sc.ui("diamondPanel", "rewardCard", amin=(0.5, 0.5), size=(400, 70), pos=(0, -115))
     sc.ui("diamondCollected", "diamondPanel", amin=(0, 0), amax=(1, 1), size=(0, 0),
           comps=[text("", 50, (0.2, 0.55, 0.95))])
     sc.ui("collectButton", "rewardCard", amin=(0.5, 0), pivot=(0.5, 0), size=(560, 160), pos=(0, 60), comps=[

@@ -23,7 +23,8 @@ def loader_scene(total_levels):
     sc.ui("levelBarFill", "levelBar", amin=(0.5, 0.5), size=(200, 16), comps=[image((1, 1, 1, 0.85))])
     for oid, x, col in (("cur", -130, (1.0, 0.75, 0.15)), ("next", 130, (0.55, 0.6, 0.7))):
         sc.ui(oid + "Badge", "levelBar", amin=(0.5, 0.5), size=(100, 100), pos=(x, 0), comps=[image(col, "round")])
-        sc.ui(oid + "LevelText", oid + "Badge", amin=(0, 0), amax=(1, 1), size=(0, 0),
+        # Inside the round badge's inner square: a long number shrinks there instead of filling the badge.
+        sc.ui(oid + "LevelText", oid + "Badge", amin=(0, 0), amax=(1, 1), size=(-30, -30),
               comps=[text("1" if oid == "cur" else "2", 54)])
     sc.ui("levelCaption", "hud", amin=(0.5, 1), pivot=(0.5, 1), size=(400, 44), pos=(0, -140),
           comps=[text("LEVEL", 30, (1, 1, 1, 0.95), outline=4)])

@@ -11,8 +11,14 @@ def cloud(sc, oid, parent, pos, size, material="cloud_soft"):
 
 def trees(sc, lv, kind):
     spots = [(-7.5, 6), (-9, 11), (7.5, 5), (9.5, 10), (-5, 12), (5.5, 13), (0.5, 14), (-11, 3), (11, 2)]
+    # A layout may mirror the grove, thin it out, or grow it larger.
+    side = -1 if lv.get("mirror") else 1
+    every = lv.get("treeEvery", 1)
+    grow = lv.get("treeScale", 1.0)
     for k, (x, z) in enumerate(spots):
-        t = sc.add("tree%d" % k, "Tree", pos=(x, 0, z), scale=1 + (k % 3) * 0.25)
+        if k % every:
+            continue
+        t = sc.add("tree%d" % k, "Tree", pos=(x * side, 0, z), scale=(1 + (k % 3) * 0.25) * grow)
         if kind == "palm":
             sc.part("trunk%d" % k, t, "cylinder", "trunk", (0, 1.4, 0), rot=(0, 0, 8), scale=(0.25, 2.8, 0.25))
             for j in range(5):
@@ -70,3 +76,44 @@ def canyon(sc, lv):
 def snow(sc, lv):
     trees(sc, lv, "pine")
     hills(sc, lv, 7, far=80, height=(20, 40))
+
+
+def forest(sc, lv):
+    trees(sc, lv, "pine")
+    hills(sc, lv, 9, far=75, height=(14, 26))
+    for k, (x, z) in enumerate(((-4, 5), (3.5, 6), (-8, 8))):
+        sc.part("stone%d" % k, None, "ball", "rock", (x, 0.15, z), scale=(0.8, 0.5, 0.7))
+
+
+def dunes(sc, lv):
+    trees(sc, lv, "cactus")
+    hills(sc, lv, 6, far=60, height=(6, 14))
+    sc.part("skull", None, "ball", "snow_cap", (5, 0.2, 4), scale=(0.5, 0.35, 0.4))
+
+
+def lagoon(sc, lv):
+    trees(sc, lv, "palm")
+    hills(sc, lv, 3, far=110, height=(18, 30))
+    sc.part("hut", None, "box", "trunk", (6.5, 0.8, 6), scale=(2.2, 1.6, 2))
+    sc.part("hutRoof", None, "pyramid", "leaf_palm", (6.5, 2.1, 6), rot=(0, 45, 0), scale=(3.2, 1.2, 3.2))
+
+
+def orchard(sc, lv):
+    trees(sc, lv, "round")
+    hills(sc, lv, 5, far=65, height=(8, 18))
+    for k, (x, z) in enumerate(((-3, 4), (2, 5.5))):
+        sc.part("hay%d" % k, None, "cylinder", "sand", (x, 0.5, z + 1), rot=(0, 0, 90), scale=(1, 1.2, 1))
+
+
+def glacier(sc, lv):
+    hills(sc, lv, 9, far=70, height=(25, 50))
+    for k, (x, z, s) in enumerate(((-6, 6, 1.6), (7, 5, 1.2), (-10, 12, 2.2), (10, 11, 1.8))):
+        sc.part("ice%d" % k, None, "box", "water_ice", (x, s / 2, z), rot=(0, 20 * k, 0), scale=(s, s, s * 0.8))
+
+
+def badlands(sc, lv):
+    trees(sc, lv, "cactus")
+    for k, (x, z, w, h) in enumerate(((-18, 26, 6, 22), (15, 20, 7, 12), (-34, 50, 18, 18), (30, 44, 10, 34),
+                                      (-4, 90, 40, 14))):
+        sc.part("mesa%d" % k, None, "box", lv["hill"], (x, h / 2, z), scale=(w, h, w * 0.9))
+        sc.part("mesaTop%d" % k, None, "box", "mesa_top", (x, h + 0.3, z), scale=(w * 1.05, 0.6, w * 0.95))

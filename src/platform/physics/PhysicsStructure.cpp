@@ -221,7 +221,15 @@ void PhysicsWorld::Impl::buildJoint(JointRec& j) {
     btVector3 axisB = pb.getBasis().transpose() * (pa.getBasis() * axisA);
     j.constraint = std::make_unique<btHingeConstraint>(*a->body, *b->body, pivotA, pivotB, axisA, axisB);
   } else {
-    j.constraint = std::make_unique<btHingeConstraint>(*a->body, pivotA, axisA);
+    // Framed from the body's placement, so the angle and its limits count from there even when the
+    // body was placed turned about the hinge's own axis.
+    btVector3 side, up;
+    btPlaneSpace1(axisA, side, up);
+    btTransform frame;
+    frame.setOrigin(pivotA);
+    frame.getBasis().setValue(side.x(), up.x(), axisA.x(), side.y(), up.y(), axisA.y(), side.z(), up.z(), axisA.z());
+    j.constraint = std::make_unique<btHingeConstraint>(*a->body, btTypedConstraint::getFixedBody(), frame,
+                                                       a->body->getWorldTransform() * frame);
   }
   if (h.useLimits)
     j.constraint->setLimit(h.minAngle * Mathf::Deg2Rad, h.maxAngle * Mathf::Deg2Rad);

@@ -27,6 +27,26 @@ TEST_F(PhysicsTest, HingedPlankTurnsOnlyAboutItsAxisWithinLimits) {
   EXPECT_NEAR(std::fmod(e.y + 180, 360) - 180, 0, 0.5f);
 }
 
+TEST_F(PhysicsTest, ABodyPlacedTurnedAboutTheAxisCountsItsAngleAndLimitsFromThatPlacement) {
+  ground();
+  SceneObject& plank = object("Plank", {0, 2, 0});
+  plank.transform().setEulerAngles({0, 0, 25});
+  box(plank, {4, 0.2f, 1});
+  body(plank);
+  HingeJoint& hinge = plank.addComponent<HingeJoint>();
+  hinge.axis = {0, 0, 1};
+  hinge.anchor = {-2, 0, 0};
+  hinge.useLimits = true;
+  hinge.minAngle = -10;
+  hinge.maxAngle = 0;
+  hinge.apply();
+  steps(1);
+  EXPECT_NEAR(hinge.angle(), 0, 0.5f) << "the placement is the zero";
+  steps(150);  // it swings down onto its lower limit, 10 degrees below the placement
+  EXPECT_NEAR(hinge.angle(), -10, 2);
+  EXPECT_NEAR(plank.transform().eulerAngles().z, 15, 2);
+}
+
 TEST_F(PhysicsTest, SeesawThrowsTheLightBoxUpWhenTheHeavyOneLands) {
   ground();
   SceneObject& plank = object("Plank", {0, 1.1f, 0});
