@@ -74,6 +74,7 @@ int main() {
     skytoss::registerAllTypes();
     host = std::make_unique<sky::BrowserHost>(options);
     sky::installPlatformServices(*host, std::make_unique<sky::BrowserHaptics>());
+    skytoss::keepPortrait(*host);
     sky::setStoreWriteHook([](const std::string& path) { tellPageSaved(path.c_str()); });
     host->runtime().makeCurrent();
     sky::SceneManager::current().loadSceneNow(0);
