@@ -45,8 +45,9 @@ def top_hud(sc):
     sc.ui("diamondIcon", "diamondPill", amin=(0, 0.5), size=(80, 80), pos=(45, 0), comps=[image((1, 1, 1), "diamond")])
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
           comps=[text("0", 54, (1, 1, 1), "mc")])
-    # What time away paid, shown for a moment when the game comes back.
-    sc.ui("returnPanel", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(820, 90), pos=(0, -200), active=False,
+    # What time away paid, shown for a moment when the game comes back, in the tutorial's place (the
+    # tutorial steps aside meanwhile): under the top bar it would cover the gauge on a 9:16 screen.
+    sc.ui("returnPanel", "levelCanvas", amin=(0.5, 0.5), size=(900, 150), pos=(0, 270), active=False,
           comps=[image((0, 0, 0, 0.45), "rounded")])
     sc.ui("returnLine", "returnPanel", amin=(0, 0), amax=(1, 1), size=(-30, 0), comps=[text("", 46, (1.0, 0.87, 0.3))])
 
@@ -85,7 +86,7 @@ def reward_ui(sc):
     sc.canvas("rewardCanvas", sort=3)
     sc.ui("rewardPanel", "rewardCanvas", amin=(0, 0), amax=(1, 1), size=(0, 0), active=False,
           comps=[image((0, 0, 0, 0.35), pointer=True)])
-    sc.ui("rewardCard", "rewardPanel", amin=(0.5, 0.5), size=(860, 760), pos=(0, 60),
+    sc.ui("rewardCard", "rewardPanel", amin=(0.5, 0.5), size=(860, 760), pos=(0, -90),
           comps=[image((1, 1, 1, 0.96), "rounded", pointer=True)])
     sc.ui("rewardTitle", "rewardCard", amin=(0.5, 1), pivot=(0.5, 1), size=(800, 110), pos=(0, -50),
           comps=[text("YOU EARNED", 80, (0.2, 0.25, 0.4))])
