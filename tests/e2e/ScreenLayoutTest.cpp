@@ -1,5 +1,6 @@
 // The shipped levels on screens from a small phone to a large desktop window, both ways up: the gauge,
 // the characters and every open panel inside the play area, and none covering another.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -84,6 +85,19 @@ TEST_P(ScreenLayoutTest, GaugeCharactersAndPanelsStayInThePlayAreaAndApart) {
         EXPECT_NE(l.panel(name), nullptr) << when << ": no " << name << " on screen";
       auto faults = layoutFaults(l);
       EXPECT_TRUE(faults.empty()) << when << ":" << joined(faults) << listed(l);
+      // Through two bounces of the strong character on the trampoline, at its highest too.
+      auto throughTwoBounces = [&](const std::string& what, const std::vector<std::string>& ignore) {
+        for (int i = 0; i < 150; ++i) {
+          host->step();
+          const ScreenLayout now = screenLayout(host->runtime());
+          const auto wrong = layoutFaults(now, ignore);
+          if (!wrong.empty()) {
+            ADD_FAILURE() << what << ", " << i + 1 << " frames on:" << joined(wrong) << listed(now);
+            return;
+          }
+        }
+      };
+      throughTwoBounces(when, {});
       // Back after hours away: the panel of what the time away paid joins them.
       OfflineEarningsManager& offline = *OfflineEarningsManager::instance;
       host->notifyFocus(false);
@@ -97,6 +111,7 @@ TEST_P(ScreenLayoutTest, GaugeCharactersAndPanelsStayInThePlayAreaAndApart) {
         EXPECT_NE(l.panel(name), nullptr) << when << ": no " << name << " on screen";
       faults = layoutFaults(l, {"flyingCoin"});
       EXPECT_TRUE(faults.empty()) << when << ":" << joined(faults) << listed(l);
+      throughTwoBounces(when + " with the time away shown", {"flyingCoin"});
       if (const char* dir = std::getenv("SKYTOSS_E2E_SHOTS")) {
         renderer.drawFrame();
         renderer.screenshot(std::string(dir) + "/layout-level" + std::to_string(scene) + "-" + screen.name + ".png");
