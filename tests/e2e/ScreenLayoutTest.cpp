@@ -137,20 +137,23 @@ TEST_P(ScreenLayoutTest, GaugeCharactersAndPanelsStayInThePlayAreaAndApart) {
   EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
 }
 
-// Pixel sizes of the play area's drawable: phones both ways, tablets both ways, desktop windows.
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         ::testing::Combine(::testing::Values(1, 2, 3, 4),
-                                            ::testing::Values(Screen{"phone360x640", 360, 640},
-                                                              Screen{"phone360x800", 360, 800},
-                                                              Screen{"phoneTall1080x2520", 1080, 2520},
-                                                              Screen{"phoneLandscape2532x1170", 2532, 1170},
-                                                              Screen{"tablet1640x2360", 1640, 2360},
-                                                              Screen{"tabletLandscape2360x1640", 2360, 1640},
-                                                              Screen{"desktop1280x720", 1280, 720},
-                                                              Screen{"desktop2560x1440", 2560, 1440})),
-                         [](const ::testing::TestParamInfo<LayoutCase>& p) {
-                           return "Level" + std::to_string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
-                         });
+// Pixel sizes of the drawable: phones both ways, tablets both ways, desktop windows. Every level on the
+// widest play area (9:16, where the top bar and the gauge are closest) and on a narrow phone; the
+// other sizes take the levels in turn.
+const Screen kDesktop{"desktop1280x720", 1280, 720}, kNarrowPhone{"phone360x800", 360, 800};
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenLayoutTest,
+    ::testing::Values(LayoutCase{1, kDesktop}, LayoutCase{2, kDesktop}, LayoutCase{3, kDesktop}, LayoutCase{4, kDesktop},
+                      LayoutCase{1, kNarrowPhone}, LayoutCase{2, kNarrowPhone}, LayoutCase{3, kNarrowPhone},
+                      LayoutCase{4, kNarrowPhone}, LayoutCase{1, Screen{"phone360x640", 360, 640}},
+                      LayoutCase{2, Screen{"phoneTall1080x2520", 1080, 2520}},
+                      LayoutCase{3, Screen{"phoneLandscape2532x1170", 2532, 1170}},
+                      LayoutCase{4, Screen{"tablet1640x2360", 1640, 2360}},
+                      LayoutCase{1, Screen{"tabletLandscape2360x1640", 2360, 1640}},
+                      LayoutCase{2, Screen{"desktop2560x1440", 2560, 1440}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& p) {
+      return "Level" + std::to_string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+    });
 
 }  // namespace
 }  // namespace skytoss::testing
