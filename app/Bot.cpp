@@ -10,6 +10,7 @@
 #include "app/ProcessClock.h"
 #include "level_play/PowerBar.h"
 #include "level_play/SlimCharacter.h"
+#include "level_play/SwerveInputSystem.h"
 #include "level_play/TheRock.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -282,7 +283,8 @@ void Bot::steer() {
     goal = best;
   }
   const float dx = goal - at.x;
-  const float perPixel = flyer->steeringGain() * sky::Time::fixedStep() * flyer->transform().right().x;
+  const float perPixel = flyer->steeringGain() * sky::Time::fixedStep() * flyer->transform().right().x *
+                         skytoss::SwerveInputSystem::referencePixelsPerPixel();
   if (std::fabs(dx) < 0.05f || std::fabs(perPixel) < 1e-6f) {
     if (dragging_) host_.script().release();
     dragging_ = false;

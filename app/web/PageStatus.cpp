@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "game/ScreenLayout.h"
 #include "level_play/PowerBar.h"
 #include "level_play/SlimCharacter.h"
 #include "level_play/StrongCharacter.h"
@@ -32,35 +33,24 @@ namespace {
 using json = nlohmann::json;
 using sky::Vector2;
 
-/// Drawable pixels (origin bottom-left) to CSS pixels (origin top-left).
+/// Play-area pixels (origin bottom-left) to the page's CSS pixels (origin top-left of the canvas).
 struct PageMapping {
-  float ratio = 1, height = 0;
+  float ratio = 1, height = 0, playX = 0;
   json rect(float x0, float y0, float x1, float y1) const {
-    return {{"x0", x0 / ratio}, {"y0", (height - y1) / ratio}, {"x1", x1 / ratio}, {"y1", (height - y0) / ratio}};
+    return {{"x0", (x0 + playX) / ratio}, {"y0", (height - y1) / ratio}, {"x1", (x1 + playX) / ratio},
+            {"y1", (height - y0) / ratio}};
   }
 };
 
 json colour(const sky::Color& c) { return json::array({c.r, c.g, c.b}); }
 
-/// The projected bounds and material colours of an object's drawn meshes.
-json meshesOf(const sky::SceneObject& root, const sky::Camera& cam, const PageMapping& page) {
-  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+json rectOf(const ScreenRect& r, const PageMapping& page) {
+  json out = page.rect(r.x0, r.y0, r.x1, r.y1);
   json colours = json::array();
-  auto add = [&](const sky::Component& view, const sky::MeshData& mesh, const sky::Material& material) {
-    colours.push_back(colour(material.color));
-    for (const sky::Vector3& v : mesh.positions) {
-      const sky::Vector3 s = cam.worldToScreenPoint(view.transform().transformPoint(v));
-      if (s.z <= cam.nearClip) continue;
-      x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
-    }
-  };
-  for (sky::MeshView* m : root.componentsInChildren<sky::MeshView>())
-    if (m->activeAndEnabled() && m->mesh && m->material) add(*m, *m->mesh, *m->material);
-  for (sky::SkinnedMeshView* m : root.componentsInChildren<sky::SkinnedMeshView>())
-    if (m->activeAndEnabled() && m->material) add(*m, *m->meshData(), *m->material);
-  if (x1 < x0) return nullptr;
-  json out = page.rect(x0, y0, x1, y1);
+  for (const sky::Color& c : r.colours) colours.push_back(colour(c));
   out["colours"] = colours;
+  out["name"] = r.name;
+  if (r.modal) out["modal"] = true;
   return out;
 }
 
@@ -82,7 +72,8 @@ std::string pageStatus(sky::BrowserHost& host) {
   sky::Runtime& rt = host.runtime();
   rt.makeCurrent();
   const Vector2 drawable = host.drawableSize(), css = host.cssSize();
-  PageMapping page{css.x > 0 ? drawable.x / css.x : 1.0f, drawable.y};
+  const ScreenLayout layout = screenLayout(rt);
+  PageMapping page{css.x > 0 ? drawable.x / css.x : 1.0f, drawable.y, layout.play.x};
   json s;
   s["frames"] = host.frames();
   s["animationFrames"] = host.animationFrames();
@@ -92,6 +83,22 @@ std::string pageStatus(sky::BrowserHost& host) {
                       {"worst", host.worstFrameCostMs()}};
   s["drawable"] = {drawable.x, drawable.y};
   s["css"] = {css.x, css.y};
+  s["play"] = page.rect(0, 0, layout.play.size.x, layout.play.size.y);
+  json panels = json::array();
+  for (const ScreenRect& p : layout.panels) panels.push_back(rectOf(p, page));
+  s["panels"] = panels;
+  // Once the gauge has taken the tap the camera leaves the launch behind: out of view is no fault then.
+  ScreenLayout judged = layout;
+  if (const PowerBar* bar = PowerBar::instance.tryGet(); bar && bar->hasStopped) {
+    auto outOfView = [&](const ScreenRect& r) {
+      return r.x1 <= 0 || r.y1 <= 0 || r.x0 >= layout.play.size.x || r.y0 >= layout.play.size.y;
+    };
+    if (judged.hasGauge && outOfView(judged.gauge)) judged.hasGauge = false;
+    if (judged.hasStrong && outOfView(judged.strong)) judged.hasStrong = false;
+  }
+  json faults = json::array();
+  for (const std::string& f : layoutFaults(judged, {"flyingCoin"})) faults.push_back(f);
+  s["layoutFaults"] = faults;
   sky::SceneManager& scenes = sky::SceneManager::current();
   s["scene"] = scenes.activeSceneIndex();
   s["level"] = sky::Settings::getInt(PersistedKeys::currentLevel, 0);
@@ -119,27 +126,25 @@ std::string pageStatus(sky::BrowserHost& host) {
     sky::Button* collect = shop->rewardPanel->componentInChildren<sky::Button>();
     if (usable(collect)) s["collect"] = widgetOf(collect->object(), canvasToDrawable, page);
   }
-  if (const sky::Camera* cam = sky::drawingCamera(rt)) {
-    if (PowerBar* bar = PowerBar::instance.tryGet(); bar && bar->object().activeInHierarchy()) {
-      s["gauge"] = meshesOf(bar->object(), *cam, page);
-      s["gaugeStopped"] = bar->hasStopped;
+  if (PowerBar* bar = PowerBar::instance.tryGet(); bar && bar->object().activeInHierarchy()) {
+    if (layout.hasGauge) s["gauge"] = rectOf(layout.gauge, page);
+    s["gaugeStopped"] = bar->hasStopped;
+  }
+  if (StrongCharacter* strong = rt.firstActive<StrongCharacter>()) {
+    if (layout.hasStrong) s["strong"] = rectOf(layout.strong, page);
+    const sky::Vector3 at = strong->transform().position();
+    s["strongAt"] = {at.x, at.y, at.z};
+    if (strong->rb.tryGet()) {
+      const sky::Vector3 v = strong->rb->velocity();
+      s["strongVelocity"] = {v.x, v.y, v.z};
     }
-    if (StrongCharacter* strong = rt.firstActive<StrongCharacter>()) {
-      s["strong"] = meshesOf(strong->object(), *cam, page);
-      const sky::Vector3 at = strong->transform().position();
-      s["strongAt"] = {at.x, at.y, at.z};
-      if (strong->rb.tryGet()) {
-        const sky::Vector3 v = strong->rb->velocity();
-        s["strongVelocity"] = {v.x, v.y, v.z};
-      }
-    }
-    if (SlimCharacter* flyer = SlimCharacter::instance.tryGet(); flyer && flyer->object().activeInHierarchy()) {
-      s["flyer"] = meshesOf(flyer->object(), *cam, page);
-      const sky::Vector3 at = flyer->transform().position();
-      s["flyerAt"] = {at.x, at.y, at.z};
-      s["flyerSteering"] = flyer->canControl;
-      s["flyerArrived"] = flyer->hasReachedMaxDistance;
-    }
+  }
+  if (SlimCharacter* flyer = SlimCharacter::instance.tryGet(); flyer && flyer->object().activeInHierarchy()) {
+    if (layout.hasFlyer) s["flyer"] = rectOf(layout.flyer, page);
+    const sky::Vector3 at = flyer->transform().position();
+    s["flyerAt"] = {at.x, at.y, at.z};
+    s["flyerSteering"] = flyer->canControl;
+    s["flyerArrived"] = flyer->hasReachedMaxDistance;
   }
   // A point of the 3D view that no widget covers, where a tap reaches the gauge.
   if (ui) {
@@ -148,7 +153,8 @@ std::string pageStatus(sky::BrowserHost& host) {
       for (float fx : {0.5f, 0.3f, 0.7f}) {
         const Vector2 p{canvas.x * fx, canvas.y * fy};
         if (!ui->widgetAt(p) && !s.contains("free"))
-          s["free"] = {{"x", p.x * canvasToDrawable / page.ratio}, {"y", (drawable.y - p.y * canvasToDrawable) / page.ratio}};
+          s["free"] = {{"x", (p.x * canvasToDrawable + page.playX) / page.ratio},
+                       {"y", (drawable.y - p.y * canvasToDrawable) / page.ratio}};
       }
   }
   return s.dump();

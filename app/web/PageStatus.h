@@ -10,8 +10,9 @@ namespace skytoss {
 
 /// The frame count and costs, the scene, the coins shown and stored, the level, whether the gauge has
 /// stopped and where the flyer is, the screen rectangles (CSS pixels, origin top-left) and colours of the
-/// gauge, both characters, the open panel and its collect control, plus a point of the 3D view no widget
-/// covers.
+/// gauge, both characters, the open panel and its collect control, the play area and every open panel
+/// of the screen layout with what is wrong with it (game/ScreenLayout.h), plus a point of the 3D view no
+/// widget covers.
 std::string pageStatus(sky::BrowserHost& host);
 
 }  // namespace skytoss

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Analytics.h"
 #include "platform/setup/PlatformServices.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/store/WriteHook.h"
 #include "platform/web/BrowserHaptics.h"
 #include "platform/web/BrowserHost.h"
@@ -22,7 +24,18 @@ namespace {
 std::unique_ptr<sky::BrowserHost> host;  // lives as long as the page
 size_t reportsShown = 0;
 
-EM_JS(void, tellPageSaved, (const char* path), { Module['skySaveWritten'](UTF8ToString(path)); });
+// The change is journalled in the page's synchronous storage before the set returns; the file copy
+// into IndexedDB follows when the browser gets to it.
+EM_JS(void, tellPageSaved, (const char* path, const char* key, int type, const char* value), {
+  Module['skySaveWritten'](UTF8ToString(path), UTF8ToString(key), String.fromCharCode(type), UTF8ToString(value));
+});
+// The changes journalled but not yet known to be in IndexedDB, as JSON {key: {t, v}}; freed by the caller.
+EM_JS(char*, pageJournal, (), {
+  var text = JSON.stringify(Module['skyJournal'].pending());
+  var n = lengthBytesUTF8(text) + 1, p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
 EM_JS(void, tellPageFirstFrame, (), {
   Module['skyFirstFrameMs'] = performance.now();
   if (Module['onFirstFrame']) Module['onFirstFrame']();
@@ -42,6 +55,33 @@ void showNewReports() {
     if (e.event == "level_finished") j["completed"] = e.completed, j["score"] = e.score;
     std::printf("[analytics] %s\n", j.dump().c_str());
   }
+}
+
+// A tab killed after a set but before the copy into IndexedDB finished: the journal has what it lacked.
+void replayJournal() {
+  char* text = pageJournal();
+  const nlohmann::json pending = nlohmann::json::parse(text, nullptr, false);
+  std::free(text);
+  if (!pending.is_object() || pending.empty()) return;
+  sky::SettingsStore& store = sky::SettingsStore::current();
+  int replayed = 0;
+  for (const auto& [key, change] : pending.items()) {
+    if (!change.is_object() || !change.contains("t") || !change["t"].is_string() || !change.contains("v") ||
+        !change["v"].is_string())
+      continue;
+    const std::string type = change["t"], value = change["v"];
+    try {
+      if (type == "i") store.setInt(key, std::stoi(value));
+      else if (type == "f") store.setFloat(key, std::stof(value));
+      else if (type == "s") store.setString(key, value);
+      else if (type == "r") store.remove(key);
+      else continue;
+      ++replayed;
+    } catch (const std::exception&) {
+      sky::Log::warning("Saves: the journalled value of '" + key + "' is not readable; left out.");
+    }
+  }
+  sky::Log::info("Saves: " + std::to_string(replayed) + " change(s) the browser storage had not yet copied were restored.");
 }
 
 void afterFrame() {
@@ -74,7 +114,11 @@ int main() {
     skytoss::registerAllTypes();
     host = std::make_unique<sky::BrowserHost>(options);
     sky::installPlatformServices(*host, std::make_unique<sky::BrowserHaptics>());
-    sky::setStoreWriteHook([](const std::string& path) { tellPageSaved(path.c_str()); });
+    skytoss::keepPortrait(*host);
+    sky::setStoreWriteHook([](const std::string& path, const sky::StoreChange& c) {
+      tellPageSaved(path.c_str(), c.key.c_str(), c.type, c.value.c_str());
+    });
+    replayJournal();
     host->runtime().makeCurrent();
     sky::SceneManager::current().loadSceneNow(0);
   } catch (const std::exception& e) {

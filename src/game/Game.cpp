@@ -22,11 +22,11 @@ namespace {
 // The game is laid out for portrait phones; a wider screen shows it in a centred strip with the sky beside.
 constexpr float kWidestAspect = 9.0f / 16.0f;
 
+}  // namespace
+
 void keepPortrait(sky::Host& host) {
   if (sky::Renderer* r = host.runtime().service<sky::Renderer>()) r->setWidestAspect(kWidestAspect);
 }
-
-}  // namespace
 
 void registerAllTypes() {
   static std::once_flag once;

@@ -19,6 +19,11 @@ void registerAllTypes();
 std::unique_ptr<sky::HeadlessHost> makeHeadlessGameHost(sky::HostOptions options,
                                                         sky::RenderSurface* surface = nullptr);
 
+/// Keeps the game in its portrait play area on a wider screen (a centred 9:16 strip, the level's sky
+/// beside it), as every game host made here does; a host made elsewhere (the browser's) calls it once
+/// its platform services are installed.
+void keepPortrait(sky::Host& host);
+
 /// A window host with every platform service installed and the desktop haptics backend.
 std::unique_ptr<sky::WindowHost> makeWindowGameHost(sky::HostOptions options, sky::WindowOptions window);
 

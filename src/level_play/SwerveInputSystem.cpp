@@ -7,8 +7,14 @@ namespace skytoss {
 
 using namespace sky;
 
+float SwerveInputSystem::referencePixelsPerPixel() {
+  const float width = sky::Input::screenSize().x;
+  return width > 0 ? referenceWidth / width : 1.0f;
+}
+
 void SwerveInputSystem::onFrame() {
-  float x = sky::Input::pointerPosition().x;
+  // Screen pixels would make the same swipe steer three times as far on a phone as in a window.
+  const float x = sky::Input::pointerPosition().x * referencePixelsPerPixel();
   if (sky::Input::pointerPressed()) {
     _lastFrameFingerPositionX = x;
   } else if (sky::Input::pointerHeld()) {

@@ -16,6 +16,7 @@
 #include "progression/LocalTimeStamp.h"
 #include "progression/MoneyEarnSystem.h"
 #include "progression/UpgradeManager.h"
+#include "level_play/StartTheGame.h"
 
 namespace skytoss {
 
@@ -84,10 +85,19 @@ Sequence OfflineEarningsManager::showReturn(int coins) {
   if (!line) co_return;
   line->text = "+$" + CurrencyFormatter::FormatMoney(coins) + " while you were away";
   SceneObject& shown = returnPanel.tryGet() ? *returnPanel : line->object();
+  // The panel stands in the tutorial's place, the one room on a short screen clear of the gauge and
+  // the characters: the tutorial steps aside while it shows and comes back if no tap has come since.
+  StartTheGame* start = StartTheGame::instance.tryGet();
+  SceneObject* tutorial = start ? start->startingPanel.tryGet() : nullptr;
+  const bool tutorialAside = returnPanel.tryGet() && tutorial && tutorial->activeSelf();
+  if (tutorialAside) tutorial->setActive(false);
   shown.setActive(true);
   co_await wait(returnTextSeconds);
   if (SceneObject* panel = returnPanel.tryGet()) panel->setActive(false);
   else if (Text* still = returnText.tryGet()) still->object().setActive(false);
+  if (tutorialAside)
+    if (StartTheGame* again = StartTheGame::instance.tryGet(); again && !again->firstClick)
+      if (SceneObject* back = again->startingPanel.tryGet()) back->setActive(true);
 }
 
 void OfflineEarningsManager::registerType(TypeRegistry& r) {

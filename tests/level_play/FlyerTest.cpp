@@ -107,6 +107,31 @@ TEST_F(FlyerTests, SteeringFollowsTheDragWithinTheLimitsAndOnlyUnderControl) {
   EXPECT_EQ(L.flyer->swerveInputSystem->MoveFactorX(), 0.0f);
 }
 
+TEST_F(FlyerTests, TheSameShareOfTheScreenSteersAsFarOnEveryScreen) {
+  // A tenth of the width, dragged on a small window, the default window, a phone at three pixels a
+  // point and a large desktop strip: the flyer moves 54 reference pixels' worth (1.08 units) on each.
+  for (const sky::Vector2 screen : {sky::Vector2(405, 720), sky::Vector2(540, 960), sky::Vector2(1170, 2532),
+                                    sky::Vector2(810, 1440)}) {
+    SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+    host.reset();
+    openHost();
+    host->input().setScreenSize(screen);
+    Level L = buildLevel();
+    setPower(L, 1000);
+    host->step();
+    L.flyer->allowControl();
+    ASSERT_TRUE(host->runUntil([&] { return L.flyer->canControl; }, 200));
+    const float y = screen.y * 0.5f;
+    host->script().press({screen.x * 0.3f, y});
+    host->step();
+    host->script().moveTo({screen.x * 0.4f, y});
+    host->step(2);
+    EXPECT_NEAR(L.flyer->transform().position().x, 1.08f, 1e-3f);
+    host->script().release();
+    host->step();
+  }
+}
+
 TEST_F(FlyerTests, TheBoughtFlightSuitScalesTheSteering) {
   // The suit's value multiplies the steering gain; a catalogue without a suit steers at dragSpeed.
   struct Case {

@@ -1,5 +1,7 @@
-// The web build end to end in headless Chromium on a phone's viewport: first frame, tap, steer, reward,
-// collect, the coins and level kept across a reload and a closed tab, no console errors.
+// The web build end to end in headless Chromium: on phones and tablets both ways up and in a desktop
+// window with the mouse, a level is played (tap, steer, collect) with the gauge, the characters and the
+// open panels inside the screen and apart; the same drag steers as far on each; the build plays again
+// with the network off; the coins survive a reload, a closed tab and a killed one; no console errors.
 // Usage: node tests/web/e2e.js BUILD_WEB_DIR PUPPETEER_DIR [CHROMIUM]
 'use strict';
 const fs = require('fs');
@@ -11,6 +13,15 @@ const {decodePng} = require('./png.js');
 
 const [webDir, puppeteerDir, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+// The screens a level is played on; `steered` is filled in with how far a tenth of the play area moved the flyer.
+const screens = [
+  {name: 'phone portrait', viewport: phone},
+  {name: 'phone landscape', viewport: {...phone, width: 844, height: 390}},
+  {name: 'tablet portrait', viewport: {width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
+  {name: 'tablet landscape', viewport: {width: 1180, height: 820, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
+  {name: 'desktop window', viewport: {width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false},
+   mouse: true},
+];
 const results = {};
 let failures = 0, passes = 0;
 
@@ -109,6 +120,154 @@ async function open(page, url, label) {
   return {first, level};
 }
 
+
+/** What is wrong with the page's layout now: from the page's own check, and rectangles outside the
+    viewport or over one another as the page reports them. `launched`: the gauge and the strong
+    character are behind the camera by now. */
+function layoutProblems(s, screen, launched) {
+  const problems = [...(s.layoutFaults || [])];
+  const [w, h] = [screen.viewport.width, screen.viewport.height];
+  const named = [];
+  if (!launched) {
+    if (!s.gauge) problems.push('no gauge on screen');
+    if (!s.strong) problems.push('no strong character on screen');
+    if (s.gauge) named.push(['gauge', s.gauge, false]);
+    if (s.strong) named.push(['strong character', s.strong, false]);
+  }
+  if (s.flyer) named.push(['flyer', s.flyer, false]);
+  for (const p of s.panels || []) if (p.name !== 'flyingCoin') named.push([p.name, p, true]);
+  const text = r => `${r.x0.toFixed(0)}..${r.x1.toFixed(0)} x ${r.y0.toFixed(0)}..${r.y1.toFixed(0)}`;
+  for (const [name, r] of named)
+    if (r.x0 < -1 || r.y0 < -1 || r.x1 > w + 1 || r.y1 > h + 1) problems.push(`${name} ${text(r)} is outside the ${w}x${h} viewport`);
+  const overlap = (a, b) => a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  for (let i = 0; i < named.length; i++)
+    for (let j = i + 1; j < named.length; j++) {
+      const [an, a, ap] = named[i], [bn, b, bp] = named[j];
+      if (!ap && !bp) continue;  // the 3D view's own objects may stand in front of each other
+      const modalOverScene = (ap && a.modal && !bp && bn !== 'gauge') || (bp && b.modal && !ap && an !== 'gauge');
+      if (!modalOverScene && overlap(a, b)) problems.push(`${an} ${text(a)} overlaps ${bn} ${text(b)}`);
+    }
+  return [...new Set(problems)];
+}
+
+async function expectLayout(page, screen, when, launched) {
+  const s = await page.evaluate(status);
+  const problems = layoutProblems(s, screen, launched);
+  results.layouts = results.layouts || {};
+  results.layouts[`${screen.name} ${when}`] = problems.length ? problems : 'ok';
+  if (problems.length) fail(`${screen.name}, ${when}: ${problems.join('; ')}`);
+  return s;
+}
+
+/** A tap (a finger, or the mouse on a desktop) at CSS point (x, y). */
+async function tap(page, screen, x, y) {
+  if (screen.mouse) await page.mouse.click(x, y);
+  else await page.touchscreen.tap(x, y);
+}
+
+/** Drags from (x, y) by dx in twenty moves, holding still a moment before letting go. The flyer may
+    take a frame's drag a frame late, or twice when the order of the frame's routines changes as objects
+    come and go: small moves keep that within a few per cent. */
+async function drag(page, screen, x, y, dx) {
+  if (screen.mouse) {
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+  } else {
+    await page.touchscreen.touchStart(x, y);
+  }
+  for (let i = 1; i <= 20; i++) {
+    if (screen.mouse) await page.mouse.move(x + dx * i / 20, y);
+    else await page.touchscreen.touchMove(x + dx * i / 20, y);
+    await sleep(30);
+  }
+  await sleep(400);
+  if (screen.mouse) await page.mouse.up();
+  else await page.touchscreen.touchEnd();
+}
+
+/** From a tapped gauge: steers a tenth of the play area right and waits for the reward panel. */
+async function playToReward(page, screen, label, opts = {}) {
+  let s = await waitFor(page, `${label}: the flyer to be steerable`, 60, status, v => v && v.flyerSteering);
+  if (opts.measure) {
+    const play = s.play, dx = (play.x1 - play.x0) / 10, startX = s.flyerAt[0];
+    await drag(page, screen, (play.x0 + play.x1) / 2 - dx, s.free.y, dx);
+    s = await page.evaluate(status);
+    screen.steered = +(s.flyerAt[0] - startX).toFixed(3);
+  }
+  if (opts.rotate) {
+    // Turned sideways and back in flight: the canvas follows at the pixel ratio and the level goes on.
+    const v = screen.viewport;
+    for (const [w, h] of [[v.height, v.width], [v.width, v.height]]) {
+      await page.setViewport({...v, width: w, height: h});
+      const before = (await page.evaluate(status)).frames;
+      await waitFor(page, `${label}: a ${w * v.deviceScaleFactor}x${h * v.deviceScaleFactor} canvas still drawing after turning to ${w}x${h}`,
+                    10, status, x => x && x.drawable[0] === w * v.deviceScaleFactor &&
+                                     x.drawable[1] === h * v.deviceScaleFactor && x.frames > before + 2);
+      await expectLayout(page, {...screen, viewport: {...v, width: w, height: h}}, `in flight at ${w}x${h}`, true);
+    }
+  }
+  return waitFor(page, `${label}: the reward panel and its collect control`, 120, status, v => v && v.collect);
+}
+
+/** Plays the open level on `screen`: layout at the start, tap, steer, layout at the reward, collect. */
+async function finishLevel(page, screen, opts) {
+  let s;
+  await check(`${screen.name}: gauge, characters and panels inside the screen and apart at the start`, async () => {
+    s = await waitFor(page, `${screen.name}: the level with the gauge`, 60, status,
+                      v => v && v.scene >= 1 && v.gauge && v.free && v.coinsShown !== null);
+    if (!opts.tapped) {
+      const v = screen.viewport;
+      if (s.drawable[0] !== v.width * v.deviceScaleFactor || s.drawable[1] !== v.height * v.deviceScaleFactor)
+        fail(`${screen.name}: the canvas has ${s.drawable.join('x')} pixels, not the viewport at the pixel ratio`);
+      await expectLayout(page, screen, 'at the start', false);
+    }
+  });
+  if (!opts.tapped)
+    await check(`${screen.name}: a ${screen.mouse ? 'click' : 'tap'} stops the gauge`, async () => {
+      await tap(page, screen, s.free.x, s.free.y);
+      await waitFor(page, `${screen.name}: the gauge to stop`, 10, status, v => v && v.gaugeStopped);
+    });
+  await check(`${screen.name}: a drag steers the flyer${opts.rotate ? ', also after turning the screen' : ''}`, async () => {
+    s = await playToReward(page, screen, screen.name, {measure: !screen.offline, rotate: opts.rotate});
+  });
+  let coinsBefore, level;
+  await check(`${screen.name}: the reward panel opens inside the screen, apart from the HUD`, async () => {
+    await sleep(300);
+    s = await expectLayout(page, screen, 'at the reward', true);
+    if (!screen.mouse && screen.viewport === phone) {
+      const shot = await screenshot(page);
+      checkRegion(shot, 'reward panel', s.rewardPanel, 0.3);
+      checkRegion(shot, 'collect control', s.collect, 0.3);
+    }
+    coinsBefore = moneyValue(s.coinsShown);
+    level = s.level;
+  });
+  await check(`${screen.name}: collecting grows the coins and moves to the next level`, async () => {
+    const c = s.collect;
+    await tap(page, screen, (c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2);
+    const next = await waitFor(page, `${screen.name}: the next level scene with more coins shown`, 30, status,
+                               v => v && v.level > level && v.scene >= 1 && v.gauge && moneyValue(v.coinsShown) > coinsBefore);
+    screen.coinsAfter = moneyValue(next.coinsShown);
+    screen.levelAfter = next.level;
+  });
+}
+
+/** The desktop program's keys and cursor in a desktop browser. */
+async function desktopKeys(page, screen) {
+  await check(`${screen.name}: the cursor shows, Escape pauses and a click plays on`, async () => {
+    const cursor = await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).cursor);
+    if (cursor === 'none') fail('the cursor is hidden over the game');
+    await page.keyboard.press('Escape');
+    const paused = await waitFor(page, 'Escape to pause the game', 5, status, v => v && v.paused);
+    const note = await page.evaluate(() => document.getElementById('note').textContent);
+    if (!/Paused/.test(note)) fail(`the page says '${note}' while paused`);
+    await sleep(300);
+    if ((await page.evaluate(status)).frames !== paused.frames) fail('frames ran while paused by Escape');
+    await page.mouse.click(10, 10);
+    await waitFor(page, 'a click to play on', 5, status, v => v && !v.paused && v.frames > paused.frames + 2);
+  });
+}
+
 async function main() {
   if (!webDir || !fs.existsSync(path.join(webDir, 'index.html')))
     fail(`no web build at '${webDir}' (index.html missing): run scripts/web`);
@@ -118,7 +277,8 @@ async function main() {
   await check('everything a player downloads fits in 8 MB compressed', async () => {
     let raw = 0, packed = 0;
     results.files = {};
-    for (const f of fs.readdirSync(webDir)) {
+    // The precompressed copies are for the host to send instead, not extra downloads.
+    for (const f of fs.readdirSync(webDir).filter(f => !/\.(gz|br)$/.test(f))) {
       const data = fs.readFileSync(path.join(webDir, f));
       const gz = zlib.gzipSync(data, {level: 9}).length;
       results.files[f] = {bytes: data.length, gzip: gz};
@@ -131,6 +291,30 @@ async function main() {
   });
 
   const {server, url} = await serve(webDir);
+  await check('the server sends brotli or gzip when asked, with types and cache headers', async () => {
+    const get = (file, accept) => new Promise((resolve, reject) => {
+      const req = require('http').get(url + file, {headers: accept ? {'Accept-Encoding': accept} : {}}, res => {
+        const parts = [];
+        res.on('data', d => parts.push(d));
+        res.on('end', () => resolve({headers: res.headers, body: Buffer.concat(parts)}));
+      });
+      req.on('error', reject);
+      req.setTimeout(10000, () => req.destroy(new Error(`no answer for ${file} in 10 s`)));
+    });
+    const original = fs.readFileSync(path.join(webDir, 'skytoss.wasm'));
+    for (const [accept, encoding, unpack] of [['gzip, deflate, br', 'br', zlib.brotliDecompressSync],
+                                              ['gzip', 'gzip', zlib.gunzipSync], ['', undefined, b => b]]) {
+      const r = await get('skytoss.wasm', accept);
+      if (r.headers['content-encoding'] !== encoding)
+        fail(`asked for '${accept}', sent '${r.headers['content-encoding']}' instead of '${encoding}'`);
+      if (r.headers['content-type'] !== 'application/wasm') fail(`the wasm is sent as ${r.headers['content-type']}`);
+      if (!/no-cache/.test(r.headers['cache-control'] || '')) fail(`cache header '${r.headers['cache-control']}'`);
+      if (!unpack(r.body).equals(original)) fail(`the ${encoding || 'plain'} wasm is not the build's`);
+      if (encoding === 'br') results.wasmBrotliBytes = r.body.length;
+    }
+    const page = await get('index.html', 'gzip');
+    if (!/^text\/html/.test(page.headers['content-type'])) fail(`the page is sent as ${page.headers['content-type']}`);
+  });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skytoss-chromium-'));
   const args = ['--headless=new', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
@@ -153,6 +337,12 @@ async function main() {
     page.on('requestfailed', r => consoleErrors.push(`${label}: request failed ${r.url()}`));
   };
   try {
+    const newTab = async screen => {
+      const tab = await browser.newPage();
+      await tab.emulate({viewport: screen.viewport, userAgent: await browser.userAgent()});
+      watch(tab, screen.name);
+      return tab;
+    };
     let page = await browser.newPage();
     await page.emulate({viewport: phone, userAgent: await browser.userAgent()});
     watch(page, 'first visit');
@@ -197,6 +387,10 @@ async function main() {
       await waitFor(page, 'sound to be suspended', 5, () => Module.skyAudioContexts.every(c => c.state === 'suspended'));
     });
 
+    await check('phone portrait: gauge, characters and panels inside the screen and apart at the start', async () => {
+      await expectLayout(page, screens[0], 'at the start', false);
+    });
+
     await check('a tap stops the gauge and turns sound on', async () => {
       s = await page.evaluate(status);
       if (!s.free) fail('the page reports no free point of the 3D view to tap');
@@ -205,44 +399,8 @@ async function main() {
       await waitFor(page, 'the first touch to turn sound on', 10,
                     () => Module.skyAudioContexts.every(c => c.state === 'running'));
     });
-
-    await check('a drag steers the flyer', async () => {
-      s = await waitFor(page, 'the flyer to be steerable', 60, status, v => v && v.flyerSteering);
-      const x = s.free.x, y = s.free.y;
-      const startX = s.flyerAt[0];
-      await page.touchscreen.touchStart(x, y);
-      for (let i = 1; i <= 10; i++) {
-        await page.touchscreen.touchMove(x + i * 12, y);
-        await sleep(40);
-      }
-      const moved = await waitFor(page, 'the flyer to move right with the drag', 5, status,
-                                  v => v && v.flyerAt && v.flyerAt[0] > startX + 0.05);
-      await page.touchscreen.touchEnd();
-      results.steeredBy = +(moved.flyerAt[0] - startX).toFixed(3);
-    });
-
-    let coinsBefore, coinsAfter, levelAfter;
-    await check('the reward panel opens with its collect control, drawn', async () => {
-      s = await waitFor(page, 'the reward panel and its collect control', 120, status, v => v && v.collect);
-      await sleep(300);
-      s = await page.evaluate(status);
-      const shot = await screenshot(page);
-      checkRegion(shot, 'reward panel', s.rewardPanel, 0.3);
-      checkRegion(shot, 'collect control', s.collect, 0.3);
-      coinsBefore = moneyValue(s.coinsShown);
-      results.level = s.level;
-    });
-
-    await check('collecting grows the coins shown and moves to the next level', async () => {
-      const c = s.collect;
-      await page.touchscreen.tap((c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2);
-      const next = await waitFor(page, 'the next level scene with more coins shown', 30, status,
-                                 v => v && v.level > results.level && v.scene >= 1 && v.gauge &&
-                                      moneyValue(v.coinsShown) > coinsBefore);
-      coinsAfter = moneyValue(next.coinsShown);
-      levelAfter = next.level;
-      results.coins = [coinsBefore, coinsAfter];
-    });
+    await finishLevel(page, screens[0], {tapped: true, rotate: true});
+    const coinsAfter = screens[0].coinsAfter, levelAfter = screens[0].levelAfter;
 
     const savesCopied = () => waitFor(page, 'the saves to be copied to the browser storage', 15,
       () => Module.skySaves, v => v && v.copies > 0 && !v.running && !v.pending && v.failures === 0);
@@ -272,26 +430,76 @@ async function main() {
       await setVisibility('visible');
       await waitFor(page, 'frames to run again', 5, status, v => v && !v.paused && v.frames > still.frames + 2);
     });
-
-    await check('the canvas follows a rotation to landscape and back at the pixel ratio', async () => {
-      for (const [w, h] of [[phone.height, phone.width], [phone.width, phone.height]]) {
-        await page.setViewport({...phone, width: w, height: h});
-        const before = (await page.evaluate(status)).frames;
-        await waitFor(page, `a ${w * 3}x${h * 3} canvas still drawing after turning to ${w}x${h}`, 10, status,
-                      v => v && v.drawable[0] === w * 3 && v.drawable[1] === h * 3 && v.frames > before + 2);
-      }
-    });
-
     await check('the coins and level survive a closed tab', async () => {
       await savesCopied();
       await page.close();
-      page = await browser.newPage();
-      await page.emulate({viewport: phone, userAgent: await browser.userAgent()});
-      watch(page, 'new tab');
+      page = await newTab(screens[0]);
       const {level} = await open(page, url, 'new tab');
       if (level.level !== levelAfter) fail(`level ${level.level} in a new tab, ${levelAfter} before`);
       if (!(moneyValue(level.coinsShown) >= coinsAfter))
         fail(`coins shown '${level.coinsShown}' in a new tab, ${coinsAfter} before`);
+    });
+    await page.close();
+
+    // The other screens, each in a tab of its own on the same saves.
+    for (const screen of screens.slice(1)) {
+      page = await newTab(screen);
+      await check(`${screen.name}: the level opens`, async () => { await open(page, url, screen.name); });
+      await finishLevel(page, screen, {});
+      if (screen.mouse) await desktopKeys(page, screen);
+      await page.close();
+    }
+
+    await check('the same drag moves the flyer the same share of the play area on every screen', async () => {
+      const moved = screens.map(sc => sc.steered);
+      results.steered = Object.fromEntries(screens.map(sc => [sc.name, sc.steered]));
+      const least = Math.min(...moved), most = Math.max(...moved);
+      if (!(least > 0.2)) fail(`a drag of a tenth of the play area moved the flyer only ${least} units: ` + JSON.stringify(results.steered));
+      if (most > least * 1.2)
+        fail(`a tenth of the play area steers ${least.toFixed(3)} to ${most.toFixed(3)} units: ` + JSON.stringify(results.steered));
+    });
+
+    await check('the build is kept for offline play and plays with the network off', async () => {
+      page = await newTab(screens[0]);
+      await open(page, url, 'before going offline');
+      const kept = await waitFor(page, 'the service worker to keep the build', 30, async () => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        if (!reg || !reg.active) return null;
+        const names = await caches.keys();
+        const own = names.filter(n => n.startsWith('skytoss-build-'));
+        if (own.length !== 1) return null;
+        const cache = await caches.open(own[0]);
+        return {cache: own[0], files: (await cache.keys()).length, controlled: !!navigator.serviceWorker.controller};
+      }, v => v && v.files >= 7);
+      results.offlineCache = kept;
+      await page.setOfflineMode(true);
+      await page.reload({waitUntil: 'load', timeout: 30000});
+      await waitFor(page, 'the first frame with the network off', 30, () => window.Module && Module.skyFirstFrameMs);
+      await waitFor(page, 'a level with the network off', 60, status, v => v && v.scene >= 1 && v.gauge && v.coinsShown !== null);
+    });
+    await finishLevel(page, {...screens[0], name: 'offline phone'}, {});
+
+    await check('a tab killed right after a collect keeps the coins', async () => {
+      s = await waitFor(page, 'the level to open', 60, status, v => v && v.scene >= 1 && v.gauge && v.free);
+      await page.touchscreen.tap(s.free.x, s.free.y);
+      await waitFor(page, 'kill test: the gauge to stop', 10, status, v => v && v.gaugeStopped);
+      await playToReward(page, screens[0], 'kill test');
+      s = await page.evaluate(status);
+      const before = s.coinsStored;
+      const c = s.collect;
+      await page.touchscreen.tap((c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2);
+      const after = await waitFor(page, 'the collect to be stored', 10, status, v => v && v.coinsStored > before);
+      // Killed, not closed: no unload handler runs and no copy in flight finishes.
+      const cdp = await page.createCDPSession();
+      await cdp.send('Page.crash').catch(() => {});
+      await sleep(300);
+      await page.close().catch(() => {});
+      page = await newTab(screens[0]);
+      const {level} = await open(page, url, 'tab after the kill');
+      results.killedTab = {storedBefore: before, storedAfter: after.coinsStored,
+                           storedInNewTab: level.coinsStored};
+      if (level.coinsStored < after.coinsStored)
+        fail(`${level.coinsStored} coins stored in a new tab, ${after.coinsStored} acknowledged before the kill`);
     });
 
     await check('the browser console shows no error', async () => {

@@ -24,10 +24,12 @@ def feedback_ui(sc):
     sc.add("feedbackSystem", "GameplayUiFeedback", comps=[
         comp("GameplayUiFeedback", correctText=ref("correctText"), wrongText=ref("wrongText"))])
     # Tutorial, hidden by the first accepted tap.
-    sc.ui("tutorial", "levelCanvas", amin=(0.5, 0.5), size=(900, 240), pos=(0, 270))
+    # Left of the strong character, whose bounce reaches up beside it, and below the gauge: both stand
+    # at the same canvas offsets from the centre on every screen, as the camera keeps its width.
+    sc.ui("tutorial", "levelCanvas", amin=(0.5, 0.5), size=(620, 240), pos=(-190, 270))
     sc.ui("tutorialBack", "tutorial", amin=(0, 0), amax=(1, 1), size=(0, 0), comps=[image((0, 0, 0, 0.35), "rounded")])
-    sc.ui("tutorialText", "tutorial", amin=(0, 0), amax=(1, 1), size=(-40, -40), pos=(60, 0),
-          comps=[text("TAP when the needle\nis in the GREEN!", 64, (1, 1, 1), "mc")])
+    sc.ui("tutorialText", "tutorial", amin=(0, 0), amax=(1, 1), size=(-190, -40), pos=(90, 0),
+          comps=[text("TAP when the\nneedle is in\nthe GREEN!", 52, (1, 1, 1), "mc")])
     sc.ui("tutorialHand", "tutorial", amin=(0, 0.5), size=(150, 150), pos=(110, -10),
           comps=[image((1, 1, 1), "hand"), comp("TweenList", tweens=[
               {"id": "Tap", "kind": 5, "value": [-0.15, -0.15, 0], "duration": 0.6, "loops": -1, "vibrato": 2}])])
@@ -47,8 +49,10 @@ def top_hud(sc):
     sc.ui("diamondIcon", "diamondPill", amin=(0, 0.5), size=(80, 80), pos=(45, 0), comps=[image((1, 1, 1), "diamond")])
     sc.ui("diamondTotal", "diamondPill", amin=(0, 0), amax=(1, 1), size=(-90, 0), pos=(40, 0),
           comps=[text("0", 54, (1, 1, 1), "mc")])
-    # What time away paid, shown for a moment when the game comes back.
-    sc.ui("returnPanel", "levelCanvas", amin=(0.5, 1), pivot=(0.5, 1), size=(820, 90), pos=(0, -200), active=False,
+    # What time away paid, shown for a moment when the game comes back, in the band between the gauge
+    # and the top of the strong character's bounce (the tutorial steps aside meanwhile): under the top
+    # bar it would cover the gauge on a 9:16 screen.
+    sc.ui("returnPanel", "levelCanvas", amin=(0.5, 0.5), size=(900, 90), pos=(0, 340), active=False,
           comps=[image((0, 0, 0, 0.45), "rounded")])
     sc.ui("returnLine", "returnPanel", amin=(0, 0), amax=(1, 1), size=(-30, 0), comps=[text("", 46, (1.0, 0.87, 0.3))])
 
@@ -88,7 +92,7 @@ def reward_ui(sc):
     sc.canvas("rewardCanvas", sort=3)
     sc.ui("rewardPanel", "rewardCanvas", amin=(0, 0), amax=(1, 1), size=(0, 0), active=False,
           comps=[image((0, 0, 0, 0.35), pointer=True)])
-    sc.ui("rewardCard", "rewardPanel", amin=(0.5, 0.5), size=(860, 760), pos=(0, 60),
+    sc.ui("rewardCard", "rewardPanel", amin=(0.5, 0.5), size=(860, 760), pos=(0, -90),
           comps=[image((1, 1, 1, 0.96), "rounded", pointer=True)])
     sc.ui("rewardTitle", "rewardCard", amin=(0.5, 1), pivot=(0.5, 1), size=(800, 110), pos=(0, -50),
           comps=[text("YOU EARNED", 80, (0.2, 0.25, 0.4))])

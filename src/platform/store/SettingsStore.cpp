@@ -1,6 +1,8 @@
 #include "platform/store/SettingsStore.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -15,6 +17,18 @@
 namespace fs = std::filesystem;
 
 namespace sky {
+
+namespace {
+// The shortest text that reads back as the same float (a journal of the change must not round it).
+std::string exactText(float v) {
+  char buf[48];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+}  // namespace
 
 struct SettingsStore::Impl {
   std::unique_ptr<store::Backend> backend;  ///< null: nothing is written to disk this run
@@ -118,8 +132,16 @@ bool SettingsStore::write(const std::string& key, store::Value value) {
     Log::error("SettingsStore '" + path_ + "': set of key '" + key + "' failed: " + error);
     return false;
   }
-  impl_->rows[key] = std::move(value);
-  if (impl_->backend) storeWritten(path_);
+  if (impl_->backend) {
+    StoreChange change{key, 's', {}};
+    if (const auto* i = std::get_if<int64_t>(&value)) change.type = 'i', change.value = std::to_string(*i);
+    else if (const auto* f = std::get_if<double>(&value)) change.type = 'f', change.value = exactText(static_cast<float>(*f));
+    else if (const auto* t = std::get_if<std::string>(&value)) change.value = *t;
+    impl_->rows[key] = std::move(value);
+    storeWritten(path_, change);
+  } else {
+    impl_->rows[key] = std::move(value);
+  }
   return true;
 }
 
@@ -146,7 +168,7 @@ bool SettingsStore::remove(const std::string& key) {
     return false;
   }
   impl_->rows.erase(key);
-  if (impl_->backend) storeWritten(path_);
+  if (impl_->backend) storeWritten(path_, {key, 'r', {}});
   return true;
 }
 

@@ -3,16 +3,17 @@
 namespace sky {
 
 namespace {
-std::function<void(const std::string&)>& hook() {
-  static std::function<void(const std::string&)> h;
+using Hook = std::function<void(const std::string&, const StoreChange&)>;
+Hook& hook() {
+  static Hook h;
   return h;
 }
 }  // namespace
 
-void setStoreWriteHook(std::function<void(const std::string& path)> h) { hook() = std::move(h); }
+void setStoreWriteHook(Hook h) { hook() = std::move(h); }
 
-void storeWritten(const std::string& path) {
-  if (hook()) hook()(path);
+void storeWritten(const std::string& path, const StoreChange& change) {
+  if (hook()) hook()(path, change);
 }
 
 }  // namespace sky

@@ -66,6 +66,11 @@ EM_JS(int, pageTouchKind, (), {
   return /iPhone|iPad|iPod/.test(navigator.userAgent) ? 2 : 1;
 });
 
+// The page shows or hides its note of how to go on after the quit key.
+EM_JS(void, tellPagePausedByQuit, (int paused), {
+  if (Module['onPausedByQuit']) Module['onPausedByQuit'](!!paused);
+});
+
 void onAnimationFrame(void* host) { static_cast<BrowserHost*>(host)->animationFrame(emscripten_get_now()); }
 
 }  // namespace
@@ -196,6 +201,11 @@ void BrowserHost::animationFrame(double nowMs) {
     ++costFrames_;
     if (cost > worstCostMs_) worstCostMs_ = cost;
     if (m.afterFrame) m.afterFrame();
+    // As the desktop program quits on Escape; the rest of this animation frame's game frames wait.
+    if (input().keyPressed(Key::Escape)) {
+      quitToPause();
+      break;
+    }
   }
   ++animationFrames_;
 }
@@ -205,20 +215,48 @@ void BrowserHost::renderFrame() {
 }
 
 void BrowserHost::pageVisibility(bool visible) {
-  if (visible == !paused_) return;
-  runtime().makeCurrent();
+  if (visible == !hidden_) return;
+  hidden_ = !visible;
   if (!visible) {
-    paused_ = true;
-    notifyFocus(false);
-    notifyPaused(true);
+    if (!paused_) pause();
     Log::info("Page hidden: the game is paused.");
-  } else {
-    paused_ = false;
-    // The time away is not game time: the next frame is one ordinary frame long.
-    impl_->started = false;
-    notifyPaused(false);
-    notifyFocus(true);
+  } else if (!pausedByQuit_) {
+    resume();
     Log::info("Page shown: the game resumes.");
+  }
+}
+
+void BrowserHost::pause() {
+  runtime().makeCurrent();
+  paused_ = true;
+  notifyFocus(false);
+  notifyPaused(true);
+}
+
+void BrowserHost::resume() {
+  runtime().makeCurrent();
+  paused_ = false;
+  // The time away is not game time: the next frame is one ordinary frame long.
+  impl_->started = false;
+  notifyPaused(false);
+  notifyFocus(true);
+}
+
+void BrowserHost::quitToPause() {
+  if (pausedByQuit_) return;
+  pausedByQuit_ = true;
+  if (!paused_) pause();
+  Log::info("Quit asked: the game is paused until a click, a tap or a key.");
+  tellPagePausedByQuit(1);
+}
+
+void BrowserHost::resumeFromQuit() {
+  if (!pausedByQuit_) return;
+  pausedByQuit_ = false;
+  tellPagePausedByQuit(0);
+  if (!hidden_) {
+    resume();
+    Log::info("The game resumes.");
   }
 }
 
@@ -237,5 +275,8 @@ EMSCRIPTEN_KEEPALIVE void skyPageVisibility(int visible) {
 }
 EMSCRIPTEN_KEEPALIVE void skyPageLeaving() {
   if (sky::pageHost) sky::pageHost->pageLeaving();
+}
+EMSCRIPTEN_KEEPALIVE void skyPageResume() {
+  if (sky::pageHost) sky::pageHost->resumeFromQuit();
 }
 }

@@ -48,15 +48,24 @@ class BrowserHost : public Host {
   void pageVisibility(bool visible);
   /// The page is going away (tab closed, navigated off): the game hears that it quits.
   void pageLeaving();
+  /// The quit key (Escape) was pressed: a page cannot close itself, so the game pauses as when hidden
+  /// and the page says how to go on, until resumeFromQuit().
+  void quitToPause();
+  void resumeFromQuit();
+  bool pausedByQuit() const { return pausedByQuit_; }
 
  protected:
   /// Draws only the last of the frames one animation frame runs.
   void renderFrame() override;
 
  private:
+  void pause();
+  void resume();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool paused_ = false;
+  bool hidden_ = false;
+  bool pausedByQuit_ = false;
   bool quitting_ = false;
   int64_t frames_ = 0, animationFrames_ = 0;
   double lastCostMs_ = 0, costSumMs_ = 0, worstCostMs_ = 0;

@@ -1,5 +1,6 @@
 // The page side of the web platform, run before the game starts: the log to the console, the save folder
-// in the browser's own storage, and sound unlocked by the first touch.
+// in the browser's own storage with a journal of changes not yet copied there, and sound unlocked by
+// the first touch.
 
 // The log's own levels pick the console's: errors show as errors, so a test of the page sees them.
 Module['print'] = function(text) { console.log(text); };
@@ -22,8 +23,65 @@ Module['preRun'].push(function() {
   });
 });
 
+// IndexedDB commits after the set has returned, so a tab killed in those moments would lose the change.
+// Each change is therefore also journalled in localStorage, which the browser holds as soon as setItem
+// returns, and the journal is replayed into the store at the next start (the store's own file checks
+// still apply to the file IndexedDB kept). An entry goes once a copy that began after it has committed.
+Module['skyJournal'] = (function() {
+  var name = 'skytoss.saves.journal';
+  var state = null, usable = true;
+  function load() {
+    if (state) return state;
+    state = {seq: 0, entries: {}};
+    try {
+      var text = window.localStorage.getItem(name);
+      var read = text ? JSON.parse(text) : null;
+      if (read && typeof read.seq === 'number' && read.entries && typeof read.entries === 'object') state = read;
+    } catch (e) {
+      console.warn('[warning] Saves: the journal cannot be read (' + e + '); the browser storage alone keeps them.');
+      usable = false;
+    }
+    return state;
+  }
+  function store() {
+    if (!usable) return;
+    try {
+      window.localStorage.setItem(name, JSON.stringify(state));
+    } catch (e) {
+      usable = false;
+      console.warn('[warning] Saves: the journal cannot be written (' + e + '); a closed tab may lose the last change.');
+    }
+  }
+  return {
+    record: function(key, type, value) {
+      var j = load();
+      j.seq++;
+      j.entries[key] = {t: type, v: value, seq: j.seq};
+      store();
+    },
+    seq: function() { return load().seq; },
+    /** Entries up to `seq` are in IndexedDB now. */
+    settle: function(seq) {
+      var j = load(), left = false;
+      Object.keys(j.entries).forEach(function(k) {
+        if (j.entries[k].seq <= seq) delete j.entries[k];
+        else left = true;
+      });
+      if (!left) j.entries = {};
+      store();
+    },
+    pending: function() {
+      var out = {}, j = load();
+      Object.keys(j.entries).forEach(function(k) { out[k] = {t: j.entries[k].t, v: j.entries[k].v}; });
+      return out;
+    },
+    size: function() { return Object.keys(load().entries).length; },
+  };
+})();
+
 Module['skySaves'] = {copies: 0, failures: 0, pending: false, running: false, lastCopyMs: 0};
-Module['skySaveWritten'] = function(path) {
+Module['skySaveWritten'] = function(path, key, type, value) {
+  if (key !== undefined) Module['skyJournal'].record(key, type, value);
   var saves = Module['skySaves'];
   // The copy finds changed files by their time: a write in the same millisecond as the last copy must
   // still look newer than it.
@@ -40,6 +98,7 @@ Module['skyCopySaves'] = function() {
   saves.running = true;
   saves.pending = false;
   saves.lastCopyMs = Date.now();
+  var journalled = Module['skyJournal'].seq();
   FS.syncfs(false, function(err) {
     saves.running = false;
     if (err) {
@@ -47,6 +106,7 @@ Module['skyCopySaves'] = function() {
       console.error('[error] Saves: copying to the browser storage failed: ' + err);
     } else {
       saves.copies++;
+      Module['skyJournal'].settle(journalled);
     }
     if (saves.pending) Module['skyCopySaves']();
   });

@@ -13,8 +13,12 @@ namespace {
 
 struct HookRecorder {
   std::vector<std::string> paths;
+  std::vector<std::string> changes;  // "type key=value"
   HookRecorder() {
-    setStoreWriteHook([this](const std::string& p) { paths.push_back(p); });
+    setStoreWriteHook([this](const std::string& p, const StoreChange& c) {
+      paths.push_back(p);
+      changes.push_back(std::string(1, c.type) + " " + c.key + "=" + c.value);
+    });
   }
   ~HookRecorder() { setStoreWriteHook({}); }
 };
@@ -27,7 +31,11 @@ TEST(StoreWriteHook, HearsEachCommittedWriteWithTheDatabasePath) {
   ASSERT_TRUE(store.setFloat("speed", 1.5f));
   ASSERT_TRUE(store.setString("name", "flyer"));
   ASSERT_TRUE(store.remove("speed"));
-  EXPECT_EQ(hook.paths, std::vector<std::string>(4, store.path()));
+  ASSERT_TRUE(store.setFloat("third", 1.0f / 3.0f));
+  EXPECT_EQ(hook.paths, std::vector<std::string>(5, store.path()));
+  // The change itself, floats in a form that reads back exactly (a journal replays it).
+  EXPECT_EQ(hook.changes, (std::vector<std::string>{"i TOTAL_COINS=12", "f speed=1.5", "s name=flyer", "r speed=",
+                                                      "f third=0.33333334"}));
   // By the time the hook runs the value is in the file: a second store on it reads the value back.
   SettingsStore again(dir.str());
   EXPECT_EQ(again.getInt("TOTAL_COINS"), 12);
