@@ -296,10 +296,7 @@ const std::vector<Target>& targets() {
       {"scene", scene},         {"template", templateFile}, {"asset", typedAsset}, {"json", jsonReader},
       {"json_array", jsonArrays}, {"timestamp", timestamp}, {"mesh", mesh},        {"clip", clip},
       {"controller", controller}, {"wav", wav},             {"image", image},
-      {"font", font},           {"replay", replay},
-}
-
-      {"telemetry_batch", telemetryBatch},
+      {"font", font},           {"replay", replay},         {"telemetry_batch", telemetryBatch},
   };
   return all;
 }

@@ -2,7 +2,7 @@
 // newest at the bottom; errors in red, warnings in yellow.
 #include <imgui.h>
 
-#include "editor/EditorInternal.h"
+#include "EditorInternal.h"
 #include "platform/core/Log.h"
 
 namespace skytoss::editor {

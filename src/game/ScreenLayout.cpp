@@ -25,14 +25,6 @@ namespace {
 
 using sky::Vector2;
 
-const sky::Camera* drawingCamera(sky::Runtime& rt) {
-  const sky::Camera* best = nullptr;
-  for (sky::Component* c : rt.liveComponents())
-    if (auto* cam = dynamic_cast<sky::Camera*>(c); cam && cam->activeAndEnabled())
-      if (!best || cam->depth >= best->depth) best = cam;
-  return best;
-}
-
 struct Bounds {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
   std::vector<sky::Color> colours;
@@ -128,7 +120,7 @@ ScreenLayout screenLayout(sky::Runtime& rt) {
   }
   sky::UiSystem* ui = sky::UiSystem::find();
   if (l.play.size.x <= 0 && ui) l.play = {0, ui->screenSize()}, l.output = ui->screenSize();
-  if (const sky::Camera* cam = drawingCamera(rt)) {
+  if (const sky::Camera* cam = sky::drawingCamera(rt)) {
     auto place = [&](const sky::SceneObject* o, const char* name, bool& has, ScreenRect& rect) {
       if (!o || !o->activeInHierarchy()) return;
       const Bounds b = meshBounds(*o, *cam);

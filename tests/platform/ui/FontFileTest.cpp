@@ -119,7 +119,7 @@ TEST(FontFile, ABadFontFoundByNameIsRefusedAndAGoodOneRasterised) {
   Log::clear();
   EXPECT_EQ(FontLibrary::shared().atlas("SkytossTestBroken", 20), nullptr);
   EXPECT_TRUE(Log::contains("SkytossTestBroken.ttf' cannot be read: ")) << "the refusal names the file";
-  const FontAtlas* tiny = FontLibrary::shared().atlas("SkytossTestTiny", 20);
+  const GlyphAtlas* tiny = FontLibrary::shared().atlas("SkytossTestTiny", 20);
   ASSERT_NE(tiny, nullptr);
   EXPECT_GT(tiny->glyph('A').advance, 0);
   EXPECT_GT(tiny->glyph('A').max.x, tiny->glyph('A').min.x) << "the square of glyph 1 was drawn";
