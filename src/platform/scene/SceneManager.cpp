@@ -161,12 +161,15 @@ void SceneManager::replaceWith(const SceneDocument& doc, int index, bool between
   rt.endBatch();
 }
 
+SceneDocument SceneManager::documentOf(int index) const {
+  if (auto sub = substitutes_.find(index); sub != substitutes_.end())
+    return SceneDocument::parse(sub->second, scenePath(index));
+  return SceneDocument::read(content_.contentDir(), scenePath(index));
+}
+
 void SceneManager::loadSceneNow(int index) {
   checkIndex(index);
-  if (auto sub = substitutes_.find(index); sub != substitutes_.end())
-    replaceWith(SceneDocument::parse(sub->second, scenePath(index)), index);
-  else
-    replaceWith(SceneDocument::read(content_.contentDir(), scenePath(index)), index);
+  replaceWith(documentOf(index), index);
 }
 
 void SceneManager::substituteScene(int index, std::string json) {
@@ -191,7 +194,7 @@ void SceneManager::endOfFrame() {
     pending_ = -1;
     try {
       checkIndex(index);
-      replaceWith(SceneDocument::read(content_.contentDir(), scenePath(index)), index, true);
+      replaceWith(documentOf(index), index, true);
     } catch (const std::exception& e) {
       Log::error("Scene " + std::to_string(index) + " did not load, the previous scene stays: " + e.what());
     }

@@ -90,6 +90,8 @@ class SceneManager : public FrameSystem, public Service<SceneManager> {
   struct Async;
   void readSceneList();
   void checkIndex(int index) const;
+  // The scene at `index` as read from its file, or the text standing in for it.
+  SceneDocument documentOf(int index) const;
   // `betweenPhases`: called by the frame's end, where no component code is on the stack.
   void replaceWith(const SceneDocument& doc, int index, bool betweenPhases = false);
 
