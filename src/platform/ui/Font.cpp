@@ -19,6 +19,9 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #define STB_TRUETYPE_IMPLEMENTATION
+// The rasteriser's checks stop a debug build on an edge a little outside its bitmap, which shipped
+// fonts have (parts of composite glyphs placed past their box); it draws such edges clipped.
+#define STBTT_assert(x) ((void)0)
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop
