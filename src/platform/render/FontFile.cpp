@@ -255,6 +255,9 @@ class FontChecker {
       const float px = xs[i], py = int16_t(y);
       box = {std::min(box.x0, px), std::min(box.y0, py), std::max(box.x1, px), std::max(box.y1, py)};
     }
+    // The rasteriser draws the glyph into a bitmap the size of its header's box: its points lie inside.
+    if (box.x0 < s16(t.offset + 2) || box.y0 < s16(t.offset + 4) || box.x1 > s16(t.offset + 6) || box.y1 > s16(t.offset + 8))
+      fail("glyph " + std::to_string(g) + " has points outside its box");
     // A contour that starts off the curve is closed through its next point, which must be its own.
     uint32_t first = 0;
     for (uint32_t c = 0; c < contours; ++c) {

@@ -86,6 +86,9 @@ TEST(FontFile, EachFaultIsRefusedWithTheFileAndAReason) {
          for (size_t i = 0; i < 4; ++i) f[12 + 8 + i] = 0;  // the first table's offset
        },
        "overlaps the table directory"},
+      {"a point above its glyph's box",
+       [](std::vector<uint8_t>& f) { put16(f, tableAt(f, "glyf") + 8, 600); },  // the square reaches 700
+       "points outside its box"},
       {"a line of no height", [](std::vector<uint8_t>& f) { put16(f, tableAt(f, "hhea") + 6, 800); }, "no height"},
   };
   for (const Case& c : cases) {
