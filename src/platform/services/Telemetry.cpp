@@ -1,6 +1,8 @@
 #include "platform/services/Telemetry.h"
 
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -164,9 +166,11 @@ void onFatalSignal(int sig, siginfo_t* info, void* context) {
     (void)!::write(fd, "signal ", 7);
     writeNumber(fd, sig);
     (void)!::write(fd, "\n", 1);
+#ifndef __EMSCRIPTEN__
     void* frames[24];
     const int n = ::backtrace(frames, 24);
     ::backtrace_symbols_fd(frames, n, fd);
+#endif
     ::close(fd);
   }
   // Whoever handled the signal before goes on as if this one were not there.
@@ -224,8 +228,10 @@ void Telemetry::installCrashReporter(const std::string& dataDir) {
   const std::string path = (fs::path(dataDir) / crashFileName).string();
   if (path.size() >= sizeof crashPath) return;
   std::snprintf(crashPath, sizeof crashPath, "%s", path.c_str());
+#ifndef __EMSCRIPTEN__
   void* warm[2];
   ::backtrace(warm, 2);  // loads the unwinder now, not inside the handler
+#endif
   for (int sig : fatalSignals) {
     struct sigaction action{};
     action.sa_sigaction = onFatalSignal;
