@@ -17,6 +17,7 @@
 #include "progression/LevelLoader.h"
 #include "progression/LevelingSystem.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Camera.h"
 #include "platform/host/Host.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
@@ -380,6 +381,31 @@ TEST_F(Designer, SearchFindsObjectsInTheHierarchyAndTypesToAdd) {
   ASSERT_GT(add.w, 0);
   click(add);
   EXPECT_NE(named("Ground").component<skytoss::CirclePositioner>(), nullptr) << editor->message();
+}
+
+TEST_F(DesignerOnALevel, TheViewShowsTheLevelsSkyNotABlankBackground) {
+  frames(2);
+  shot("level2-view");
+  const Rect v = editor->viewportRect();
+  const Rect corner{v.x + 2, v.y + 2, 40, 40};
+  // The view's own plain background, drawn where the scene has no camera of its own.
+  auto plain = [](Colour c) { return std::abs(c.r - 76) < 4 && std::abs(c.g - 82) < 4 && std::abs(c.b - 92) < 4; };
+  EXPECT_EQ(count(corner, plain), 0) << "the level's sky, as its camera clears it";
+  // Level2's cameras clear to the sky in their background colour.
+  const sky::Camera* camera = nullptr;
+  for (sky::SceneObject* o : editor->session().roots()) {
+    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& x) {
+      if (const auto* c = x.component<sky::Camera>(); c && (!camera || c->depth < camera->depth)) camera = c;
+      for (sky::Transform* t : x.transform().children()) look(t->object());
+    };
+    look(*o);
+  }
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->clear, sky::CameraClear::Sky);
+  const Colour want{static_cast<int>(camera->backgroundColor.r * 255), static_cast<int>(camera->backgroundColor.g * 255),
+                    static_cast<int>(camera->backgroundColor.b * 255)};
+  auto sky = [&](Colour c) { return std::abs(c.r - want.r) < 4 && std::abs(c.g - want.g) < 4 && std::abs(c.b - want.b) < 4; };
+  EXPECT_GT(count(corner, sky), 1500);
 }
 
 TEST_F(Designer, ThePickerOffersScenesAndTemplatesNotAssets) {
