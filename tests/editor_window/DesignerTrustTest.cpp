@@ -408,6 +408,29 @@ TEST_F(DesignerOnALevel, TheViewShowsTheLevelsSkyNotABlankBackground) {
   EXPECT_GT(count(corner, sky), 1500);
 }
 
+TEST_F(Designer, SnappingPutsADraggedHandleOnTheGrid) {
+  click(editor->widgetRect("Snap"));
+  click(editor->widgetRect("Object:ring"));
+  ASSERT_EQ(editor->selectedId(), "ring");
+  const sky::Vector3 start = named("CloudRing").transform().position();
+  float ox, oy, tx, ty;
+  ASSERT_TRUE(editor->project(start, ox, oy));
+  ASSERT_TRUE(editor->project(start + sky::Vector3{1, 0, 0}, tx, ty));
+  const float dx = tx - ox, dy = ty - oy, d = std::sqrt(dx * dx + dy * dy);
+  ASSERT_GT(d, 2.0f);
+  const float gx = ox + dx / d * 12, gy = oy + dy / d * 12;  // on the x handle, near its root
+  moveTo(gx, gy);
+  button(gx, gy, true);
+  for (int i = 1; i <= 5; ++i) moveTo(gx + dx / d * 9 * i, gy + dy / d * 9 * i);
+  button(gx + dx / d * 45, gy + dy / d * 45, false);
+  frames(1);
+  const sky::Vector3 moved = named("CloudRing").transform().position();
+  EXPECT_GT(moved.x, start.x + 0.1f) << editor->message();
+  EXPECT_NEAR(moved.x * 2, std::round(moved.x * 2), 1e-4) << "on the half-unit grid: " << moved.x;
+  EXPECT_NEAR(moved.y, start.y, 1e-4);
+  EXPECT_NEAR(moved.z, start.z, 1e-4);
+}
+
 TEST_F(Designer, ThePickerOffersScenesAndTemplatesNotAssets) {
   click(editor->widgetRect("Menu:Scene"));
   click(editor->widgetRect("Open..."));
