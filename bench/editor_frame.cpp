@@ -1,7 +1,7 @@
 // The level editor's frame on a scene of about 2,800 objects (the fourth level nine times over), with
 // nothing being edited: the editor's own work (panels, hierarchy, inspector, unsaved mark, recovery,
 // content watching, its user interface drawn) apart from the scene's own frame and picture.
-// Yardstick: the scene's frame measured in the same frames. Goal: editor work under 5 ms a frame.
+// Yardsticks: the scene's frame measured in the same frames, and writing the whole scene as text. Goal: editor work under 5 ms a frame.
 // Needs a video driver: SDL_VIDEODRIVER=offscreen gives one with no display.
 #include <benchmark/benchmark.h>
 
@@ -90,5 +90,19 @@ void EditorIdleFrame(benchmark::State& state) {
   fs::remove_all(data);
 }
 BENCHMARK(EditorIdleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Yardstick: writing the whole scene as text, which the unsaved mark once did every frame.
+void WholeSceneText(benchmark::State& state) {
+  BigScene scene(9);
+  fs::path data = scene.dir.string() + "-data";
+  skytoss::editor::SceneSession session({scene.dir.string(), data.string(), 1, nullptr});
+  session.open("scenes/big.json");
+  size_t bytes = 0;
+  for (auto _ : state) bytes = session.text().size();
+  state.counters["objects"] = scene.objects;
+  state.counters["bytes"] = static_cast<double>(bytes);
+  fs::remove_all(data);
+}
+BENCHMARK(WholeSceneText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

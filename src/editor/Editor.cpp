@@ -450,6 +450,7 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
     } else if (!ctrl && k == SDLK_w) handleMode = HandleMode::Move;
     else if (!ctrl && k == SDLK_e) handleMode = HandleMode::Rotate;
     else if (!ctrl && k == SDLK_f) frameSelection();
+    else if (!ctrl && k == SDLK_g) snap = !snap;
     else if (k == SDLK_F2 && selection()) renaming = selected, renameText = selection()->name();
     else if (k == SDLK_DELETE && selection()) deleteSelection();
     else if (ctrl && k == SDLK_d && selection()) duplicateSelection();
@@ -525,9 +526,12 @@ void Editor::Impl::drawMenu() {
   noteWidget("Redo");
   if (ImGui::Button("Reload")) reloadFromDisk();
   noteWidget("Reload");
+  ImGui::Checkbox("Snap", &snap);
+  noteWidget("Snap");
   ImGui::TextDisabled("| %s%s | %s", session->isOpen() ? session->path().c_str() : "no scene",
                       session->isOpen() && !game && session->dirty() ? " *" : "",
                       handleMode == HandleMode::Move ? "Move (W)" : "Rotate (E)");
+  if (snap) ImGui::TextDisabled("| snap %g / %g deg (G)", kGridStep, kAngleStep);
   ImGui::EndMainMenuBar();
 }
 

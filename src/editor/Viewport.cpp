@@ -290,11 +290,15 @@ void Editor::Impl::viewportMouse() {
           const float ax = tx - ox, ay = ty - oy, l2 = ax * ax + ay * ay;
           if (l2 > 1) {
             const float s = ((mx - dragStartX) * ax + (my - dragStartY) * ay) / l2 * len;
-            o->transform().setPosition(dragStartPosition + kAxes[dragAxis] * s);
+            sky::Vector3 p = dragStartPosition + kAxes[dragAxis] * s;
+            // Snapping puts the dragged coordinate on the grid; the other two stay as they were.
+            if (snap) p[dragAxis] = std::round(p[dragAxis] / kGridStep) * kGridStep;
+            o->transform().setPosition(p);
           }
         }
       } else {
-        const float angle = (mx - dragStartX) * 0.5f;
+        float angle = (mx - dragStartX) * 0.5f;
+        if (snap) angle = std::round(angle / kAngleStep) * kAngleStep;
         o->transform().setRotation(sky::Quaternion::angleAxis(angle, kAxes[dragAxis]) * dragStartRotation);
       }
     } else {

@@ -17,6 +17,7 @@
 #include "progression/LevelLoader.h"
 #include "progression/LevelingSystem.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Camera.h"
 #include "platform/host/Host.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
@@ -380,6 +381,54 @@ TEST_F(Designer, SearchFindsObjectsInTheHierarchyAndTypesToAdd) {
   ASSERT_GT(add.w, 0);
   click(add);
   EXPECT_NE(named("Ground").component<skytoss::CirclePositioner>(), nullptr) << editor->message();
+}
+
+TEST_F(DesignerOnALevel, TheViewShowsTheLevelsSkyNotABlankBackground) {
+  frames(2);
+  shot("level2-view");
+  const Rect v = editor->viewportRect();
+  const Rect corner{v.x + 2, v.y + 2, 40, 40};
+  // The view's own plain background, drawn where the scene has no camera of its own.
+  auto plain = [](Colour c) { return std::abs(c.r - 76) < 4 && std::abs(c.g - 82) < 4 && std::abs(c.b - 92) < 4; };
+  EXPECT_EQ(count(corner, plain), 0) << "the level's sky, as its camera clears it";
+  // Level2's cameras clear to the sky in their background colour.
+  const sky::Camera* camera = nullptr;
+  for (sky::SceneObject* o : editor->session().roots()) {
+    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& x) {
+      if (const auto* c = x.component<sky::Camera>(); c && (!camera || c->depth < camera->depth)) camera = c;
+      for (sky::Transform* t : x.transform().children()) look(t->object());
+    };
+    look(*o);
+  }
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->clear, sky::CameraClear::Sky);
+  const Colour want{static_cast<int>(camera->backgroundColor.r * 255), static_cast<int>(camera->backgroundColor.g * 255),
+                    static_cast<int>(camera->backgroundColor.b * 255)};
+  auto sky = [&](Colour c) { return std::abs(c.r - want.r) < 4 && std::abs(c.g - want.g) < 4 && std::abs(c.b - want.b) < 4; };
+  EXPECT_GT(count(corner, sky), 1500);
+}
+
+TEST_F(Designer, SnappingPutsADraggedHandleOnTheGrid) {
+  click(editor->widgetRect("Snap"));
+  click(editor->widgetRect("Object:ring"));
+  ASSERT_EQ(editor->selectedId(), "ring");
+  const sky::Vector3 start = named("CloudRing").transform().position();
+  float ox, oy, tx, ty;
+  ASSERT_TRUE(editor->project(start, ox, oy));
+  ASSERT_TRUE(editor->project(start + sky::Vector3{1, 0, 0}, tx, ty));
+  const float dx = tx - ox, dy = ty - oy, d = std::sqrt(dx * dx + dy * dy);
+  ASSERT_GT(d, 2.0f);
+  const float gx = ox + dx / d * 12, gy = oy + dy / d * 12;  // on the x handle, near its root
+  moveTo(gx, gy);
+  button(gx, gy, true);
+  for (int i = 1; i <= 5; ++i) moveTo(gx + dx / d * 9 * i, gy + dy / d * 9 * i);
+  button(gx + dx / d * 45, gy + dy / d * 45, false);
+  frames(1);
+  const sky::Vector3 moved = named("CloudRing").transform().position();
+  EXPECT_GT(moved.x, start.x + 0.1f) << editor->message();
+  EXPECT_NEAR(moved.x * 2, std::round(moved.x * 2), 1e-4) << "on the half-unit grid: " << moved.x;
+  EXPECT_NEAR(moved.y, start.y, 1e-4);
+  EXPECT_NEAR(moved.z, start.z, 1e-4);
 }
 
 TEST_F(Designer, ThePickerOffersScenesAndTemplatesNotAssets) {

@@ -53,6 +53,10 @@ struct OrbitCamera {
 
 enum class HandleMode { Move, Rotate };
 
+/// Snapping steps of the handles: positions on a grid of this size, turns by this many degrees.
+inline constexpr float kGridStep = 0.5f;
+inline constexpr float kAngleStep = 15.0f;
+
 struct Editor::Impl {
   EditorOptions options;
   SDL_Window* window = nullptr;
@@ -127,6 +131,7 @@ struct Editor::Impl {
   OrbitCamera camera;
   bool frameOnNext = true;  // point the view at the scene once it has drawn
   HandleMode handleMode = HandleMode::Move;
+  bool snap = false;  // the handles move on the grid and turn in steps (toolbar, or G)
   int dragAxis = -1;  // -1: none, 0..2: x, y, z
   float dragStartX = 0, dragStartY = 0;
   sky::Vector3 dragStartPosition;

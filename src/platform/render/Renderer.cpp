@@ -91,7 +91,7 @@ void Renderer::drawFrame() {
       Mat4 m = worldMatrix(sm->transform());
       f.meshes.push_back({std::move(mesh), sm->material.get(), m, {m.at(0, 3), m.at(1, 3), m.at(2, 3)}});
     } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-      if (!hasOverride_) cameras.push_back(cam);
+      cameras.push_back(cam);
     } else if (auto* light = dynamic_cast<Light*>(c)) {
       if (!f.hasLight) {
         f.hasLight = true;
@@ -106,6 +106,7 @@ void Renderer::drawFrame() {
   }
   sortInDrawOrder(cameras);
   for (const Camera* cam : cameras) {
+    if (hasOverride_) break;
     const Transform& t = cam->transform();
     CameraItem ci;
     Quaternion q = t.rotation();
@@ -134,8 +135,11 @@ void Renderer::drawFrame() {
     ci.view = Mat4::view(ci.position, q);
     ci.projection = Mat4::perspective(override_.fieldOfView, aspect, override_.nearClip, override_.farClip);
     ci.viewProjection = ci.projection * ci.view;
-    ci.clear = CameraClear::SolidColor;
-    ci.background = override_.background;
+    // The scene's own first camera says how the sky looks, so the authoring view shows the game's sky.
+    const Camera* first = cameras.empty() ? nullptr : cameras.front();
+    const bool clears = first && (first->clear == CameraClear::Sky || first->clear == CameraClear::SolidColor);
+    ci.clear = clears ? first->clear : CameraClear::SolidColor;
+    ci.background = clears ? first->backgroundColor : override_.background;
     f.cameras.push_back(ci);
     f.overlay = nullptr;
   }
