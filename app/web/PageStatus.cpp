@@ -129,6 +129,9 @@ std::string pageStatus(sky::BrowserHost& host) {
   if (PowerBar* bar = PowerBar::instance.tryGet(); bar && bar->object().activeInHierarchy()) {
     if (layout.hasGauge) s["gauge"] = rectOf(layout.gauge, page);
     s["gaugeStopped"] = bar->hasStopped;
+    // What a tap would give now: the needle's power.
+    if (!bar->hasStopped && bar->transform().childCount() > 0)
+      s["gaugePower"] = bar->minPower + PowerBar::bonusForAngle(bar->transform().child(0).eulerAngles().z);
   }
   if (StrongCharacter* strong = rt.firstActive<StrongCharacter>()) {
     if (layout.hasStrong) s["strong"] = rectOf(layout.strong, page);
@@ -144,6 +147,7 @@ std::string pageStatus(sky::BrowserHost& host) {
     const sky::Vector3 at = flyer->transform().position();
     s["flyerAt"] = {at.x, at.y, at.z};
     s["flyerSteering"] = flyer->canControl;
+    s["steeringGain"] = flyer->steeringGain();
     s["flyerArrived"] = flyer->hasReachedMaxDistance;
   }
   // A point of the 3D view that no widget covers, where a tap reaches the gauge.

@@ -159,15 +159,22 @@ async function expectLayout(page, screen, when, launched) {
   return s;
 }
 
+/** Taps the gauge near the green, as a player who means it does: a weak throw may end the flight
+    before a drag is measured. */
+async function tapTheGauge(page, screen, label) {
+  const s = await waitFor(page, `${label}: the needle near the green`, 15, status,
+                          v => v && v.free && v.gaugePower >= 80);
+  await tap(page, screen, s.free.x, s.free.y);
+  await waitFor(page, `${label}: the gauge to stop`, 10, status, v => v && v.gaugeStopped);
+}
+
 /** A tap (a finger, or the mouse on a desktop) at CSS point (x, y). */
 async function tap(page, screen, x, y) {
   if (screen.mouse) await page.mouse.click(x, y);
   else await page.touchscreen.tap(x, y);
 }
 
-/** Drags from (x, y) by dx in twenty moves, holding still a moment before letting go. The flyer may
-    take a frame's drag a frame late, or twice when the order of the frame's routines changes as objects
-    come and go: small moves keep that within a few per cent. */
+/** Drags from (x, y) by dx in four moves, holding still a moment before letting go. */
 async function drag(page, screen, x, y, dx) {
   if (screen.mouse) {
     await page.mouse.move(x, y);
@@ -175,12 +182,16 @@ async function drag(page, screen, x, y, dx) {
   } else {
     await page.touchscreen.touchStart(x, y);
   }
-  for (let i = 1; i <= 20; i++) {
-    if (screen.mouse) await page.mouse.move(x + dx * i / 20, y);
-    else await page.touchscreen.touchMove(x + dx * i / 20, y);
+  // A press and a move seen in the same game frame would start the drag where the move went.
+  await sleep(100);
+  // Few moves: under a software renderer a large canvas draws a few frames a second and each move
+  // waits for one, while the flight goes on in real time.
+  for (let i = 1; i <= 4; i++) {
+    if (screen.mouse) await page.mouse.move(x + dx * i / 4, y);
+    else await page.touchscreen.touchMove(x + dx * i / 4, y);
     await sleep(30);
   }
-  await sleep(400);
+  await sleep(250);
   if (screen.mouse) await page.mouse.up();
   else await page.touchscreen.touchEnd();
 }
@@ -189,10 +200,14 @@ async function drag(page, screen, x, y, dx) {
 async function playToReward(page, screen, label, opts = {}) {
   let s = await waitFor(page, `${label}: the flyer to be steerable`, 60, status, v => v && v.flyerSteering);
   if (opts.measure) {
-    const play = s.play, dx = (play.x1 - play.x0) / 10, startX = s.flyerAt[0];
+    const play = s.play, dx = (play.x1 - play.x0) / 10, startX = s.flyerAt[0], dragStart = Date.now();
     await drag(page, screen, (play.x0 + play.x1) / 2 - dx, s.free.y, dx);
     s = await page.evaluate(status);
-    screen.steered = +(s.flyerAt[0] - startX).toFixed(3);
+    if (!s.flyerSteering)
+      fail(`${label}: the flight ended during the drag, so it measured nothing (at ${JSON.stringify(s.flyerAt)}, ` +
+           `arrived ${s.flyerArrived}, ${(Date.now() - dragStart) / 1000} s after the drag began)`);
+    // Levels and the flight suit tune the gain; what the screen adds is what is compared.
+    screen.steered = +((s.flyerAt[0] - startX) / s.steeringGain).toFixed(3);
   }
   if (opts.rotate) {
     // Turned sideways and back in flight: the canvas follows at the pixel ratio and the level goes on.
@@ -224,8 +239,7 @@ async function finishLevel(page, screen, opts) {
   });
   if (!opts.tapped)
     await check(`${screen.name}: a ${screen.mouse ? 'click' : 'tap'} stops the gauge`, async () => {
-      await tap(page, screen, s.free.x, s.free.y);
-      await waitFor(page, `${screen.name}: the gauge to stop`, 10, status, v => v && v.gaugeStopped);
+      await tapTheGauge(page, screen, screen.name);
     });
   await check(`${screen.name}: a drag steers the flyer${opts.rotate ? ', also after turning the screen' : ''}`, async () => {
     s = await playToReward(page, screen, screen.name, {measure: !screen.offline, rotate: opts.rotate});
@@ -394,8 +408,7 @@ async function main() {
     await check('a tap stops the gauge and turns sound on', async () => {
       s = await page.evaluate(status);
       if (!s.free) fail('the page reports no free point of the 3D view to tap');
-      await page.touchscreen.tap(s.free.x, s.free.y);
-      await waitFor(page, 'the gauge to stop', 10, status, v => v && v.gaugeStopped);
+      await tapTheGauge(page, screens[0], 'phone portrait');
       await waitFor(page, 'the first touch to turn sound on', 10,
                     () => Module.skyAudioContexts.every(c => c.state === 'running'));
     });
@@ -454,9 +467,10 @@ async function main() {
       const moved = screens.map(sc => sc.steered);
       results.steered = Object.fromEntries(screens.map(sc => [sc.name, sc.steered]));
       const least = Math.min(...moved), most = Math.max(...moved);
-      if (!(least > 0.2)) fail(`a drag of a tenth of the play area moved the flyer only ${least} units: ` + JSON.stringify(results.steered));
-      if (most > least * 1.2)
-        fail(`a tenth of the play area steers ${least.toFixed(3)} to ${most.toFixed(3)} units: ` + JSON.stringify(results.steered));
+      // Per unit of steering gain: 54 reference pixels x 0.02 s = 1.08 on every screen.
+      if (!(least > 0.5)) fail(`a drag of a tenth of the play area moved the flyer only ${least} units per gain: ` + JSON.stringify(results.steered));
+      if (most > least * 1.1)
+        fail(`a tenth of the play area steers ${least.toFixed(3)} to ${most.toFixed(3)} units per gain: ` + JSON.stringify(results.steered));
     });
 
     await check('the build is kept for offline play and plays with the network off', async () => {
@@ -481,14 +495,15 @@ async function main() {
 
     await check('a tab killed right after a collect keeps the coins', async () => {
       s = await waitFor(page, 'the level to open', 60, status, v => v && v.scene >= 1 && v.gauge && v.free);
-      await page.touchscreen.tap(s.free.x, s.free.y);
-      await waitFor(page, 'kill test: the gauge to stop', 10, status, v => v && v.gaugeStopped);
+      await tapTheGauge(page, screens[0], 'kill test');
       await playToReward(page, screens[0], 'kill test');
       s = await page.evaluate(status);
       const before = s.coinsStored;
       const c = s.collect;
       await page.touchscreen.tap((c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2);
       const after = await waitFor(page, 'the collect to be stored', 10, status, v => v && v.coinsStored > before);
+      const atKill = await page.evaluate(() => ({journalled: Module.skyJournal.size(), copying: Module.skySaves.running,
+                                                 copyPending: Module.skySaves.pending}));
       // Killed, not closed: no unload handler runs and no copy in flight finishes.
       const cdp = await page.createCDPSession();
       await cdp.send('Page.crash').catch(() => {});
@@ -496,7 +511,7 @@ async function main() {
       await page.close().catch(() => {});
       page = await newTab(screens[0]);
       const {level} = await open(page, url, 'tab after the kill');
-      results.killedTab = {storedBefore: before, storedAfter: after.coinsStored,
+      results.killedTab = {...atKill, storedBefore: before, storedAfter: after.coinsStored,
                            storedInNewTab: level.coinsStored};
       if (level.coinsStored < after.coinsStored)
         fail(`${level.coinsStored} coins stored in a new tab, ${after.coinsStored} acknowledged before the kill`);
