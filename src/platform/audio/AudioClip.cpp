@@ -34,6 +34,7 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int sampleRa
   c->name_ = std::move(name);
   c->sampleRate_ = sampleRate;
   c->channels_ = channels;
+  c->frames_ = static_cast<int64_t>(samples.size()) / channels;
   c->samples_ = std::move(samples);
   c->id_ = nextClipId++;
   return c;
@@ -90,24 +91,45 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::string name, const std::vecto
   if (blockAlign != bytes * channels) throw fail("block size " + std::to_string(blockAlign));
 
   const size_t count = dataSize / static_cast<size_t>(blockAlign) * static_cast<size_t>(channels);
-  std::vector<int16_t> out(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* s = data + i * static_cast<size_t>(bytes);
-    switch (bits) {
-      case 8: out[i] = static_cast<int16_t>((s[0] - 128) << 8); break;
-      case 16: out[i] = static_cast<int16_t>(u16(s)); break;
-      case 24: out[i] = static_cast<int16_t>(u16(s + 1)); break;
-      default:
-        if (isFloat) {
-          float f;
-          std::memcpy(&f, s, 4);
-          out[i] = std::isfinite(f) ? toShort(f) : 0;
-        } else {
-          out[i] = static_cast<int16_t>(u16(s + 2));
-        }
-    }
+  auto c = fromSamples(std::move(name), static_cast<int>(rate), channels, {});
+  c->frames_ = static_cast<int64_t>(count) / channels;
+  if (count > 0) {
+    c->stored_ = std::make_unique<Stored>();
+    c->stored_->bytes.assign(data, data + count * static_cast<size_t>(bytes));
+    c->stored_->bits = bits;
+    c->stored_->isFloat = isFloat;
   }
-  return fromSamples(std::move(name), static_cast<int>(rate), channels, std::move(out));
+  return c;
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+  std::call_once(decodeOnce_, [this] {
+    if (!stored_) return;
+    const int bits = stored_->bits;
+    const size_t bytes = static_cast<size_t>(bits / 8);
+    const uint8_t* data = stored_->bytes.data();
+    const size_t count = stored_->bytes.size() / bytes;
+    std::vector<int16_t> out(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* s = data + i * bytes;
+      switch (bits) {
+        case 8: out[i] = static_cast<int16_t>((s[0] - 128) << 8); break;
+        case 16: out[i] = static_cast<int16_t>(u16(s)); break;
+        case 24: out[i] = static_cast<int16_t>(u16(s + 1)); break;
+        default:
+          if (stored_->isFloat) {
+            float f;
+            std::memcpy(&f, s, 4);
+            out[i] = std::isfinite(f) ? toShort(f) : 0;
+          } else {
+            out[i] = static_cast<int16_t>(u16(s + 2));
+          }
+      }
+    }
+    samples_ = std::move(out);
+    stored_.reset();
+  });
+  return samples_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromWavFile(const std::string& path) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,12 @@ class AudioClip {
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
   /// Sample frames (one sample per channel each).
-  int64_t frames() const { return static_cast<int64_t>(samples_.size()) / channels_; }
+  int64_t frames() const { return frames_; }
   /// Length in seconds at pitch 1.
   float length() const { return static_cast<float>(static_cast<double>(frames()) / sampleRate_); }
-  const std::vector<int16_t>& samples() const { return samples_; }
+  /// A clip read from a file is checked when read and turned into samples here, on first use: a
+  /// device that plays nothing never pays for it. Safe from any thread.
+  const std::vector<int16_t>& samples() const;
   /// Unique for the life of the process; devices key their copies by it.
   uint64_t id() const { return id_; }
 
@@ -37,7 +40,16 @@ class AudioClip {
   std::string name_;
   int sampleRate_ = 44100;
   int channels_ = 1;
-  std::vector<int16_t> samples_;
+  // The file's sample data as stored, until the first samples() call.
+  struct Stored {
+    std::vector<uint8_t> bytes;
+    int bits = 16;
+    bool isFloat = false;
+  };
+  int64_t frames_ = 0;
+  mutable std::once_flag decodeOnce_;
+  mutable std::vector<int16_t> samples_;
+  mutable std::unique_ptr<Stored> stored_;
   uint64_t id_ = 0;
 };
 

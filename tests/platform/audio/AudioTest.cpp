@@ -280,4 +280,22 @@ TEST(AudioClipFile, WavFilesDecodeAndBadOnesAreRefusedByName) {
   }
 }
 
+// Samples are made on first use, from any thread: two threads asking at once both get the whole
+// clip, and the length is known before anyone asks.
+TEST(AudioClipFile, AClipKnowsItsLengthBeforeItsSamplesAreMadeAndTwoThreadsGetTheSameSamples) {
+  std::vector<int16_t> s(44100 * 2);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+  auto c = AudioClip::fromWav("long.wav", AudioClip::encodeWav(44100, 2, s));
+  EXPECT_EQ(c->frames(), 44100);
+  EXPECT_FLOAT_EQ(c->length(), 1.0f);
+  const std::vector<int16_t>* seen[2] = {nullptr, nullptr};
+  std::thread a([&] { seen[0] = &c->samples(); });
+  std::thread b([&] { seen[1] = &c->samples(); });
+  a.join();
+  b.join();
+  EXPECT_EQ(*seen[0], s);
+  EXPECT_EQ(*seen[1], s);
+  EXPECT_EQ(c->frames(), 44100);
+}
+
 }  // namespace
