@@ -7,6 +7,7 @@
 #include "screens/MatchWidth.h"
 #include "screens/MovesUiManager.h"
 #include "screens/PlayFromAnyScene.h"
+#include "screens/SaveNotice.h"
 #include "screens/UIController.h"
 
 namespace skytoss {
@@ -22,6 +23,7 @@ void registerScreensTypes() {
   MatchWidth::registerType(r);
   ColorPicker::registerType(r);
   CustomizableCharacter::registerType(r);
+  SaveNotice::registerType(r);
 }
 
 }  // namespace skytoss
