@@ -8,6 +8,7 @@
 #include "screens/MovesUiManager.h"
 #include "screens/PlayFromAnyScene.h"
 #include "screens/SaveNotice.h"
+#include "screens/TelemetrySwitch.h"
 #include "screens/UIController.h"
 
 namespace skytoss {
@@ -24,6 +25,7 @@ void registerScreensTypes() {
   ColorPicker::registerType(r);
   CustomizableCharacter::registerType(r);
   SaveNotice::registerType(r);
+  TelemetrySwitch::registerType(r);
 }
 
 }  // namespace skytoss

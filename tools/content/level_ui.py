@@ -111,6 +111,17 @@ def shop_ui(sc):
     sc.ui("buyCoin", "buyButton", amin=(0.5, 0.3), size=(56, 56), pos=(-105, 4), comps=[image((1, 1, 1), "coin")])
     sc.ui("upgradePrice", "buyButton", amin=(0.5, 0.3), size=(300, 70), pos=(80, 4),
           comps=[text("$0", 56, (1, 1, 1), "ml")])
+    # Whether play data goes to the studio: the player's to decide, beside the buy button and clear of it.
+    sc.ui("shareSwitch", "bottomPanel", amin=(0, 0), pivot=(0, 0), size=(196, 130), pos=(24, 50), active=False,
+          comps=[image(HUD_BACK, "rounded", pointer=True), comp(
+              "Button", onClick=binding("shareSwitchSystem", "TelemetrySwitch", "toggle"),
+              clickSound=asset("sounds/shop_tap.wav"), clickVolume=0.6)])
+    sc.ui("shareCaption", "shareSwitch", amin=(0, 0.5), amax=(1, 1), size=(-16, 0), pos=(0, -8),
+          comps=[text("SHARE DATA", 27, (1, 1, 1, 0.9))])
+    sc.ui("shareState", "shareSwitch", amin=(0, 0), amax=(1, 0.5), size=(-16, 0), pos=(0, 8),
+          comps=[text("ON", 46, (1, 1, 1))])
+    sc.add("shareSwitchSystem", "TelemetrySwitch", comps=[comp(
+        "TelemetrySwitch", control=ref("shareSwitch"), stateText=ref("shareState", "Text"))])
 
 
 def reward_ui(sc):
