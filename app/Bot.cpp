@@ -29,6 +29,7 @@
 #include "progression/PersistedKeys.h"
 #include "progression/UpgradeData.h"
 #include "progression/UpgradeManager.h"
+#include "screens/SaveNotice.h"
 #include "screens/UIController.h"
 
 namespace skytoss {
@@ -394,6 +395,9 @@ void Bot::play(LevelPlayReport& r) {
   if (skytoss::OfflineEarningsManager* offline = skytoss::OfflineEarningsManager::instance.tryGet())
     r.offlinePaid = offline->lastPaid;
   moment(BotMoment::LevelStart);
+  // A player reads that progress will not be saved and taps it away before playing.
+  if (skytoss::SaveNotice* notice = skytoss::SaveNotice::instance.tryGet())
+    if (sky::SceneObject* panel = notice->panel.tryGet(); panel && panel->activeInHierarchy()) tapWidget(*panel, r);
   if (options_.buyUpgrades) buyOneUpgrade(r);
   stopTheGauge(r);
   if (!skytoss::PowerBar::instance.tryGet() || !skytoss::PowerBar::instance->hasStopped) {

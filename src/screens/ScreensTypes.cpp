@@ -7,6 +7,8 @@
 #include "screens/MatchWidth.h"
 #include "screens/MovesUiManager.h"
 #include "screens/PlayFromAnyScene.h"
+#include "screens/SaveNotice.h"
+#include "screens/TelemetrySwitch.h"
 #include "screens/UIController.h"
 
 namespace skytoss {
@@ -22,6 +24,8 @@ void registerScreensTypes() {
   MatchWidth::registerType(r);
   ColorPicker::registerType(r);
   CustomizableCharacter::registerType(r);
+  SaveNotice::registerType(r);
+  TelemetrySwitch::registerType(r);
 }
 
 }  // namespace skytoss

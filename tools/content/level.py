@@ -3,7 +3,7 @@ import math
 
 from .catalogue import CATEGORY_COLOURS, CATEGORY_ICONS, CLEAN_FLIGHT_BONUS
 from .launcher import FLYER_X, launcher, power_gauge
-from .level_ui import feedback_ui, reward_ui, shop_ui, top_hud
+from .level_ui import feedback_ui, reward_ui, save_notice_ui, shop_ui, top_hud
 from .scene import Scene, asset, comp, mesh_view, ref, tmpl
 from .scenery import cloud
 from .ui_kit import OUTLINE
@@ -101,6 +101,7 @@ def level_scene(lv):
     top_hud(sc)
     shop_ui(sc)
     reward_ui(sc)
+    save_notice_ui(sc)
     sc.add("uiController", "UIController", comps=[comp(
         "UIController", icons=[ref("icon%d" % i) for i in range(len(CATEGORY_ICONS))], bottomPanel=ref("bottomPanel"),
         upgradeButton=ref("buyButton", "Button"), rewardPanel=ref("rewardPanel"),

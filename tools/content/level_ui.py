@@ -57,6 +57,31 @@ def top_hud(sc):
     sc.ui("returnLine", "returnPanel", amin=(0, 0), amax=(1, 1), size=(-30, 0), comps=[text("", 46, (1.0, 0.87, 0.3))])
 
 
+def save_notice_ui(sc):
+    # When progress will not be saved: a marker in the free top-left corner for as long as saves fail,
+    # and once a start a card that says why. The card dims the screen, and the dimmer takes the tap
+    # that dismisses it, so that tap never stops the gauge; it stands between the shop's top and the
+    # tutorial, below the gauge, on the shortest play area (9:16) too.
+    sc.ui("savesMarker", "levelCanvas", amin=(0, 1), pivot=(0, 1), size=(270, 96), pos=(30, -44), active=False,
+          comps=[image(HUD_BACK, "rounded")])
+    sc.ui("savesMarkerLabel", "savesMarker", amin=(0, 0), amax=(1, 1), size=(-24, 0),
+          comps=[text("NOT SAVED", 40, (1.0, 0.62, 0.3))])
+    sc.canvas("noticeCanvas", sort=2)
+    sc.ui("saveNotice", "noticeCanvas", amin=(0, 0), amax=(1, 1), size=(0, 0), active=False, comps=[
+        image((0, 0, 0, 0.35), pointer=True),
+        comp("Button", onClick=binding("saveNoticeSystem", "SaveNotice", "dismiss"))])
+    sc.ui("saveNoticeCard", "saveNotice", amin=(0.5, 0.5), size=(860, 400), pos=(0, -80),
+          comps=[image((1, 1, 1, 0.96), "rounded", pointer=True)])
+    sc.ui("saveNoticeTitle", "saveNoticeCard", amin=(0.5, 1), pivot=(0.5, 1), size=(800, 80), pos=(0, -30),
+          comps=[text("NOT SAVED", 64, (0.8, 0.3, 0.2))])
+    sc.ui("saveNoticeLine", "saveNoticeCard", amin=(0.5, 0.5), size=(780, 150), pos=(0, 0),
+          comps=[text("", 46, (0.2, 0.25, 0.4), wrap=True)])
+    sc.ui("saveNoticeHint", "saveNoticeCard", amin=(0.5, 0), pivot=(0.5, 0), size=(800, 60), pos=(0, 30),
+          comps=[text("Tap to go on", 40, (0.4, 0.42, 0.5))])
+    sc.add("saveNoticeSystem", "SaveNotice", comps=[comp(
+        "SaveNotice", panel=ref("saveNotice"), panelText=ref("saveNoticeLine", "Text"), marker=ref("savesMarker"))])
+
+
 def shop_ui(sc):
     # Bottom panel: category icons, the selected category's texts and price, the buy button.
     sc.ui("bottomPanel", "levelCanvas", amin=(0, 0), amax=(1, 0), pivot=(0.5, 0), size=(-40, 640), pos=(0, 20),
@@ -86,6 +111,17 @@ def shop_ui(sc):
     sc.ui("buyCoin", "buyButton", amin=(0.5, 0.3), size=(56, 56), pos=(-105, 4), comps=[image((1, 1, 1), "coin")])
     sc.ui("upgradePrice", "buyButton", amin=(0.5, 0.3), size=(300, 70), pos=(80, 4),
           comps=[text("$0", 56, (1, 1, 1), "ml")])
+    # Whether play data goes to the studio: the player's to decide, beside the buy button and clear of it.
+    sc.ui("shareSwitch", "bottomPanel", amin=(0, 0), pivot=(0, 0), size=(196, 130), pos=(24, 50), active=False,
+          comps=[image(HUD_BACK, "rounded", pointer=True), comp(
+              "Button", onClick=binding("shareSwitchSystem", "TelemetrySwitch", "toggle"),
+              clickSound=asset("sounds/shop_tap.wav"), clickVolume=0.6)])
+    sc.ui("shareCaption", "shareSwitch", amin=(0, 0.5), amax=(1, 1), size=(-16, 0), pos=(0, -8),
+          comps=[text("SHARE DATA", 27, (1, 1, 1, 0.9))])
+    sc.ui("shareState", "shareSwitch", amin=(0, 0), amax=(1, 0.5), size=(-16, 0), pos=(0, 8),
+          comps=[text("ON", 46, (1, 1, 1))])
+    sc.add("shareSwitchSystem", "TelemetrySwitch", comps=[comp(
+        "TelemetrySwitch", control=ref("shareSwitch"), stateText=ref("shareState", "Text"))])
 
 
 def reward_ui(sc):

@@ -130,8 +130,10 @@ bool SettingsStore::write(const std::string& key, store::Value value) {
   std::string error;
   if (impl_->backend && !impl_->backend->write(key, value, error)) {
     Log::error("SettingsStore '" + path_ + "': set of key '" + key + "' failed: " + error);
+    noteWriteFailed(error);
     return false;
   }
+  lastWriteFailed_ = false;
   if (impl_->backend) {
     StoreChange change{key, 's', {}};
     if (const auto* i = std::get_if<int64_t>(&value)) change.type = 'i', change.value = std::to_string(*i);
@@ -143,6 +145,18 @@ bool SettingsStore::write(const std::string& key, store::Value value) {
     impl_->rows[key] = std::move(value);
   }
   return true;
+}
+
+void SettingsStore::noteWriteFailed(const std::string& error) {
+  lastWriteFailed_ = true;
+  lastWriteDiskFull_ = error.find("disk is full") != std::string::npos;
+}
+
+std::string SettingsStore::savesFailingNotice() const {
+  if (!notSaved_.empty()) return notSaved_;
+  if (!lastWriteFailed_) return {};
+  return lastWriteDiskFull_ ? "Progress is not being saved: the disk is full."
+                            : "Progress is not being saved: the save file cannot be written.";
 }
 
 bool SettingsStore::setInt(const std::string& key, int value) {
@@ -165,8 +179,10 @@ bool SettingsStore::remove(const std::string& key) {
   std::string error;
   if (impl_->backend && !impl_->backend->erase(key, error)) {
     Log::error("SettingsStore '" + path_ + "': removal of key '" + key + "' failed: " + error);
+    noteWriteFailed(error);
     return false;
   }
+  lastWriteFailed_ = false;
   impl_->rows.erase(key);
   if (impl_->backend) storeWritten(path_, {key, 'r', {}});
   return true;

@@ -59,6 +59,14 @@ class SettingsStore : public Service<SettingsStore> {
   /// When progress will not be saved this run, why, in words for the player ("Progress will not be
   /// saved: the disk is full."); empty when it is saved.
   const std::string& notSavedNotice() const { return notSaved_; }
+  /// Whether progress is not being saved now: the store opened without a file, or its last write or
+  /// removal failed (a disk that filled up during the run); a write that lands again clears it.
+  bool savesFailing() const { return !notSaved_.empty() || lastWriteFailed_; }
+  /// What to tell the player while saves fail: the notice of the opening, or why the last write failed.
+  std::string savesFailingNotice() const;
+  /// Whether the player has been told this run (the store lives as long as the run): told once a start.
+  bool noticeShown() const { return noticeShown_; }
+  void markNoticeShown() { noticeShown_ = true; }
   /// Where a damaged file was moved when this store opened; empty when none was.
   const std::string& movedAsidePath() const { return movedAside_; }
   /// False when the store could not open a file and keeps values only in memory for this run.
@@ -74,8 +82,12 @@ class SettingsStore : public Service<SettingsStore> {
   std::string path_;
   std::string movedAside_;
   std::string notSaved_;
+  bool lastWriteFailed_ = false;
+  bool lastWriteDiskFull_ = false;
+  bool noticeShown_ = false;
   uint64_t writeHistory_ = 0;
   void noteWrite(const std::string& key, char type, const void* value, size_t size);
+  void noteWriteFailed(const std::string& error);
 };
 
 /// Game-code shorthands for the store of the running host.

@@ -240,6 +240,35 @@ TEST_F(SavesAtRiskTest, AFullDiskForASetIsNamedAndTheValueIsNotTakenAsSaved) {
   EXPECT_EQ(s.getInt("TOTAL_COINS"), 10);
 }
 
+TEST_F(SavesAtRiskTest, ADiskThatFillsDuringTheRunIsSaidWhileItLasts) {
+  savePlayer(10, 1);
+  SettingsStore s(dir.str());
+  EXPECT_FALSE(s.savesFailing());
+  EXPECT_EQ(s.savesFailingNotice(), "");
+  faulty::setFreeBytes(0);
+  EXPECT_FALSE(s.setString("LAST_ACTIVE_TIME", std::string(20000, '7')));
+  EXPECT_TRUE(s.savesFailing());
+  EXPECT_EQ(s.savesFailingNotice(), "Progress is not being saved: the disk is full.");
+  // The opening was sound: nothing is said of it.
+  EXPECT_EQ(s.notSavedNotice(), "");
+  faulty::reset();
+  EXPECT_TRUE(s.setInt("TOTAL_COINS", 11));
+  EXPECT_FALSE(s.savesFailing());
+  EXPECT_EQ(s.savesFailingNotice(), "");
+}
+
+TEST_F(SavesAtRiskTest, AStoreThatOpensWithoutAFileFailsForTheWholeRun) {
+  faulty::setReadOnly(true);
+  SettingsStore s(dir.str());
+  ASSERT_FALSE(s.persistent());
+  EXPECT_TRUE(s.setInt("TOTAL_COINS", 3));  // kept in memory
+  EXPECT_TRUE(s.savesFailing());
+  EXPECT_EQ(s.savesFailingNotice(), s.notSavedNotice());
+  EXPECT_FALSE(s.noticeShown());
+  s.markNoticeShown();
+  EXPECT_TRUE(s.noticeShown());
+}
+
 TEST_F(SavesAtRiskTest, AnEmptiedFileIsReportedAndKeptAside) {
   savePlayer(10, 2);
   std::ofstream(db(), std::ios::trunc).close();
