@@ -36,7 +36,7 @@ void CoinMovingUi::registerType(TypeRegistry& r) {
       .field("delay", &CoinMovingUi::delay)
       .hint("Seconds to wait before flying.")
       .field("canMove", &CoinMovingUi::canMove)
-      .hint("On once the sprite may fly; set by the code that spawns it.");
+      .hint("On once the sprite may fly; it turns on by itself after the delay.");
 }
 
 }  // namespace skytoss
