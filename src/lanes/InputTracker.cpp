@@ -60,7 +60,11 @@ void InputTracker::onFrame() {
 }
 
 void InputTracker::registerType(TypeRegistry& r) {
-  r.component<InputTracker>().field("inputAccArea", &InputTracker::inputAccArea).field("deadZone", &InputTracker::deadZone);
+  r.component<InputTracker>()
+      .field("inputAccArea", &InputTracker::inputAccArea)
+      .hint("Share of the screen width a drag covers from its start to reach full input: half of it gives ±1.")
+      .field("deadZone", &InputTracker::deadZone)
+      .hint("Stored for the input's dead zone; the tracker does not apply it.");
 }
 
 }  // namespace skytoss

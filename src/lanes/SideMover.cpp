@@ -72,9 +72,13 @@ void SideMover::onFrame() {
 void SideMover::registerType(TypeRegistry& r) {
   r.component<SideMover>()
       .field("lateralSpeed", &SideMover::lateralSpeed)
+      .hint("Distance moved sideways per pixel of drag per frame.")
       .field("roadEdgeMargin", &SideMover::roadEdgeMargin)
+      .hint("Distance kept from each edge of the road.")
       .field("sweepDist", &SideMover::sweepDist)
-      .field("swerveInputSystem", &SideMover::swerveInputSystem);
+      .hint("Clearance kept beside a wall, beyond the character's collider.")
+      .field("swerveInputSystem", &SideMover::swerveInputSystem)
+      .hint("The drag input that steers the character sideways.");
 }
 
 }  // namespace skytoss

@@ -19,7 +19,9 @@ void AudioManager::onCreated() {
 void AudioManager::playMyClip(const std::shared_ptr<AudioClip>& clip) { fxSource->playOnce(clip); }
 
 void AudioManager::registerType(TypeRegistry& r) {
-  r.component<AudioManager>().field("fxSource", &AudioManager::fxSource);
+  r.component<AudioManager>()
+      .field("fxSource", &AudioManager::fxSource)
+      .hint("The audio source that plays the game's one-shot sound effects.");
 }
 
 }  // namespace skytoss

@@ -14,7 +14,9 @@ void BillBoardingEffect::onFrame() {
 }
 
 void BillBoardingEffect::registerType(TypeRegistry& r) {
-  r.component<BillBoardingEffect>().field("target", &BillBoardingEffect::target);
+  r.component<BillBoardingEffect>()
+      .field("target", &BillBoardingEffect::target)
+      .hint("The object this one keeps turning towards, around its vertical axis only.");
 }
 
 }  // namespace skytoss

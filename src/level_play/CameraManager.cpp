@@ -32,7 +32,9 @@ void CameraManager::onCameraPanDone() {
 void CameraManager::registerType(TypeRegistry& r) {
   r.component<CameraManager>()
       .field("camForFatty", &CameraManager::camForFatty)
+      .hint("Camera rig that frames the strong character and the launcher; active at the start.")
       .field("camForSkinny", &CameraManager::camForSkinny)
+      .hint("Camera rig that follows the flyer; inactive until the hand-over.")
       .method("focusOnLaunched", &CameraManager::focusOnLaunched)
       .method("onCameraPanDone", &CameraManager::onCameraPanDone);
 }

@@ -19,7 +19,9 @@ void ConstantRotate::onFrame() {
 }
 
 void ConstantRotate::registerType(TypeRegistry& r) {
-  r.component<ConstantRotate>().field("speed", &ConstantRotate::speed);
+  r.component<ConstantRotate>()
+      .field("speed", &ConstantRotate::speed)
+      .hint("Degrees per second the object turns about its vertical axis; it stops after a lost level.");
 }
 
 }  // namespace skytoss

@@ -36,6 +36,7 @@ void DangerEffect::stopTheEffect() {
 void DangerEffect::registerType(TypeRegistry& r) {
   r.component<DangerEffect>()
       .field("textOutOFMoves", &DangerEffect::textOutOFMoves)
+      .hint("Warning text shown together with the filling overlay.")
       .method("startingTheEffect", &DangerEffect::startingTheEffect)
       .method("stopTheEffect", &DangerEffect::stopTheEffect);
 }

@@ -18,7 +18,11 @@ void FakeGravity::onPhysicsStep() {
 }
 
 void FakeGravity::registerType(TypeRegistry& r) {
-  r.component<FakeGravity>().field("rb", &FakeGravity::rb).field("fakeGravity", &FakeGravity::fakeGravity);
+  r.component<FakeGravity>()
+      .field("rb", &FakeGravity::rb)
+      .hint("The rigid body that gets the extra gravity; found on the same object before the first frame.")
+      .field("fakeGravity", &FakeGravity::fakeGravity)
+      .hint("Total gravity on the body as a multiple of the world's gravity (1: no extra, below 1: lighter).");
 }
 
 }  // namespace skytoss

@@ -25,7 +25,9 @@ Sequence GameplayUiFeedback::delalyedScaleDown(Ref<SceneObject> objToAnimate) {
 void GameplayUiFeedback::registerType(TypeRegistry& r) {
   r.component<GameplayUiFeedback>()
       .field("correctText", &GameplayUiFeedback::correctText)
+      .hint("Template of the text that pops after a good stop; kept inactive under its UI parent.")
       .field("wrongText", &GameplayUiFeedback::wrongText)
+      .hint("Template of the text that pops after a poor stop; kept inactive under its UI parent.")
       .method("showWrongOrRightText", &GameplayUiFeedback::showWrongOrRightText);
 }
 

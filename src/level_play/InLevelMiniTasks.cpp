@@ -48,10 +48,15 @@ void InLevelMiniTasks::shakeTheCam() { camForSkinny->object().expectComponent<Tw
 void InLevelMiniTasks::registerType(TypeRegistry& r) {
   r.component<InLevelMiniTasks>()
       .field("motionLines", &InLevelMiniTasks::motionLines)
+      .hint("Speed-lines effect shown during the flight.")
       .field("winConfetti", &InLevelMiniTasks::winConfetti)
+      .hint("Confetti effect, inactive until the level is won.")
       .field("heightIndicator", &InLevelMiniTasks::heightIndicator)
+      .hint("The floating height marker, inactive until the flight.")
       .field("heightLabel", &InLevelMiniTasks::heightLabel)
+      .hint("The text on the height marker.")
       .field("camForSkinny", &InLevelMiniTasks::camForSkinny)
+      .hint("The camera that follows the flyer; its tween list needs a tween with the id \"Shake\".")
       .method("shakeTheCam", &InLevelMiniTasks::shakeTheCam);
 }
 

@@ -39,8 +39,11 @@ void Nimbo_MainCamera_Clouds::Prev() {
 void Nimbo_MainCamera_Clouds::registerType(TypeRegistry& r) {
   r.component<Nimbo_MainCamera_Clouds>()
       .field("Clouds", &Nimbo_MainCamera_Clouds::Clouds)
+      .hint("Cloud templates to show, one at a time.")
       .field("OutText", &Nimbo_MainCamera_Clouds::OutText)
+      .hint("Shows which template is shown and how many there are, as in 2/5.")
       .field("curIndex", &Nimbo_MainCamera_Clouds::curIndex)
+      .hint("Index of the template shown, from 0.")
       .method("Next", &Nimbo_MainCamera_Clouds::Next)
       .method("Prev", &Nimbo_MainCamera_Clouds::Prev)
       .method("showPrefab", &Nimbo_MainCamera_Clouds::showPrefab);

@@ -38,12 +38,20 @@ Sequence ObstaclesSpawner::startSpawning() {
 void ObstaclesSpawner::registerType(TypeRegistry& r) {
   r.component<ObstaclesSpawner>()
       .field("minSpawnDelay", &ObstaclesSpawner::minSpawnDelay)
+      .hint("Shortest wait in seconds between two cluster attempts.")
       .field("maxSpawnDelay", &ObstaclesSpawner::maxSpawnDelay)
+      .hint("Longest wait in seconds between two cluster attempts.")
       .field("playerYOffset", &ObstaclesSpawner::playerYOffset)
+      .hint("Height of a cluster's first obstacle above the spawner; the next ones go 20 higher each.")
       .field("maxCluster", &ObstaclesSpawner::maxCluster)
+      .range(1, 50)
+      .hint("Largest number of obstacles in one cluster (each cluster has 1 to this many).")
       .field("randomObstacleToSpawn", &ObstaclesSpawner::randomObstacleToSpawn)
+      .hint("Obstacle templates picked from at random.")
       .field("obstcaleParent", &ObstaclesSpawner::obstcaleParent)
+      .hint("Parent of every spawned obstacle.")
       .field("canSpawn", &ObstaclesSpawner::canSpawn)
+      .hint("Master switch: no clusters are spawned while it is off.")
       .method("disableAllObstcales", &ObstaclesSpawner::disableAllObstcales);
 }
 

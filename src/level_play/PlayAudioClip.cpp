@@ -21,7 +21,9 @@ void PlayAudioClip::playTheClip() {
 void PlayAudioClip::registerType(TypeRegistry& r) {
   r.component<PlayAudioClip>()
       .field("audioClip", &PlayAudioClip::audioClip)
+      .hint("The clip played when the object becomes active; empty plays nothing.")
       .field("delay", &PlayAudioClip::delay)
+      .hint("Seconds between the object becoming active and the clip playing.")
       .method("playTheClip", &PlayAudioClip::playTheClip);
 }
 

@@ -70,10 +70,15 @@ void PowerBar::StopBar() {
 void PowerBar::registerType(TypeRegistry& r) {
   r.component<PowerBar>()
       .field("_animation", &PowerBar::_animation)
+      .hint("Clip player that swings the needle (clip \"PowerBarAnim3D\").")
       .field("PowerText", &PowerBar::PowerText)
+      .hint("Shows the power once the needle stops.")
       .field("powerCaption", &PowerBar::powerCaption)
+      .hint("Caption shown next to the power once the needle stops; may be empty.")
       .field("minPower", &PowerBar::minPower)
+      .hint("Base power added to the part that comes from the needle's angle.")
       .field("tapSfx", &PowerBar::tapSfx)
+      .hint("Sound-effect template played on the stopping tap; may be empty.")
       .method("checkForInput", &PowerBar::checkForInput)
       .method("StopBar", &PowerBar::StopBar);
 }

@@ -24,7 +24,9 @@ void RandomPitchSound::onFirstFrame() {
 void RandomPitchSound::registerType(TypeRegistry& r) {
   r.component<RandomPitchSound>()
       .field("pitchRandomMultiplier", &RandomPitchSound::pitchRandomMultiplier)
-      .field("destroyWhenDone", &RandomPitchSound::destroyWhenDone);
+      .hint("Largest factor the pitch may be raised or lowered by at random (1: no change).")
+      .field("destroyWhenDone", &RandomPitchSound::destroyWhenDone)
+      .hint("Remove the object once its clip has finished.");
 }
 
 }  // namespace skytoss

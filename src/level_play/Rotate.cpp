@@ -11,7 +11,9 @@ using namespace sky;
 void Rotate::onFrame() { transform().rotate(Vector3(0, Speed * Time::delta(), 0), Space::Self); }
 
 void Rotate::registerType(TypeRegistry& r) {
-  r.component<Rotate>().field("Speed", &Rotate::Speed);
+  r.component<Rotate>()
+      .field("Speed", &Rotate::Speed)
+      .hint("Degrees per second the object turns about its own vertical axis.");
 }
 
 }  // namespace skytoss

@@ -41,9 +41,13 @@ void SkyChanger::onTriggerEnter(const Contact& other) {
 void SkyChanger::registerType(TypeRegistry& r) {
   r.component<SkyChanger>()
       .field("skyBoxMat", &SkyChanger::skyBoxMat)
+      .hint("Sky material used once the flyer is high enough.")
       .field("skyFogColor", &SkyChanger::skyFogColor)
+      .hint("Fog colour used once the flyer is high enough.")
       .field("cloudFx", &SkyChanger::cloudFx)
+      .hint("Cloud effect shown after the change.")
       .field("cloudsParent", &SkyChanger::cloudsParent)
+      .hint("Parent of the low-altitude clouds.")
       .method("disableAllClouds", &SkyChanger::disableAllClouds);
 }
 

@@ -15,6 +15,7 @@ void StartTheGame::hideTutorial() {
 void StartTheGame::registerType(TypeRegistry& r) {
   r.component<StartTheGame>()
       .field("startingPanel", &StartTheGame::startingPanel)
+      .hint("The tutorial panel shown until the first accepted tap.")
       .method("hideTutorial", &StartTheGame::hideTutorial);
 }
 

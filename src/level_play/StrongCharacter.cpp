@@ -26,8 +26,11 @@ void StrongCharacter::onFrame() {
 void StrongCharacter::registerType(TypeRegistry& r) {
   r.component<StrongCharacter>()
       .field("rb", &StrongCharacter::rb)
+      .hint("The strong character's rigid body.")
       .field("myAnimator", &StrongCharacter::myAnimator)
+      .hint("State machine that plays \"Idle\", \"Jump\" and \"BigJump\".")
       .field("skinnedMesh", &StrongCharacter::skinnedMesh)
+      .hint("The body mesh; its blend shape 0 is the muscle shape.")
       .method("playJumpAnimation", &StrongCharacter::playJumpAnimation)
       .method("playBigJumpAnimation", &StrongCharacter::playBigJumpAnimation)
       .method("doTheBigJump", &StrongCharacter::doTheBigJump);

@@ -28,7 +28,9 @@ void TheRock::onTriggerEnter(const Contact& other) {
 }
 
 void TheRock::registerType(TypeRegistry& r) {
-  r.component<TheRock>().field("fx", &TheRock::fx);
+  r.component<TheRock>()
+      .field("fx", &TheRock::fx)
+      .hint("Hit effect, an inactive child of the rock shown when it is hit.");
 }
 
 }  // namespace skytoss

@@ -30,7 +30,11 @@ void TheSeesaw::onCollisionEnter(const Contact& other) {
 }
 
 void TheSeesaw::registerType(TypeRegistry& r) {
-  r.component<TheSeesaw>().field("jumpSfx", &TheSeesaw::jumpSfx).field("holdUntilLanding", &TheSeesaw::holdUntilLanding);
+  r.component<TheSeesaw>()
+      .field("jumpSfx", &TheSeesaw::jumpSfx)
+      .hint("Sound-effect template played when the strong character lands on the seesaw.")
+      .field("holdUntilLanding", &TheSeesaw::holdUntilLanding)
+      .hint("Hold the plank where it was placed until the strong character lands (for a plank that would not rest).");
 }
 
 }  // namespace skytoss

@@ -82,10 +82,15 @@ void TheTrampoline::doTheBigJump() {
 void TheTrampoline::registerType(TypeRegistry& r) {
   r.component<TheTrampoline>()
       .field("jumpForce", &TheTrampoline::jumpForce)
+      .hint("Size of the upward impulse of an ordinary bounce.")
       .field("seaSawJumpAirTime", &TheTrampoline::seaSawJumpAirTime)
+      .hint("Seconds of flight of the big jump from take-off to the seesaw; above 0.")
       .field("trampolineShake", &TheTrampoline::trampolineShake)
+      .hint("Tween list holding the trampoline's shake tween (id \"Shake\").")
       .field("seaSawLandPos", &TheTrampoline::seaSawLandPos)
+      .hint("The point on the seesaw where the big jump lands.")
       .field("boingSFX", &TheTrampoline::boingSFX)
+      .hint("Sound-effect template played on a landing on the trampoline.")
       .method("jumpNow", &TheTrampoline::jumpNow)
       .method("doTheBigJump", &TheTrampoline::doTheBigJump);
 }

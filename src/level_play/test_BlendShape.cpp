@@ -16,7 +16,9 @@ void test_BlendShape::onFrame() {
 void test_BlendShape::registerType(TypeRegistry& r) {
   r.component<test_BlendShape>()
       .field("slider1", &test_BlendShape::slider1)
-      .field("slider2", &test_BlendShape::slider2);
+      .hint("Slider that sets blend shape 0 of the mesh (0 to 100 percent).")
+      .field("slider2", &test_BlendShape::slider2)
+      .hint("Slider that sets blend shape 1 of the mesh (0 to 100 percent).");
 }
 
 }  // namespace skytoss

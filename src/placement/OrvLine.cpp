@@ -222,7 +222,9 @@ void OrvLine::onFrame() {
 void OrvLine::registerType(sky::TypeRegistry& r) {
   r.record<WaypointList>("OrvLine.WaypointList")
       .field("circuit", &WaypointList::circuit)
-      .field("items", &WaypointList::items);
+      .hint("The line that owns this list.")
+      .field("items", &WaypointList::items)
+      .hint("The waypoints in route order.");
   r.component<OrvLine>()
       .field("waypointList", &OrvLine::waypointList)
       .hidden()
@@ -257,6 +259,7 @@ void OrvLine::registerType(sky::TypeRegistry& r) {
       .field("UpdateInRealTime", &OrvLine::UpdateInRealTime)
       .hint("Run automatically. (Right-click the script name to Run manually)")
       .field("ClosestPointTarget", &OrvLine::ClosestPointTarget)
+      .hint("Optional object: a debug line is drawn from it to its nearest point on the first segment.")
       .command("Run", &OrvLine::Run);
 }
 

@@ -30,9 +30,13 @@ void CoinMovingUi::onFrame() {
 void CoinMovingUi::registerType(TypeRegistry& r) {
   r.component<CoinMovingUi>()
       .field("toTransform", &CoinMovingUi::toTransform)
+      .hint("The target the sprite flies to.")
       .field("speed", &CoinMovingUi::speed)
+      .hint("Flying speed in world units per second.")
       .field("delay", &CoinMovingUi::delay)
-      .field("canMove", &CoinMovingUi::canMove);
+      .hint("Seconds to wait before flying.")
+      .field("canMove", &CoinMovingUi::canMove)
+      .hint("On once the sprite may fly; it turns on by itself after the delay.");
 }
 
 }  // namespace skytoss

@@ -32,13 +32,21 @@ void DistanceManagerUI::registerType(TypeRegistry& r) {
   // Init cannot be bound to a control (two arguments), so a scene may author the two values instead.
   r.component<DistanceManagerUI>()
       .field("best", &DistanceManagerUI::best)
+      .hint("The best distance shown.")
       .field("maxDistance", &DistanceManagerUI::maxDistance)
+      .hint("The distance that fills the bar.")
       .field("fillImage", &DistanceManagerUI::fillImage)
+      .hint("The bar that fills with the distance.")
       .field("currentObj", &DistanceManagerUI::currentObj)
+      .hint("Marker of the current distance (nothing moves it).")
       .field("bestObj", &DistanceManagerUI::bestObj)
+      .hint("Marker of the best distance (nothing moves it).")
       .field("currentTxt", &DistanceManagerUI::currentTxt)
+      .hint("Text that shows the current distance.")
       .field("bestTxt", &DistanceManagerUI::bestTxt)
+      .hint("Text that shows the best distance.")
       .field("maxDistanceTxt", &DistanceManagerUI::maxDistanceTxt)
+      .hint("Text that shows the distance that fills the bar.")
       .method("SetCurrentDistance", &DistanceManagerUI::SetCurrentDistance);
 }
 

@@ -35,7 +35,9 @@ void EconomyManager::AddGems(int amount) {
 void EconomyManager::registerType(TypeRegistry& r) {
   r.component<EconomyManager>()
       .field("totalCoins", &EconomyManager::totalCoins)
+      .hint("Coins held now; replaced by the saved total at start.")
       .field("totalGems", &EconomyManager::totalGems)
+      .hint("Gems held now; replaced by the saved total at start.")
       .method("AddCoins", &EconomyManager::AddCoins)
       .method("AddGems", &EconomyManager::AddGems);
 }

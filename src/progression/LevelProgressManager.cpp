@@ -10,6 +10,7 @@ using namespace sky;
 void LevelProgressManager::registerType(TypeRegistry& r) {
   r.component<LevelProgressManager>()
       .field("slider", &LevelProgressManager::slider)
+      .hint("A level-progress bar; nothing moves it.")
       .method("UpdateTheProgress", &LevelProgressManager::UpdateTheProgress);
 }
 

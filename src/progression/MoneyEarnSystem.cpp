@@ -46,9 +46,13 @@ void MoneyEarnSystem::collectTheMoney() {
 void MoneyEarnSystem::registerType(TypeRegistry& r) {
   r.component<MoneyEarnSystem>()
       .field("objToDisable", &MoneyEarnSystem::objToDisable)
+      .hint("Object hidden when the money is collected.")
       .field("flyingMoney", &MoneyEarnSystem::flyingMoney)
+      .hint("Template of one flying coin; copies go under the template's own parent.")
       .field("coinMin", &MoneyEarnSystem::coinMin)
+      .hint("Lower bound of the random offset of a flying copy from the template, per axis.")
       .field("coinMax", &MoneyEarnSystem::coinMax)
+      .hint("Upper bound of the random offset of a flying copy from the template, per axis.")
       .method("collectTheMoney", &MoneyEarnSystem::collectTheMoney);
 }
 

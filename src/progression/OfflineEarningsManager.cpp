@@ -103,12 +103,19 @@ Sequence OfflineEarningsManager::showReturn(int coins) {
 void OfflineEarningsManager::registerType(TypeRegistry& r) {
   r.component<OfflineEarningsManager>()
       .field("minRequiredSecondsToGiveReward", &OfflineEarningsManager::minRequiredSecondsToGiveReward)
+      .hint("Seconds away the player must exceed before time away pays.")
       .field("returnText", &OfflineEarningsManager::returnText)
+      .hint("Optional line saying what the time away paid.")
       .field("returnPanel", &OfflineEarningsManager::returnPanel)
+      .hint("Optional panel holding that line, shown and hidden with it.")
       .field("returnTextSeconds", &OfflineEarningsManager::returnTextSeconds)
+      .hint("Seconds the line stays on screen.")
       .field("flyingMoney", &OfflineEarningsManager::flyingMoney)
+      .hint("Optional flying-coin template: a few copies fly to the coin counter when time away pays.")
       .field("coinMin", &OfflineEarningsManager::coinMin)
+      .hint("Lower bound of the random offset of a flying copy from the template, per axis.")
       .field("coinMax", &OfflineEarningsManager::coinMax)
+      .hint("Upper bound of the random offset of a flying copy from the template, per axis.")
       .method("SaveTime", &OfflineEarningsManager::SaveTime)
       .method("CheckForEarnings", &OfflineEarningsManager::CheckForEarnings);
 }

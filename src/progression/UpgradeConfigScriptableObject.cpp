@@ -8,7 +8,8 @@ using namespace sky;
 
 void UpgradeConfigScriptableObject::registerType(TypeRegistry& r) {
   r.asset<UpgradeConfigScriptableObject>("UpgradeConfigScriptableObject")
-      .field("upgradeConfigData", &UpgradeConfigScriptableObject::upgradeConfigData);
+      .field("upgradeConfigData", &UpgradeConfigScriptableObject::upgradeConfigData)
+      .hint("The upgrade categories in catalogue order, which is also the shop's icon order.");
 }
 
 }  // namespace skytoss

@@ -18,9 +18,13 @@ const UpgradeLevelData& UpgradeData::currentLevelObj() const {
 void UpgradeData::registerType(TypeRegistry& r) {
   r.record<UpgradeData>("UpgradeData")
       .field("name", &UpgradeData::name)
+      .hint("The category's key for lookups and its saved level; also its title in the shop.")
       .field("description", &UpgradeData::description)
+      .hint("Text shown for the category in the shop.")
       .field("currentLevel", &UpgradeData::currentLevel)
-      .field("levels", &UpgradeData::levels);
+      .hint("The level reached; replaced by the saved level at start, so a value here has no effect.")
+      .field("levels", &UpgradeData::levels)
+      .hint("The category's ladder of levels, cheapest first.");
 }
 
 }  // namespace skytoss

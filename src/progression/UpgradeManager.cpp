@@ -85,7 +85,9 @@ UpgradeData& UpgradeManager::GetUpgradeData(const std::string& n) const {
 void UpgradeManager::registerType(TypeRegistry& r) {
   r.component<UpgradeManager>()
       .field("upgradeConfig", &UpgradeManager::upgradeConfig)
+      .hint("The upgrade catalogue.")
       .field("currentItemIndex", &UpgradeManager::currentItemIndex)
+      .hint("The category selected in the shop; the shop writes it.")
       .method("updateCurrentIndex", &UpgradeManager::updateCurrentIndex);
 }
 

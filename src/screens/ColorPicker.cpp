@@ -13,7 +13,9 @@ void ColorPicker::SendColor(const Ref<Image>&) {}
 void ColorPicker::SendHairColor(const Ref<Image>&) {}
 
 void ColorPicker::registerType(TypeRegistry& r) {
-  r.component<ColorPicker>().field("currentSkin", &ColorPicker::currentSkin);
+  r.component<ColorPicker>()
+      .field("currentSkin", &ColorPicker::currentSkin)
+      .hint("A texture reference kept with the picker; nothing reads it.");
 }
 
 }  // namespace skytoss

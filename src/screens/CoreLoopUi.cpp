@@ -67,10 +67,15 @@ Sequence CoreLoopUi::restartSequence(float delay) {
 void CoreLoopUi::registerType(TypeRegistry& r) {
   r.component<CoreLoopUi>()
       .field("startingPanel", &CoreLoopUi::startingPanel)
+      .hint("Kept for the scene's layout; no operation uses it.")
       .field("commonLevel", &CoreLoopUi::commonLevel)
+      .hint("The persistent common object, removed by a restart before the loader scene is loaded again.")
       .field("WinPanel", &CoreLoopUi::WinPanel)
+      .hint("Panel shown when the level is won.")
       .field("deathPanel", &CoreLoopUi::deathPanel)
+      .hint("Panel shown when the level is lost.")
       .field("hudCanvas", &CoreLoopUi::hudCanvas)
+      .hint("The in-level heads-up display, hidden when the level is won or lost.")
       .method("onWinningGame", &CoreLoopUi::onWinningGame)
       .method("onLoosingGame", &CoreLoopUi::onLoosingGame)
       .method("restartTheLevel", &CoreLoopUi::restartTheLevel);

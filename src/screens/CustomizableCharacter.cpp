@@ -42,9 +42,13 @@ void CustomizableCharacter::SetHairColor(std::shared_ptr<Texture> newTex) {
 void CustomizableCharacter::registerType(TypeRegistry& r) {
   r.component<CustomizableCharacter>()
       .field("skinColorPicker", &CustomizableCharacter::skinColorPicker)
+      .hint("If set, the character follows skin changes made in this picker.")
       .field("hairColorPicker", &CustomizableCharacter::hairColorPicker)
+      .hint("If set, the character follows hair changes made in this picker.")
       .field("skin_Mat", &CustomizableCharacter::skin_Mat)
-      .field("hair_Mat", &CustomizableCharacter::hair_Mat);
+      .hint("Material that receives the chosen skin texture as its main texture.")
+      .field("hair_Mat", &CustomizableCharacter::hair_Mat)
+      .hint("Material that receives the chosen hair texture as its main texture.");
 }
 
 }  // namespace skytoss

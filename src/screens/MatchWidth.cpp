@@ -29,8 +29,11 @@ void MatchWidth::onFrame() {
 void MatchWidth::registerType(TypeRegistry& r) {
   r.component<MatchWidth>()
       .field("sceneWidth", &MatchWidth::sceneWidth)
+      .hint("Width meant for flat (orthographic) cameras; not applied.")
       .field("horizontalFoV", &MatchWidth::horizontalFoV)
-      .field("is3DCamera", &MatchWidth::is3DCamera);
+      .hint("The horizontal field of view to keep on any screen shape, in degrees.")
+      .field("is3DCamera", &MatchWidth::is3DCamera)
+      .hint("Only a camera marked as perspective is changed.");
 }
 
 }  // namespace skytoss

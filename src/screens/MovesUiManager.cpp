@@ -30,6 +30,7 @@ Sequence MovesUiManager::gameOverWithDelay() {
 void MovesUiManager::registerType(TypeRegistry& r) {
   r.component<MovesUiManager>()
       .field("movesText", &MovesUiManager::movesText)
+      .hint("Text for the moves count; nothing writes it.")
       .method("increaseTheMovesCount", &MovesUiManager::increaseTheMovesCount)
       .method("decreaseTheMoves", &MovesUiManager::decreaseTheMoves);
 }

@@ -21,7 +21,9 @@ void Collectible::onTriggerEnter(const sky::Contact& other) {
 }
 
 void Collectible::registerType(TypeRegistry& r) {
-  r.component<Collectible>().field("rotSpeed", &Collectible::rotSpeed);
+  r.component<Collectible>()
+      .field("rotSpeed", &Collectible::rotSpeed)
+      .hint("Degrees per second the pickup turns about its own up axis.");
 }
 
 }  // namespace skytoss

@@ -16,8 +16,11 @@ void MeshDataHolder::UpdateSplinePoints(float spacing, float minDeltaAngle, int 
 void MeshDataHolder::registerType(TypeRegistry& r) {
   r.component<MeshDataHolder>()
       .field("path", &MeshDataHolder::path)
+      .hint("The editable path the road follows.")
       .field("splinePoints", &MeshDataHolder::splinePoints)
-      .field("meshWidth", &MeshDataHolder::meshWidth);
+      .hint("The points sampled along the path, with their frames.")
+      .field("meshWidth", &MeshDataHolder::meshWidth)
+      .hint("Width of the road strip along the points.");
 }
 
 }  // namespace skytoss

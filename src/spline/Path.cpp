@@ -117,9 +117,13 @@ namespace skytoss {
 void Path::registerType(TypeRegistry& r) {
   r.record<Path>("Path")
       .field("segmentEnds", &Path::segmentEnds)
+      .hint("The path's points, in order along it.")
       .field("curveControllers", &Path::curveControllers)
+      .hint("Two curve handles per segment.")
       .field("segmentVectors", &Path::segmentVectors)
-      .field("recordedPreVerticalDir", &Path::recordedPreVerticalDir);
+      .hint("History of segment directions from path edits; only the second-to-last entry is read.")
+      .field("recordedPreVerticalDir", &Path::recordedPreVerticalDir)
+      .hint("The last non-vertical direction found while keeping a segment upright; zero until then.");
 }
 
 }  // namespace skytoss

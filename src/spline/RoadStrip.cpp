@@ -67,7 +67,11 @@ void RoadStrip::Rebuild() {
 void RoadStrip::onCreated() { Rebuild(); }
 
 void RoadStrip::registerType(TypeRegistry& r) {
-  r.component<RoadStrip>().field("road", &RoadStrip::road).field("uvPerUnit", &RoadStrip::uvPerUnit).method("Rebuild", &RoadStrip::Rebuild);
+  r.component<RoadStrip>()
+      .field("road", &RoadStrip::road)
+      .hint("The road whose points the strip follows; empty: the holder on this object.")
+      .field("uvPerUnit", &RoadStrip::uvPerUnit)
+      .hint("Texture repeats per unit of length along the road.").method("Rebuild", &RoadStrip::Rebuild);
 }
 
 }  // namespace skytoss

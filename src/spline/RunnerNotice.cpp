@@ -38,9 +38,13 @@ void RunnerNotice::onFrame() {
 void RunnerNotice::registerType(TypeRegistry& r) {
   r.component<RunnerNotice>()
       .field("runner", &RunnerNotice::runner)
+      .hint("The runner whose stop is watched.")
       .field("wallNotice", &RunnerNotice::wallNotice)
+      .hint("Shown while the runner is held by a wall short of the end of its road.")
       .field("restartButton", &RunnerNotice::restartButton)
+      .hint("Shown when the runner is stopped or the road is finished; it starts the scene over.")
       .field("stillSeconds", &RunnerNotice::stillSeconds)
+      .hint("Seconds without moving that count as stopped.")
       .method("restart", &RunnerNotice::restart);
 }
 

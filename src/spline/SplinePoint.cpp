@@ -45,7 +45,11 @@ std::array<Vector3, 2> SplinePoint::GetSideVerts(const SplinePoint& sp, float di
 }
 
 void SplinePoint::registerType(TypeRegistry& r) {
-  r.record<SplinePoint>("SplinePoint").field("position", &SplinePoint::position).field("rotation", &SplinePoint::rotation);
+  r.record<SplinePoint>("SplinePoint")
+      .field("position", &SplinePoint::position)
+      .hint("World position of the sample.")
+      .field("rotation", &SplinePoint::rotation)
+      .hint("The sample's frame: forward along the curve, up as close to world up as the curve allows.");
 }
 
 }  // namespace skytoss

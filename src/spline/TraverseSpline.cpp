@@ -84,8 +84,11 @@ void TraverseSpline::Finish() {
 void TraverseSpline::registerType(TypeRegistry& r) {
   r.component<TraverseSpline>()
       .field("road", &TraverseSpline::road)
+      .hint("The road whose points are followed.")
       .field("traversalSpeed", &TraverseSpline::traversalSpeed)
-      .field("sweepDist", &TraverseSpline::sweepDist);
+      .hint("Speed along the road in units per second; 0 stops the runner.")
+      .field("sweepDist", &TraverseSpline::sweepDist)
+      .hint("Clearance kept in front of a wall obstacle.");
 }
 
 }  // namespace skytoss

@@ -1,6 +1,7 @@
 // Attaching placement tools on the authoring host, and the authoring metadata they register.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,64 +81,41 @@ TEST_F(AttachTest, LoadingASceneDoesNotResetItsTools) {
   EXPECT_FALSE(named("Yard").component<sky::BoxCollider>()->trigger);
 }
 
-struct Meta {
-  const char* type;
-  const char* field;
-  const char* group;
-  const char* hint;
-};
-
-TEST(AuthoringMetadata, GroupsAndHintsAreRegistered) {
+// What the inspector offers for each tool: every shown field has a tooltip of its own, and the positioners
+// show their fields under the headers "Positioning", "Orientation" and "Ordering", one run each, in that order.
+TEST(AuthoringMetadata, EveryShownToolFieldHasItsOwnTooltipAndTheGroupsComeInOrder) {
   skytoss::registerAllTypes();
-  const std::string run = "Run automatically. (Right-click the script name to Run manually)";
-  const std::vector<Meta> cases = {
-      {"GridPositioner", "m_UpdateInRealtime", "", ""},
-      {"GridPositioner", "m_PositionType", "Positioning", ""},
-      {"GridPositioner", "RandomPositionOffset", "Positioning", ""},
-      {"GridPositioner", "OrientationValue", "Orientation", ""},
-      {"GridPositioner", "RandomOrientationOffset", "Orientation", ""},
-      {"GridPositioner", "m_OrderType", "Ordering", ""},
-      {"GridPositioner", "ClampWithinBounds", "Ordering", ""},
-      {"CirclePositioner", "RandomCirclePositionOffset", "Positioning", ""},
-      {"CirclePositioner", "RandomOrientationOffset", "Orientation", ""},
-      {"CirclePositioner", "RotationOffset", "Ordering", "Offset the rotation by a step."},
-      {"OrvLine", "smoothRoute", "", "If the line is straight or smooth/curved."},
-      {"OrvLine", "Loop", "", "Loops the shape or not."},
-      {"OrvLine", "editorVisualisationSubsteps", "",
-       "How smooth the line is based on math calculations (higher number = more smooth)."},
-      {"OrvLine", "ParentTarget", "", "The parent of the created objects."},
-      {"OrvLine", "UseFrequency", "", "Tick this if you want to set your total number."},
-      {"OrvLine", "Frequency", "", "The total number of objects spread evenly."},
-      {"OrvLine", "StepSize", "", "The distances between objects along the line. Untick UseFrequency to set this manually."},
-      {"OrvLine", "LookForward", "", "Check this to set objects to look along the line."},
-      {"OrvLine", "posOffset", "", "The positional offset."},
-      {"OrvLine", "randomPosVariance", "", "Randomized positional variance."},
-      {"OrvLine", "Items", "", "The Prefabs you wish to create."},
-      {"OrvLine", "UpdateInRealTime", "", run.c_str()},
-      {"OrvGrid", "DestroyOnStart", "", "Destroy this component and the collider after we're done."},
-      {"OrvGrid", "Prefab", "", "The object to create."},
-      {"OrvGrid", "Padding", "",
-       "The distance between each object (use Count if you'd rather define a total number instead)."},
-      {"OrvGrid", "RandomVariance", "", "[Optional] Random position variance."},
-      {"OrvGrid", "UseCount", "", "Use a total count instead of calculating via Padding."},
-      {"OrvGrid", "Count", "", "The total number of objects."},
-      {"OrvGrid", "UpdateInRealTime", "", run.c_str()},
-      {"OrvCircle", "DestroyOnStart", "", "Destroy this component and the collider after we're done."},
-      {"OrvCircle", "Prefab", "", "The object we're trying to create."},
-      {"OrvCircle", "RotationOffset", "", "Offset the rotation by a step."},
-      {"OrvCircle", "Count", "", "The total number of objects."},
-      {"OrvCircle", "RandomVariance", "", "How much variance there is within the circle."},
-      {"OrvCircle", "FaceOutwards", "", "Determines whether each object should be rotated to face outwards from the center."},
-      {"OrvCircle", "UpdateInRealTime", "", run.c_str()},
-  };
   const sky::TypeRegistry& r = sky::types();
-  for (const Meta& m : cases) {
-    SCOPED_TRACE(std::string(m.type) + "." + m.field);
-    const sky::FieldInfo* f = r.findField(r.componentType(m.type), m.field);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->group, m.group);
-    EXPECT_EQ(f->hint, m.hint);
-    EXPECT_FALSE(f->hidden);
+  struct Tool {
+    const char* type;
+    std::vector<std::string> groups;  // in the order the inspector shows them; "" for fields above every header
+    std::vector<std::string> hidden;  // stored for the tool's own bookkeeping, not offered for editing
+  };
+  const std::vector<std::string> positioning = {"", "Positioning", "Orientation", "Ordering"};
+  for (const Tool& tool : {Tool{"GridPositioner", positioning, {}}, Tool{"CirclePositioner", positioning, {}},
+                           Tool{"OrvLine", {""}, {"waypointList", "points", "Children"}},
+                           Tool{"OrvGrid", {""}, {"gameObjects"}}, Tool{"OrvCircle", {""}, {"gameObjects"}}}) {
+    SCOPED_TRACE(tool.type);
+    std::vector<std::string> groups, hints, hidden;
+    int shown = 0;
+    for (const sky::FieldInfo* f : r.fieldsOf(r.componentType(tool.type))) {
+      if (f->hidden) {
+        hidden.push_back(f->name);
+        continue;
+      }
+      ++shown;
+      SCOPED_TRACE(f->name);
+      EXPECT_NE(f->hint.find_first_not_of(' '), std::string::npos) << "no tooltip";
+      EXPECT_EQ(std::count(hints.begin(), hints.end(), f->hint), 0) << "the same tooltip as another field: " << f->hint;
+      hints.push_back(f->hint);
+      if (groups.empty() || groups.back() != f->group) {
+        EXPECT_EQ(std::count(groups.begin(), groups.end(), f->group), 0) << "'" << f->group << "' comes back";
+        groups.push_back(f->group);
+      }
+    }
+    EXPECT_GT(shown, 3) << "the inspector shows the tool's settings";
+    EXPECT_EQ(groups, tool.groups);
+    EXPECT_EQ(hidden, tool.hidden) << "every other field is offered for editing";
   }
 }
 

@@ -341,6 +341,12 @@ class RecordBuilder {
     type_->fields.push_back({std::move(name), &valueType<F>(), std::make_shared<detail::MemberSlot<T, F>>(member)});
     return *this;
   }
+  /// The tooltip of the field registered last.
+  RecordBuilder& hint(std::string text) {
+    if (type_->fields.empty()) throw ArgumentError(type_->name + ": a hint before any field.");
+    type_->fields.back().hint = std::move(text);
+    return *this;
+  }
 
  private:
   RecordType* type_;
