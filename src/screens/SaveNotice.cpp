@@ -36,8 +36,11 @@ void SaveNotice::dismiss() {
 void SaveNotice::registerType(TypeRegistry& r) {
   r.component<SaveNotice>()
       .field("panel", &SaveNotice::panel)
+      .hint("The card shown once a start when progress cannot be saved; a tap puts it away.")
       .field("panelText", &SaveNotice::panelText)
+      .hint("The card's text: why progress will not be saved, in the player's words.")
       .field("marker", &SaveNotice::marker)
+      .hint("The small HUD mark that stays while saves fail.")
       .method("dismiss", &SaveNotice::dismiss);
 }
 

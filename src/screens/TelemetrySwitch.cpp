@@ -30,7 +30,9 @@ void TelemetrySwitch::toggle() {
 void TelemetrySwitch::registerType(TypeRegistry& r) {
   r.component<TelemetrySwitch>()
       .field("control", &TelemetrySwitch::control)
+      .hint("The button that turns sharing play data off and on; hidden when this copy keeps none.")
       .field("stateText", &TelemetrySwitch::stateText)
+      .hint("The text that reads ON or OFF.")
       .method("toggle", &TelemetrySwitch::toggle)
       .method("refresh", &TelemetrySwitch::refresh);
 }
