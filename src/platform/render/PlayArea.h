@@ -1,4 +1,4 @@
-// PlayArea: the portrait part of a wide drawable that the game is drawn and played in.
+// PlayArea: the portrait part of a wide drawable that the game is laid out and played in.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@ namespace sky {
 struct PlayArea {
   float x = 0;   ///< left edge
   Vector2 size;  ///< whole pixels
-  /// Whether there are side bands.
+  /// Whether there are sides beside it.
   bool narrowed(Vector2 drawable) const { return size.x < drawable.x; }
   /// The columns the 3D scene is drawn over: centred on this area (so what falls inside it is what a
   /// drawable of its own size would show) and reaching both sides of `drawable`; it may start left of 0.

@@ -1,4 +1,4 @@
-// A wide drawable keeps the portrait game in a centred play area; the bands beside it show the sky.
+// A wide drawable keeps the portrait game in a centred play area; the scene goes on beside it.
 #include <gtest/gtest.h>
 
 #include "platform/render/Overlay.h"
