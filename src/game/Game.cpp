@@ -19,7 +19,7 @@ using namespace sky;
 
 namespace {
 
-// The game is laid out for portrait phones; a wider screen shows it in a centred strip with the sky beside.
+// The game is laid out for portrait phones; a wider screen plays it in a centred strip, the world beside it.
 constexpr float kWidestAspect = 9.0f / 16.0f;
 
 }  // namespace

@@ -26,7 +26,7 @@ struct ScreenRect {
 
 /// What is on screen now.
 struct ScreenLayout {
-  sky::Vector2 output;  ///< the whole drawable, side bands included
+  sky::Vector2 output;  ///< the whole drawable, the sides included
   sky::PlayArea play;   ///< where the game draws; rectangles are in its pixels
   bool hasGauge = false, hasStrong = false, hasFlyer = false;
   ScreenRect gauge, strong, flyer;  ///< the projected bounds of their drawn meshes

@@ -1,6 +1,7 @@
 // The first drawn frame of each level scene: the gauge, both characters and the shop can be seen.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -180,7 +181,6 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   const sky::PlayArea play = renderer.playArea();
   EXPECT_LE(play.size.x / play.size.y, 9.0f / 16.0f + 0.01f);
   EXPECT_EQ(renderer.drawableSize(), play.size);
-  auto shown = [&] { return crop(renderer.readPixels(), play); };
   const RenderImage frame = crop(whole, play);
   const int w = frame.width, h = frame.height;
   sky::Runtime& rt = host->runtime();
@@ -208,8 +208,15 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
     // What the frame looks like without it tells which pixels it makes.
     d.show(false);
     renderer.drawFrame();
-    const RenderImage without = shown();
+    const RenderImage withoutWhole = renderer.readPixels();
+    const RenderImage without = crop(withoutWhole, play);
     d.show(true);
+    int besideThePlayArea = 0;  // the game's own things stay in the strip; only the scenery goes on
+    for (int y = 0; y < whole.height; ++y)
+      for (int x = 0; x < whole.width; ++x)
+        if ((x < play.x || x >= play.x + play.size.x) && differs(whole.pixel(x, y), withoutWhole.pixel(x, y)))
+          ++besideThePlayArea;
+    EXPECT_EQ(besideThePlayArea, 0) << "it is drawn beside the play area";
     int inside = 0, outside = 0, ownColour = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -248,22 +255,6 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   renderer.drawFrame();
   const RenderImage again = renderer.readPixels();
   EXPECT_EQ(again.rgba, whole.rgba);
-  // Beside a narrowed play area lies only the level's sky: the shop and the HUD stay inside it.
-  if (play.narrowed({static_cast<float>(size.width), static_cast<float>(size.height)})) {
-    const sky::Camera& camera = *cam;
-    int bandPixels = 0, unlikeSky = 0;
-    const Color sky0 = whole.pixel(0, size.height / 2);
-    for (int y = 0; y < size.height; y += 4)
-      for (int x : {0, static_cast<int>(play.x) - 1, static_cast<int>(play.x + play.size.x), size.width - 1}) {
-        ++bandPixels;
-        const Color p = whole.pixel(x, y);
-        // The sky grades from top to bottom, and is the same colour at both edges of a row.
-        if (differs(p, whole.pixel(size.width - 1 - x, y))) ++unlikeSky;
-      }
-    EXPECT_EQ(unlikeSky, 0) << "the bands are not the sky: " << camera.object().name();
-    EXPECT_GT(bandPixels, 0);
-    EXPECT_TRUE(differs(sky0, Color(0, 0, 0))) << "the bands are black";
-  }
   EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
 }
 
@@ -272,6 +263,117 @@ INSTANTIATE_TEST_SUITE_P(LevelScenes, ScreenshotTest,
                                             ::testing::Values(ScreenSize{"portrait", 540, 960},
                                                               ScreenSize{"phone", 390, 844},
                                                               ScreenSize{"landscape", 1920, 1080})),
+                         [](const ::testing::TestParamInfo<Shot>& p) {
+                           return "Level" + std::to_string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+                         });
+
+
+/// The offscreen surface under a size of the test's choosing: the same frame can be drawn as if the
+/// drawable were only the play area.
+class SizedView final : public sky::RenderSurface {
+ public:
+  explicit SizedView(sky::RenderSurface& real) : size(real.drawableSize()), real_(real) {}
+  void makeCurrent() override { real_.makeCurrent(); }
+  sky::Vector2 drawableSize() const override { return size; }
+  void present() override {}
+  bool visible() const override { return false; }
+  sky::Vector2 size;
+
+ private:
+  sky::RenderSurface& real_;
+};
+
+/// A level scene on a screen wider than the portrait play area: a desktop and a phone held sideways.
+class WideSceneTest : public GameTest, public ::testing::WithParamInterface<Shot> {
+ protected:
+  void TearDown() override {
+    GameTest::TearDown();
+    view.reset();
+    surface.reset();
+  }
+
+  ScreenSize size = std::get<1>(GetParam());
+  std::unique_ptr<sky::RenderSurface> surface = sky::createOffscreenSurface(size.width, size.height);
+  std::unique_ptr<SizedView> view = std::make_unique<SizedView>(*surface);
+};
+
+TEST_P(WideSceneTest, TheWorldGoesOnBesideThePlayAreaWhichShowsWhatItWouldAlone) {
+  const int scene = std::get<0>(GetParam());
+  openGame(7, view.get());
+  sky::Settings::setInt(keys::start, 1);
+  sky::Settings::setInt(keys::currentLevel, 2);
+  sky::Settings::setInt(keys::nextLevel, 3);
+  sky::Settings::setInt(keys::sceneIndex, scene);
+  startAtLoader();
+  ASSERT_TRUE(runUntilLoaded([&] { return sky::SceneManager::current().activeSceneIndex() == scene; }));
+  host->step();
+
+  sky::Renderer& renderer = sky::Renderer::current();
+  const RenderImage whole = renderer.readPixels();
+  ASSERT_EQ(whole.width, size.width);
+  ASSERT_EQ(whole.height, size.height);
+  if (const char* dir = std::getenv("SKYTOSS_E2E_SHOTS"))
+    renderer.screenshot(std::string(dir) + "/wide-level" + std::to_string(scene) + "-" + size.name + ".png");
+  const sky::PlayArea play = renderer.playArea();
+  ASSERT_TRUE(play.narrowed({static_cast<float>(size.width), static_cast<float>(size.height)}));
+  const int left = static_cast<int>(play.x), right = left + static_cast<int>(play.size.x);
+
+  // The same frame with no scenery: what the sides would show if they held only the sky.
+  std::vector<sky::Component*> scenery;
+  for (sky::Component* c : host->runtime().liveComponents())
+    if ((dynamic_cast<sky::MeshView*>(c) || dynamic_cast<sky::SkinnedMeshView*>(c)) && c->activeAndEnabled())
+      scenery.push_back(c);
+  ASSERT_FALSE(scenery.empty());
+  for (sky::Component* c : scenery) c->setEnabled(false);
+  renderer.drawFrame();
+  const RenderImage skyOnly = renderer.readPixels();
+  for (sky::Component* c : scenery) c->setEnabled(true);
+  struct Side {
+    const char* name;
+    int x0, x1;
+  } sides[] = {{"left", 0, left}, {"right", right, size.width}};
+  for (const Side& side : sides) {
+    int pixels = 0, scenic = 0;
+    for (int y = 0; y < size.height; ++y)
+      for (int x = side.x0; x < side.x1; ++x) {
+        ++pixels;
+        scenic += differs(whole.pixel(x, y), skyOnly.pixel(x, y));
+      }
+    std::printf("%s side: %d of %d pixels show scenery\n", side.name, scenic, pixels);
+    EXPECT_GE(scenic, pixels / 10) << "the " << side.name << " side shows " << scenic << " of " << pixels
+                                  << " pixels of scenery: little but sky beside the play area";
+    EXPECT_TRUE(differs(skyOnly.pixel((side.x0 + side.x1) / 2, size.height - 2), Color(0, 0, 0)))
+        << "the " << side.name << " side has no sky";
+  }
+
+  // The play area drawn alone, on a drawable of its own size, is what the wide frame has in its columns.
+  view->size = play.size;
+  renderer.drawFrame();
+  const RenderImage alone = renderer.readPixels();
+  ASSERT_EQ(alone.width, static_cast<int>(play.size.x));
+  ASSERT_EQ(renderer.playArea().size, play.size);
+  const RenderImage strip = crop(whole, play);
+  int unlike = 0, unlikeInTheMiddle = 0;
+  const int middle = strip.width / 2;
+  for (int y = 0; y < strip.height; ++y)
+    for (int x = 0; x < strip.width; ++x)
+      if (differs(strip.pixel(x, y), alone.pixel(x, y))) {
+        ++unlike;
+        unlikeInTheMiddle += x == middle;
+      }
+  std::printf("%d of %d pixels of the play area differ from it alone\n", unlike, strip.width * strip.height);
+  EXPECT_EQ(unlikeInTheMiddle, 0) << "the play area's middle column differs from its picture alone";
+  EXPECT_LE(unlike, strip.width * strip.height / 1000) << unlike << " pixels of the play area differ from its picture alone";
+  view->size = {static_cast<float>(size.width), static_cast<float>(size.height)};
+  renderer.drawFrame();
+  EXPECT_EQ(renderer.readPixels().rgba, whole.rgba) << "the wide frame did not come back the same";
+  EXPECT_TRUE(sky::Log::errors().empty()) << sky::Log::errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelScenes, WideSceneTest,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4),
+                                            ::testing::Values(ScreenSize{"desktop", 1920, 1080},
+                                                              ScreenSize{"sideways", 844, 390})),
                          [](const ::testing::TestParamInfo<Shot>& p) {
                            return "Level" + std::to_string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
                          });

@@ -367,12 +367,14 @@ class GlBackend final : public RenderBackend {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (playWidth_ < width_) drawSideBands(f);
-    // Clears and draws stay inside the play area; the overlay's clip rectangles narrow it further.
-    glViewport(playX_, 0, playWidth_, height_);
+    // The cameras draw over the whole width from a viewport centred on the play area (it may overhang
+    // the drawable by a column); the overlay stays in the play area, its clip rectangles narrower still.
+    glViewport(f.sceneX, 0, std::max(1, f.sceneWidth), height_);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(playX_, 0, playWidth_, height_);
+    glScissor(0, 0, width_, height_);
     for (const auto& cam : f.cameras) drawCamera(f, cam);
+    glViewport(playX_, 0, playWidth_, height_);
+    glScissor(playX_, 0, playWidth_, height_);
     if (f.overlay) drawOverlay(*f.overlay);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -412,22 +414,6 @@ class GlBackend final : public RenderBackend {
     glBindVertexArray(0);
     // Left bound, the texture would still be read while the next frame draws into it.
     glBindTexture(GL_TEXTURE_2D, 0);
-  }
-
-  // The bands beside a portrait play area show the level's background: the first clearing camera's sky
-  // (seen wider, so its rows line up with the play area's) or its background colour.
-  void drawSideBands(const render::FrameData& f) {
-    for (const auto& cam : f.cameras) {
-      if (cam.clear != CameraClear::Sky && cam.clear != CameraClear::SolidColor) continue;
-      glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      if (cam.clear == CameraClear::Sky && f.settings && f.settings->sky) {
-        render::CameraItem wide = cam;
-        wide.aspect = static_cast<float>(width_) / static_cast<float>(height_);
-        drawSkyMaterial(*f.settings->sky, wide);
-      }
-      return;
-    }
   }
 
   // --- resources -------------------------------------------------------------------------------------

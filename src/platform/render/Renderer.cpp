@@ -73,10 +73,15 @@ void Renderer::drawFrame() {
   const PlayArea play = playArea();
   f.playX = static_cast<int>(play.x);
   f.playWidth = static_cast<int>(play.size.x);
+  // The world goes on beside a portrait play area with the same vertical view, so the play area's
+  // picture is unchanged and the sides show more of the scene instead of bare sky.
+  const PlayArea scene = play.sceneSpan(f.drawable);
+  f.sceneX = static_cast<int>(scene.x);
+  f.sceneWidth = static_cast<int>(scene.size.x);
   f.settings = &settings_;
   f.lines = &debugLines_;
   f.overlay = &overlay_;
-  const float aspect = play.size.y > 0 ? play.size.x / play.size.y : 1.0f;
+  const float aspect = scene.size.y > 0 ? scene.size.x / scene.size.y : 1.0f;
 
   std::vector<const Camera*> cameras;
   for (Component* c : runtime_.liveComponents()) {

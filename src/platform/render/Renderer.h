@@ -67,10 +67,11 @@ class Renderer : public FrameSystem, public Service<Renderer> {
   /// Size in pixels of the play area the game draws in and reads the pointer in: the drawable, or its
   /// centred portrait part on a wide one (the null backend reports the host's screen size).
   Vector2 drawableSize() const;
-  /// Size in pixels of the whole drawable, side bands included; what readPixels() returns.
+  /// Size in pixels of the whole drawable, the sides included; what readPixels() returns.
   Vector2 outputSize() const;
-  /// Keeps the game in a centred area no wider than `aspect` (width / height) of a wider drawable, the
-  /// bands beside it showing the first camera's sky; 0 (the default) uses the whole drawable.
+  /// Keeps the game in a centred area no wider than `aspect` (width / height) of a wider drawable: the
+  /// overlay and the pointer stay in it, while the cameras draw the whole width with the area's height
+  /// of view, centred on it; 0 (the default) uses the whole drawable.
   void setWidestAspect(float aspect);
   float widestAspect() const { return widestAspect_; }
   /// Where the game draws in the drawable now.

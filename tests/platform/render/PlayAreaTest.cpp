@@ -1,4 +1,4 @@
-// A wide drawable keeps the portrait game in a centred play area; the bands beside it show the sky.
+// A wide drawable keeps the portrait game in a centred play area; the scene goes on beside it.
 #include <gtest/gtest.h>
 
 #include "platform/render/Overlay.h"
@@ -23,6 +23,26 @@ TEST(PlayAreaOf, KeepsPortraitDrawablesWholeAndCentresAPortraitPartOfWideOnes) {
     EXPECT_FLOAT_EQ(a.size.x, c.width) << c.drawable.x << "x" << c.drawable.y;
     EXPECT_FLOAT_EQ(a.size.y, c.drawable.y);
     EXPECT_EQ(playAreaOf(c.drawable, 0).size, c.drawable);  // no limit
+  }
+}
+
+TEST(PlayAreaOf, TheSceneSpansTheDrawableCentredOnThePlayArea) {
+  struct Case {
+    Vector2 drawable;
+    float x, width;
+  } cases[] = {
+      {{540, 960}, 0, 540}, {{390, 844}, 0, 390},  // no sides: the play area itself
+      {{1920, 1080}, 0, 1920}, {{844, 390}, -1, 845}, {{2532, 1170}, 0, 2532},  // an odd margin overhangs a column
+  };
+  for (const Case& c : cases) {
+    const PlayArea play = playAreaOf(c.drawable, 9.0f / 16.0f);
+    const PlayArea scene = play.sceneSpan(c.drawable);
+    EXPECT_FLOAT_EQ(scene.x, c.x) << c.drawable.x << "x" << c.drawable.y;
+    EXPECT_FLOAT_EQ(scene.size.x, c.width) << c.drawable.x << "x" << c.drawable.y;
+    EXPECT_FLOAT_EQ(scene.size.y, c.drawable.y);
+    EXPECT_FLOAT_EQ(scene.x + scene.size.x * 0.5f, play.x + play.size.x * 0.5f) << "not centred on the play area";
+    EXPECT_LE(scene.x, 0);
+    EXPECT_GE(scene.x + scene.size.x, c.drawable.x);
   }
 }
 
@@ -73,6 +93,34 @@ TEST_F(WideRender, TheSkyOfTheBandsLinesUpWithThePlayAreas) {
   const int left = static_cast<int>(renderer.playArea().x);
   for (int y = 2; y < H; y += 20) EXPECT_TRUE(near(img.pixel(left - 1, y), img.pixel(left + 1, y), 0.04f)) << y;
   EXPECT_GT(img.pixel(2, H - 2).b, img.pixel(2, 2).b);  // a gradient, not one colour
+}
+
+
+TEST_F(WideRender, TheSceneGoesOnBesideThePlayAreaWithTheSameHeightOfView) {
+  SceneObject& o = host.runtime().createObject("camera");
+  o.transform().setPosition({0, 0, -5});
+  Camera& cam = o.addComponent<Camera>();
+  cam.clear = CameraClear::SolidColor;
+  cam.backgroundColor = Color(0, 0, 0);
+  // Boxes in a row across the view: at 5 units the view is 2 * 5 * tan(fov / 2) high.
+  const float halfHeight = 5 * std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f);
+  const float unitsPerPixel = 2 * halfHeight / H;
+  const PlayArea play = renderer.playArea();
+  const float centre = play.x + play.size.x * 0.5f;
+  const int bandCentres[] = {static_cast<int>(play.x) / 2, static_cast<int>(play.x + play.size.x + W) / 2};
+  for (int px : {bandCentres[0], static_cast<int>(centre), bandCentres[1]}) {
+    SceneObject& b = host.runtime().createObject("box");
+    b.transform().setPosition({(px + 0.5f - centre) * unitsPerPixel, 0, 0});
+    b.addComponent<MeshView>(meshes::box({8 * unitsPerPixel, 8 * unitsPerPixel, 0.01f}), Material::make(Color(1, 0, 0), false));
+  }
+  host.step();
+  const RenderImage img = renderer.readPixels();
+  // Each box is where a view of the play area's height, centred on it, puts it: in the bands too.
+  for (int px : {bandCentres[0], static_cast<int>(centre), bandCentres[1]}) {
+    EXPECT_TRUE(near(img.pixel(px, H / 2), Color(1, 0, 0))) << "no box at x " << px;
+    EXPECT_TRUE(near(img.pixel(px + 6, H / 2), Color(0, 0, 0))) << "a box wider than itself at x " << px;
+    EXPECT_TRUE(near(img.pixel(px, H / 2 + 6), Color(0, 0, 0))) << "a box taller than itself at x " << px;
+  }
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ struct TextItem {
 
 struct FrameData {
   Vector2 drawable;  ///< the whole surface
-  int playX = 0, playWidth = 1;  ///< the columns the game draws in; the rest shows the background
+  int playX = 0, playWidth = 1;  ///< the columns the overlay draws in
+  int sceneX = 0, sceneWidth = 1;  ///< the cameras' viewport: centred on the play area, over the whole width
   std::vector<CameraItem> cameras;  ///< in drawing order
   std::vector<MeshItem> meshes;
   std::vector<const ParticleEmitter*> particles;
