@@ -2,6 +2,7 @@
 // from the browser. The page's script (browser.js) has read the saves back before this runs.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Telemetry.h"
 #include "platform/setup/PlatformServices.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/WriteHook.h"
@@ -23,6 +25,7 @@ namespace {
 
 std::unique_ptr<sky::BrowserHost> host;  // lives as long as the page
 size_t reportsShown = 0;
+int64_t lastBatchSeq = 0;  // the last event of the batch the page took last
 
 // The change is journalled in the page's synchronous storage before the set returns; the file copy
 // into IndexedDB follows when the browser gets to it.
@@ -43,6 +46,40 @@ EM_JS(void, tellPageFirstFrame, (), {
 EM_JS(void, tellPageFailed, (const char* why), {
   if (Module['onGameFailed']) Module['onGameFailed'](UTF8ToString(why));
 });
+
+// The page's telemetry choice (web/telemetry.js): JSON {"url", "off", "platform"}; freed by the caller.
+EM_JS(char*, pageTelemetryChoice, (), {
+  var text = JSON.stringify(Module['skyTelemetryChoice'] ? Module['skyTelemetryChoice']() : {});
+  var n = lengthBytesUTF8(text) + 1, p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
+// The outbox changed: the page copies the file into IndexedDB as it does the saves.
+EM_JS(void, tellPageOutboxChanged, (const char* path), {
+  Module['skySaveWritten'](UTF8ToString(path));
+});
+
+// Telemetry as the page asks: an endpoint from the page (or the content's when it gives none), off when
+// the page says so; the platform is the browser.
+void configureTelemetry() {
+  char* text = pageTelemetryChoice();
+  const nlohmann::json choice = nlohmann::json::parse(text, nullptr, false);
+  std::free(text);
+  sky::TelemetryConfig config;
+  config.build = SKYTOSS_VERSION;
+  config.commit = SKYTOSS_COMMIT;
+  config.platform = "web";
+  if (choice.is_object()) {
+    if (choice.value("off", false)) config.enabled = false;
+    const std::string url = choice.value("url", std::string());
+    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) config.endpoint = url;
+    else if (!url.empty()) sky::Log::warning("Telemetry: the page's collector '" + url.substr(0, 200) + "' is not an http(s) address; left out.");
+    const std::string platform = choice.value("platform", std::string());
+    if (!platform.empty()) config.platform = platform;
+  }
+  sky::Telemetry::configureProcess(config);
+  sky::Telemetry::setChangeHook([](const std::string& path) { tellPageOutboxChanged(path.c_str()); });
+}
 
 // The analytics reports go to the console as they are sent, one JSON object a line.
 void showNewReports() {
@@ -98,6 +135,35 @@ EMSCRIPTEN_KEEPALIVE const char* skyStatus() {
   text = host ? skytoss::pageStatus(*host) : std::string("{}");
   return text.c_str();
 }
+/// The oldest unsent telemetry events as one batch of at most `maxBytes` (empty when there are none, no
+/// endpoint or no consent); the text lives until the next call. skyTelemetryBatchLast() names its last event.
+EMSCRIPTEN_KEEPALIVE const char* skyTelemetryBatch(int maxBytes) {
+  static std::string text;
+  lastBatchSeq = 0;
+  text.clear();
+  if (sky::Telemetry* t = host ? host->runtime().service<sky::Telemetry>() : nullptr)
+    text = t->takeBatch(static_cast<size_t>(std::max(maxBytes, 1)), lastBatchSeq);
+  return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE double skyTelemetryBatchLast() { return static_cast<double>(lastBatchSeq); }
+/// The collector's base address events go to ("" when none).
+EMSCRIPTEN_KEEPALIVE const char* skyTelemetryEndpoint() {
+  static std::string text;
+  const sky::Telemetry* t = host ? host->runtime().service<sky::Telemetry>() : nullptr;
+  text = t && t->active() ? t->endpoint() : std::string();
+  return text.c_str();
+}
+/// The collector's answer (HTTP status, 0 when none came) to the batch whose last event is `lastSeq`; the
+/// page logs the answer's text.
+EMSCRIPTEN_KEEPALIVE void skyTelemetryAnswered(double lastSeq, int status) {
+  if (sky::Telemetry* t = host ? host->runtime().service<sky::Telemetry>() : nullptr)
+    t->batchAnswered(static_cast<int64_t>(lastSeq), status, "(see the page's log)");
+}
+/// Events kept and not yet acknowledged.
+EMSCRIPTEN_KEEPALIVE int skyTelemetryPending() {
+  const sky::Telemetry* t = host ? host->runtime().service<sky::Telemetry>() : nullptr;
+  return t ? static_cast<int>(t->pending()) : 0;
+}
 /// Starts the frame costs' average and worst afresh.
 EMSCRIPTEN_KEEPALIVE void skyResetFrameCosts() {
   if (host) host->resetFrameCosts();
@@ -112,6 +178,7 @@ int main() {
     options.contentDir = "/content";
     options.seed = 0;
     skytoss::registerAllTypes();
+    configureTelemetry();
     host = std::make_unique<sky::BrowserHost>(options);
     sky::installPlatformServices(*host, std::make_unique<sky::BrowserHaptics>());
     skytoss::keepPortrait(*host);

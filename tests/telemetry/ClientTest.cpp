@@ -108,6 +108,74 @@ TEST(TelemetryClient, ThePlayersChoiceEmptiesTheOutboxAndHolds) {
   }
 }
 
+// The web page posts the batches itself: what it takes, and what each answer does to the outbox.
+TEST(TelemetryClient, AHostPostingItselfLosesNothingTheCollectorDidNotAcknowledge) {
+  const fs::path dir = freshFolder("client-self");
+  std::vector<std::string> changed;
+  sky::Telemetry::setChangeHook([&](const std::string& path) { changed.push_back(path); });
+  const Collector collector("sqlite:" + (dir / "events.db").string(), dir);
+  std::vector<int64_t> acknowledged;
+  {
+    // The worker posts to nowhere and only fails, so the batches below are the only ones that land.
+    sky::Telemetry t(dir.string(), "", nullptr, config(nowhere));
+    EXPECT_EQ(changed.size(), 1u);  // the session's start
+    EXPECT_EQ(changed.back(), (dir / sky::Telemetry::fileName).string());
+    const std::string label(30, 'L');
+    for (int i = 0; i < 20; ++i) t.record("level_started", {{"label", label}, {"level", int64_t{i}}});
+    ASSERT_EQ(t.pending(), 21u);
+    EXPECT_EQ(changed.size(), 21u);
+
+    int64_t last = 0;
+    const std::string small = t.takeBatch(1000, last);
+    const json batch = json::parse(small);
+    EXPECT_LE(small.size(), 1000u);
+    ASSERT_GE(batch["events"].size(), 1u);
+    EXPECT_EQ(batch["install"], t.installId());
+    EXPECT_EQ(batch["events"][0]["seq"], 1);
+    EXPECT_EQ(batch["events"].back()["seq"], last);
+    // No answer, a server fault or too many batches: everything stays.
+    for (int status : {0, 500, 503, 429}) t.batchAnswered(last, status, "");
+    EXPECT_EQ(t.pending(), 21u);
+    int64_t again = 0;
+    EXPECT_EQ(t.takeBatch(1000, again), small);  // the same events go again
+    EXPECT_EQ(again, last);
+
+    std::string answer;
+    ASSERT_EQ(sky::postTelemetryBatch(collector.url() + "/v1/events", sky::gzipText(small), answer, 10000), 200) << answer;
+    t.batchAnswered(last, 200, answer);
+    for (int64_t q = 1; q <= last; ++q) acknowledged.push_back(q);
+    EXPECT_EQ(t.pending(), static_cast<size_t>(21 - last));
+    EXPECT_EQ(t.acknowledged(), static_cast<uint64_t>(last));
+
+    // A batch the collector will never take goes, or it would stop every later one.
+    int64_t refused = 0;
+    t.takeBatch(1000, refused);
+    ASSERT_GT(refused, last);
+    t.batchAnswered(refused, 400, "event 0: unknown event");
+    EXPECT_EQ(t.pending(), static_cast<size_t>(21 - refused));
+
+    int64_t rest = 0;
+    const std::string tail = t.takeBatch(512 * 1024, rest);
+    EXPECT_EQ(rest, 21);
+    ASSERT_EQ(sky::postTelemetryBatch(collector.url() + "/v1/events", sky::gzipText(tail), answer, 10000), 200) << answer;
+    t.batchAnswered(rest, 200, answer);
+    for (int64_t q = refused + 1; q <= rest; ++q) acknowledged.push_back(q);
+    EXPECT_EQ(t.pending(), 0u);
+    int64_t none = -1;
+    EXPECT_EQ(t.takeBatch(1000, none), "");
+    EXPECT_EQ(none, 0);
+
+    // Without the player's consent nothing is taken.
+    t.setPlayerConsent(false);
+    t.record("level_started", {{"label", "Level1"}});
+    EXPECT_EQ(t.takeBatch(1000, none), "");
+  }
+  sky::Telemetry::setChangeHook(nullptr);
+  std::vector<int64_t> stored;
+  for (const sky::StoredEvent& e : storedIn(dir / "events.db")) stored.push_back(e.seq);
+  EXPECT_EQ(stored, acknowledged);
+}
+
 TEST(TelemetryClient, AFullOutboxDropsTheOldestAndSaysSoOnce) {
   const fs::path dir = freshFolder("client-bound");
   {

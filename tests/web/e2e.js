@@ -1,8 +1,9 @@
 // The web build end to end in headless Chromium: on phones and tablets both ways up and in a desktop
 // window with the mouse, a level is played (tap, steer, collect) with the gauge, the characters and the
 // open panels inside the screen and apart; the same drag steers as far on each; the build plays again
-// with the network off; the coins survive a reload, a closed tab and a killed one; no console errors.
-// Usage: node tests/web/e2e.js BUILD_WEB_DIR PUPPETEER_DIR [CHROMIUM]
+// with the network off; the coins survive a reload, a closed tab and a killed one; a level's play events
+// reach a local collector once each, by fetch and by the beacon of a closed page; no console errors.
+// Usage: node tests/web/e2e.js BUILD_WEB_DIR PUPPETEER_DIR [CHROMIUM [SKYTOSS]]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -11,7 +12,8 @@ const zlib = require('zlib');
 const {serve} = require('./server.js');
 const {decodePng} = require('./png.js');
 
-const [webDir, puppeteerDir, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
+const [webDir, puppeteerDir, chromium = '/usr/bin/chromium', native] = process.argv.slice(2);
+const {spawn, execFileSync} = require('child_process');
 const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 // The screens a level is played on; `steered` is filled in with how far a tenth of the play area moved the flyer.
 const screens = [
@@ -266,6 +268,48 @@ async function finishLevel(page, screen, opts) {
   });
 }
 
+/** A collector (`skytoss collect`) on a free loopback port with a SQLite store in `dir`: {url, store, stop}. */
+async function startCollector(dir) {
+  const store = 'sqlite:' + path.join(dir, 'events.db');
+  const proc = spawn(native, ['collect', '--listen', '127.0.0.1:0', '--store', store], {stdio: ['ignore', 'pipe', 'pipe']});
+  let out = '', err = '';
+  const stop = async () => {
+    if (proc.exitCode !== null || proc.signalCode !== null) return;
+    const gone = new Promise(r => proc.once('exit', r));
+    proc.kill('SIGTERM');
+    const killer = setTimeout(() => proc.kill('SIGKILL'), 3000);
+    await gone;
+    clearTimeout(killer);
+  };
+  proc.stderr.on('data', d => { err += d; });
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the collector did not say where it listens in 15 s: ${out} ${err}`)), 15000);
+    proc.stdout.on('data', d => {
+      out += d;
+      const m = /Collecting on (127\.0\.0\.1:\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve('http://' + m[1]);
+      }
+    });
+    proc.once('exit', code => {
+      clearTimeout(timer);
+      reject(new Error(`the collector ended (${code}) before listening: ${err.slice(0, 400)}`));
+    });
+  }).catch(async e => {
+    await stop();
+    throw e;
+  });
+  return {url, store, stop};
+}
+
+/** The store's totals as `skytoss live-report --summary` prints them. */
+function liveSummary(store, dir) {
+  const text = execFileSync(native, ['live-report', '--store', store, '--out', path.join(dir, 'report'), '--summary',
+                                     '--simulated-players', '0'], {encoding: 'utf8', timeout: 30000});
+  return JSON.parse(text.split('\n').find(l => l.startsWith('{')));
+}
+
 /** The desktop program's keys and cursor in a desktop browser. */
 async function desktopKeys(page, screen) {
   await check(`${screen.name}: the cursor shows, Escape pauses and a click plays on`, async () => {
@@ -280,6 +324,65 @@ async function desktopKeys(page, screen) {
     await page.mouse.click(10, 10);
     await waitFor(page, 'a click to play on', 5, status, v => v && !v.paused && v.frames > paused.frames + 2);
   });
+}
+
+/** A level played with the page pointed at a local collector: the events sent while it plays arrive by
+    fetch; then no answer comes any more (a fetch that never returns) and the level's events can only
+    leave with the beacon of the closing page. Every level_started / level_finished the page reported
+    must be stored once. */
+async function telemetryLeg(newTab, url) {
+  if (!native || !fs.existsSync(native)) fail(`no skytoss program at '${native}' to collect the page's events`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'skytoss-web-telemetry-'));
+  const collector = await startCollector(dir);
+  try {
+    const screen = {...screens[0], name: 'telemetry phone'};
+    const page = await newTab(screen);
+    const reported = {level_started: 0, level_finished: 0};
+    page.on('console', m => {
+      const r = /^\[analytics\] (\{.*\})$/.exec(m.text());
+      if (r) {
+        const e = JSON.parse(r[1]).event;
+        if (e in reported) reported[e]++;
+      }
+    });
+    let sent;
+    await check('telemetry: the page sends its events to the collector it is pointed at, acknowledged', async () => {
+      await open(page, url + '?telemetry=' + encodeURIComponent(collector.url), screen.name);
+      sent = await waitFor(page, 'the session start to be acknowledged by the collector', 20,
+                           () => Module.skyTelemetry && {...Module.skyTelemetry, pending: Module._skyTelemetryPending()},
+                           v => v && v.acknowledged >= 1 && v.pending === 0 && !v.inFlight);
+      const first = liveSummary(collector.store, dir);
+      if (first.installs !== 1 || !(first.events.session_start >= 1))
+        fail(`the store has ${JSON.stringify(first)} after the first batch, not one install with its session start`);
+      // From here on no batch is answered: what the level adds stays in the outbox for the beacon.
+      await page.evaluate(() => { window.fetch = () => new Promise(() => {}); });
+    });
+    await finishLevel(page, screen, {});
+    await check('telemetry: the level\'s events leave with the closing page\'s beacon, each stored once', async () => {
+      if (!reported.level_started || !reported.level_finished)
+        fail(`the page reported ${JSON.stringify(reported)} while a level was played`);
+      const kept = await page.evaluate(() => Module._skyTelemetryPending());
+      if (kept < 2) fail(`only ${kept} events waited in the outbox with no batch answered`);
+      await page.close();
+      let summary;
+      const until = Date.now() + 15000;
+      for (;;) {
+        summary = liveSummary(collector.store, dir);
+        const e = summary.events;
+        if ((e.level_finished || 0) >= reported.level_finished && (e.level_started || 0) >= reported.level_started) break;
+        if (Date.now() > until)
+          fail(`after 15 s the store has ${JSON.stringify(summary)}; the page reported ${JSON.stringify(reported)}`);
+        await sleep(250);
+      }
+      if (summary.events.level_started !== reported.level_started || summary.events.level_finished !== reported.level_finished)
+        fail(`stored ${JSON.stringify(summary.events)}, the page reported ${JSON.stringify(reported)}`);
+      if (summary.installs !== 1) fail(`${summary.installs} installs stored for one browser profile`);
+      results.telemetry = {batchesBeforeTheBeacon: sent.acknowledged, waitingForTheBeacon: kept, stored: summary};
+    });
+  } finally {
+    await collector.stop();
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
 }
 
 async function main() {
@@ -516,6 +619,8 @@ async function main() {
       if (level.coinsStored < after.coinsStored)
         fail(`${level.coinsStored} coins stored in a new tab, ${after.coinsStored} acknowledged before the kill`);
     });
+
+    await telemetryLeg(newTab, url);
 
     await check('the browser console shows no error', async () => {
       if (consoleErrors.length) fail(consoleErrors.slice(0, 10).join(' | '));

@@ -34,6 +34,11 @@ TelemetryConfig& processConfigSlot() {
   return config;
 }
 
+std::function<void(const std::string&)>& changeHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 // A session begins with the process: a second host of the same process goes on with it.
 std::atomic<bool> processSessionBegun{false};
 
@@ -307,7 +312,57 @@ struct Telemetry::State {
     ++pending;
     lastMs = ms;
     kick = true;
+    changed();
     wake.notify_all();
+  }
+
+  void changed() const {
+    if (changeHook()) changeHook()(path);
+  }
+
+  // The oldest events as one batch (mutex held); empty when none.
+  std::string batch(size_t bytes, int64_t& last) {
+    std::vector<std::pair<int64_t, std::string>> rows = outbox.oldest(TelemetryLimits::maxEvents, bytes);
+    if (rows.empty()) {
+      pending = 0;
+      return {};
+    }
+    std::string body = "{\"v\":" + std::to_string(telemetrySchemaVersion) + ",\"install\":\"" + install + "\",\"events\":[";
+    for (size_t i = 0; i < rows.size(); ++i) body += (i ? "," : "") + rows[i].second;
+    body += "]}";
+    last = rows.back().first;
+    return body;
+  }
+
+  // What the collector said to the batch up to `last` (mutex held).
+  void answered(int64_t last, int status, const std::string& answer) {
+    if (status >= 200 && status < 300) {
+      const size_t before = pending;
+      if (outbox.deleteUpTo(last)) {
+        pending = static_cast<size_t>(outbox.count());
+        acked += before > pending ? before - pending : 0;
+        changed();
+      }
+      if (dropped > 0 && pending < config.outboxLimit / 2) {
+        // The gap is said once, when there is room again.
+        const int64_t n = dropped;
+        if (outbox.setMeta("dropped", "0")) {
+          dropped = 0;
+          keep("outbox_dropped", json{{"count", n}}, nowMs());
+        }
+      }
+      return;
+    }
+    ++failures;
+    if (status == 400 || status == 413) {
+      // A batch the collector will never take would stop every later one: it goes, and says so.
+      const size_t before = pending;
+      if (outbox.deleteUpTo(last)) {
+        pending = static_cast<size_t>(outbox.count());
+        changed();
+      }
+      Log::error("Telemetry: the collector refused " + std::to_string(before - pending) + " events: " + answer.substr(0, 300));
+    }
   }
 
   // Starts a session at `ms`, ending the one before (its end is the time of its last event).
@@ -330,43 +385,18 @@ struct Telemetry::State {
         kick = false;
         continue;
       }
-      std::vector<std::pair<int64_t, std::string>> rows =
-          outbox.oldest(TelemetryLimits::maxEvents, TelemetryLimits::maxBodyBytes - 200);
-      if (rows.empty()) {
-        pending = 0;
-        continue;
-      }
-      std::string body = "{\"v\":" + std::to_string(telemetrySchemaVersion) + ",\"install\":\"" + install + "\",\"events\":[";
-      for (size_t i = 0; i < rows.size(); ++i) body += (i ? "," : "") + rows[i].second;
-      body += "]}";
+      int64_t last = 0;
+      const std::string body = batch(TelemetryLimits::maxBodyBytes - 200, last);
+      if (body.empty()) continue;
       const std::string url = config.endpoint + "/v1/events";
       lock.unlock();
       std::string answer;
       const int status = postTelemetryBatch(url, gzipText(body), answer, 10000);
       lock.lock();
-      if (status >= 200 && status < 300) {
-        backoff = 0.0;
-        if (outbox.deleteUpTo(rows.back().first)) {
-          pending = static_cast<size_t>(outbox.count());
-          acked += rows.size();
-        }
-        if (dropped > 0 && pending < config.outboxLimit / 2) {
-          // The gap is said once, when there is room again.
-          const int64_t n = dropped;
-          if (outbox.setMeta("dropped", "0")) {
-            dropped = 0;
-            keep("outbox_dropped", json{{"count", n}}, nowMs());
-          }
-        }
-        wake.notify_all();
-        continue;
-      }
-      ++failures;
+      answered(last, status, answer);
       wake.notify_all();
-      if (status == 400 || status == 413) {
-        // A batch the collector will never take would stop every later one: it goes, and says so.
-        Log::error("Telemetry: the collector refused " + std::to_string(rows.size()) + " events: " + answer.substr(0, 300));
-        if (outbox.deleteUpTo(rows.back().first)) pending = static_cast<size_t>(outbox.count());
+      if ((status >= 200 && status < 300) || status == 400 || status == 413) {
+        if (status >= 200 && status < 300) backoff = 0.0;
         continue;
       }
       // No answer, too many requests or a server fault: try again later, spread out.
@@ -399,11 +429,6 @@ Telemetry::Telemetry(const std::string& dataDir, const std::string& contentDir, 
   }
   while (!s.config.endpoint.empty() && s.config.endpoint.back() == '/') s.config.endpoint.pop_back();
   if (s.config.endpoint.empty()) return;
-#ifdef __EMSCRIPTEN__
-  // The browser build has no upload worker yet: an outbox nobody empties would only fill up.
-  Log::info("Telemetry: the browser build keeps and sends no events yet");
-  return;
-#endif
   // The content the events were played on: the scene list and the catalogue decide what players see.
   uint64_t hash = 1469598103934665603ULL;
   for (const char* part : {"scenes.json", "catalogue/upgrades.json"}) {
@@ -445,7 +470,10 @@ Telemetry::Telemetry(const std::string& dataDir, const std::string& contentDir, 
       s.keep("crash", d, now);
     }
   }
+#ifndef __EMSCRIPTEN__
+  // The web page has no threads: it takes the batches itself (takeBatch / batchAnswered).
   s.worker = std::thread([&s] { s.run(); });
+#endif
 }
 
 Telemetry::~Telemetry() {
@@ -538,5 +566,23 @@ std::string Telemetry::sessionId() const {
 }
 
 const std::string& Telemetry::endpoint() const { return state_->config.endpoint; }
+
+std::string Telemetry::takeBatch(size_t maxBytes, int64_t& lastSeq) {
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  lastSeq = 0;
+  if (!s.active() || s.pending == 0) return {};
+  return s.batch(maxBytes > 200 ? maxBytes - 200 : 1, lastSeq);
+}
+
+void Telemetry::batchAnswered(int64_t lastSeq, int status, const std::string& answer) {
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  if (!s.outbox.isOpen() || lastSeq < 1) return;
+  s.answered(lastSeq, status, answer);
+  s.wake.notify_all();
+}
+
+void Telemetry::setChangeHook(std::function<void(const std::string& path)> hook) { changeHook() = std::move(hook); }
 
 }  // namespace sky

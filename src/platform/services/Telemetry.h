@@ -1,6 +1,7 @@
 // Telemetry: the game's events for the studio, kept in a durable outbox and uploaded in batches by a worker.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,17 @@ class Telemetry : public Service<Telemetry> {
   std::string sessionId() const;
   /// The endpoint events go to (empty when none).
   const std::string& endpoint() const;
+
+  /// For a host that posts the batches itself (the web page has no worker thread): the oldest unsent
+  /// events as one batch's JSON of at most `maxBytes` (at least one event), and the sequence of its last
+  /// event; empty when there is nothing to send.
+  std::string takeBatch(size_t maxBytes, int64_t& lastSeq);
+  /// The collector's answer to a batch taken up to `lastSeq`: a 2xx acknowledges it, 400 or 413 (never to
+  /// be taken) drops it with a logged error, anything else keeps it for a later try.
+  void batchAnswered(int64_t lastSeq, int status, const std::string& answer);
+  /// Called with the outbox file's path whenever it changed (the web page copies it into the browser's
+  /// storage); set once before any Telemetry is made.
+  static void setChangeHook(std::function<void(const std::string& path)> hook);
 
   struct State;
 
