@@ -201,15 +201,30 @@ async function drag(page, screen, x, y, dx) {
 /** From a tapped gauge: steers a tenth of the play area right and waits for the reward panel. */
 async function playToReward(page, screen, label, opts = {}) {
   let s = await waitFor(page, `${label}: the flyer to be steerable`, 60, status, v => v && v.flyerSteering);
-  if (opts.measure) {
+  // On a loaded machine the page draws a few frames a second while each frame still advances up to a
+  // third of a second of game time, so a short flight can end before the drag is done. The drag is then
+  // measured on the next level's flight instead, three flights at most.
+  for (let attempt = 1; opts.measure; ++attempt) {
     const play = s.play, dx = (play.x1 - play.x0) / 10, startX = s.flyerAt[0], dragStart = Date.now();
     await drag(page, screen, (play.x0 + play.x1) / 2 - dx, s.free.y, dx);
-    s = await page.evaluate(status);
-    if (!s.flyerSteering)
-      fail(`${label}: the flight ended during the drag, so it measured nothing (at ${JSON.stringify(s.flyerAt)}, ` +
-           `arrived ${s.flyerArrived}, ${(Date.now() - dragStart) / 1000} s after the drag began)`);
-    // Levels and the flight suit tune the gain; what the screen adds is what is compared.
-    screen.steered = +((s.flyerAt[0] - startX) / s.steeringGain).toFixed(3);
+    const after = await page.evaluate(status);
+    if (after.flyerSteering) {
+      // Levels and the flight suit tune the gain; what the screen adds is what is compared.
+      screen.steered = +((after.flyerAt[0] - startX) / after.steeringGain).toFixed(3);
+      break;
+    }
+    const why = `${label}: the flight ended during the drag, so it measured nothing (at ` +
+                `${JSON.stringify(after.flyerAt)}, arrived ${after.flyerArrived}, ` +
+                `${(Date.now() - dragStart) / 1000} s after the drag began)`;
+    if (attempt === 3) fail(why);
+    console.log(`web test: note ${why}; measuring on the next level`);
+    const reward = await waitFor(page, `${label}: the reward panel of the flight that ended`, 120, status, v => v && v.collect);
+    const c = reward.collect;
+    await tap(page, screen, (c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2);
+    await waitFor(page, `${label}: the next level after a flight too short to measure`, 30, status,
+                  v => v && v.level > reward.level && v.scene >= 1 && v.gauge);
+    await tapTheGauge(page, screen, label);
+    s = await waitFor(page, `${label}: the flyer to be steerable`, 60, status, v => v && v.flyerSteering);
   }
   if (opts.rotate) {
     // Turned sideways and back in flight: the canvas follows at the pixel ratio and the level goes on.
@@ -611,7 +626,8 @@ async function main() {
       const cdp = await page.createCDPSession();
       await cdp.send('Page.crash').catch(() => {});
       await sleep(300);
-      await page.close().catch(() => {});
+      // A crashed page may never answer its close (the protocol's own time limit is a minute).
+      await Promise.race([page.close().catch(() => {}), sleep(2000)]);
       page = await newTab(screens[0]);
       const {level} = await open(page, url, 'tab after the kill');
       results.killedTab = {...atKill, storedBefore: before, storedAfter: after.coinsStored,
