@@ -1,8 +1,13 @@
-// skytoss: the game and its tools, as subcommands.
+// skytoss: the game and its tools, as subcommands. The same command line, built as skytoss-collector,
+// carries out the collector's commands, so the game's own start maps none of their server and database
+// libraries: skytoss checks their options, then hands the whole command line over to that program.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -57,6 +62,29 @@ CLI::Validator logLevel() {
       },
       "debug|info|warning|error|off");
 }
+
+#ifndef SKYTOSS_COLLECTOR_PROGRAM
+// Runs the collector program beside this one with the same arguments; returns only when it cannot.
+int handOverToCollector(char** argv, const std::string& command) {
+  std::string self(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  std::string program = "skytoss-collector";
+  if (n > 0) {
+    self.resize(static_cast<size_t>(n));
+    const size_t slash = self.rfind('/');
+    program = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + program;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const std::string first = program;
+  argv[0] = const_cast<char*>(first.c_str());
+  execv(program.c_str(), argv);
+  const int err = errno;
+  std::fprintf(stderr, "skytoss: '%s' needs the program %s, which could not be started: %s\n", command.c_str(),
+               program.c_str(), std::strerror(err));
+  return err == ENOENT ? 69 : 71;
+}
+#endif
 
 }  // namespace
 
@@ -162,8 +190,13 @@ int main(int argc, char** argv) {
   mergeCmd->add_option("--targets", merge.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
 
   skytoss::CollectOptions collect;
-  auto* collectCmd = commands.add("collect", "Receive players' telemetry over HTTP and store it",
-                                  [&] { return skytoss::runCollect(common, collect); });
+  auto* collectCmd = commands.add("collect", "Receive players' telemetry over HTTP and store it", [&] {
+#ifdef SKYTOSS_COLLECTOR_PROGRAM
+    return skytoss::runCollect(common, collect);
+#else
+    return handOverToCollector(argv, "collect");
+#endif
+  });
   collectCmd->add_option("--listen", collect.listen, "HOST:PORT to listen on (port 0: a free one, printed)");
   collectCmd->add_option("--store", collect.store, "sqlite:PATH or postgresql://...");
   collectCmd->add_option("--rate", collect.batchesPerSecond, "Batches per second one install may send")
@@ -171,8 +204,13 @@ int main(int argc, char** argv) {
   collectCmd->add_option("--threads", collect.threads, "Request threads (default: four per core)")->check(wholeNumber(0, 4096));
 
   skytoss::LiveReportOptions live;
-  auto* liveCmd = commands.add("live-report", "Write the page of what players did, beside the simulation",
-                               [&] { return skytoss::runLiveReport(common, live); });
+  auto* liveCmd = commands.add("live-report", "Write the page of what players did, beside the simulation", [&] {
+#ifdef SKYTOSS_COLLECTOR_PROGRAM
+    return skytoss::runLiveReport(common, live);
+#else
+    return handOverToCollector(argv, "live-report");
+#endif
+  });
   liveCmd->add_option("--store", live.store, "sqlite:PATH or postgresql://...")->required();
   liveCmd->add_option("--out", live.out, "Folder for report.html");
   liveCmd->add_option("--catalogue", live.catalogue, "The catalogue the players had (default: the content's)");
@@ -207,6 +245,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skytoss: %s (see skytoss --help)\n", e.what());
     return 2;
   }
+#ifndef SKYTOSS_COLLECTOR_PROGRAM
+  // Before anything of this program's own is set up: the collector program does that itself.
+  for (CLI::App* handed : {collectCmd, liveCmd})
+    if (handed->parsed()) return commands.run([] { return 70; });
+#endif
   skytoss::applyCommon(common);
   return commands.run([&] {
     skytoss::enableTelemetry(common);

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/TelemetryStore.h"
+#include "app/collector/TelemetryStore.h"
 #include "platform/services/Telemetry.h"
 #include "platform/services/TelemetryEvent.h"
 

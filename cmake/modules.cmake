@@ -15,9 +15,11 @@ endif()
 if(EMSCRIPTEN)
   skytoss_module(platform_services src/platform/services platform_core nlohmann_json::nlohmann_json SDL2::SDL2 SQLite::SQLite3)
 else()
-  # Telemetry: its outbox in SQLite, batches gzipped and posted through libcurl.
+  # Telemetry: its outbox in SQLite, batches gzipped and posted through libcurl, which is loaded on the
+  # first upload (only its header is used at build time).
   skytoss_module(platform_services src/platform/services platform_core nlohmann_json::nlohmann_json SDL2::SDL2
-    SQLite::SQLite3 CURL::libcurl ZLIB::ZLIB Threads::Threads)
+    SQLite::SQLite3 ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+  target_include_directories(platform_services PRIVATE ${CURL_INCLUDE_DIRS})
 endif()
 # The strict JSON reader the platform's content readers share. Its header names nlohmann's types, so it
 # is on the include path only of the platform libraries that link it privately, never of game code.

@@ -113,4 +113,42 @@ TEST(CommandLine, OnlyACommandThatSoundsLoadsTheSoundLibrary) {
   }
 }
 
+TEST(CommandLine, TheGameMapsNoneOfTheCollectorsOrUploadsLibraries) {
+  struct Case {
+    const char* args;
+    bool collector;
+  } cases[] = {{"check", false}, {"--version", false}, {"live-report --store sqlite:/nonexistent/events.db --summary", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun r = runSkytoss(c.args, "env LD_DEBUG=files");
+    EXPECT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "no loader report";
+    // The report is handed over to the collector program, which maps the database client.
+    EXPECT_EQ(r.err.find("file=libpq.so.5") != std::string::npos, c.collector);
+    EXPECT_EQ(r.err.find("file=libcurl.so.4"), std::string::npos);
+    if (!c.collector) {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+  }
+}
+
+TEST(CommandLine, TheCollectorsCommandsWithoutTheirProgramSaySoInOneLine) {
+  // The game alone in a folder: what it hands `collect` and `live-report` over to is not beside it.
+  TempDir alone;
+  const std::filesystem::path game = alone.path / "skytoss";
+  std::error_code ec;
+  std::filesystem::create_hard_link(SKYTOSS_BINARY, game, ec);
+  if (ec) std::filesystem::copy_file(SKYTOSS_BINARY, game);
+  for (const char* args : {"collect --listen 127.0.0.1:0 --store sqlite:events.db", "live-report --store sqlite:events.db"}) {
+    SCOPED_TRACE(args);
+    const std::string cmd = "cd '" + alone.str() + "' && timeout 60 ./skytoss " + args + " >out 2>err";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 69);
+    const std::vector<std::string> lines = ownLines(slurp(alone.path / "err"));
+    ASSERT_EQ(lines.size(), 1u) << slurp(alone.path / "err");
+    EXPECT_NE(lines[0].find((alone.path / "skytoss-collector").string()), std::string::npos) << lines[0];
+    EXPECT_FALSE(std::filesystem::exists(alone.path / "events.db"));
+  }
+}
+
 }  // namespace

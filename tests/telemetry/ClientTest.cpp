@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LiveParts.h"
-#include "app/TelemetryStore.h"
+#include "app/collector/TelemetryStore.h"
 #include "platform/services/Telemetry.h"
 #include "platform/services/WallClock.h"
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LiveParts.h"
-#include "app/TelemetryStore.h"
+#include "app/collector/TelemetryStore.h"
 #include "platform/services/Telemetry.h"
 
 using namespace skytoss::live;

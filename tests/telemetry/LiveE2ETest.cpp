@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LiveParts.h"
-#include "app/TelemetryStore.h"
+#include "app/collector/TelemetryStore.h"
 
 using namespace skytoss::live;
 using nlohmann::json;

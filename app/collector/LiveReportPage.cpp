@@ -1,4 +1,4 @@
-#include "app/LiveReportPage.h"
+#include "app/collector/LiveReportPage.h"
 
 #include <fstream>
 #include <sstream>

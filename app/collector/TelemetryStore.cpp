@@ -1,4 +1,4 @@
-#include "app/TelemetryStore.h"
+#include "app/collector/TelemetryStore.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>

@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "app/Commands.h"
-#include "app/TelemetryStore.h"
+#include "app/collector/TelemetryStore.h"
 #include "platform/core/Log.h"
 #include "platform/services/Telemetry.h"
 

@@ -11,8 +11,8 @@
 
 #include "app/Commands.h"
 #include "app/Economy.h"
-#include "app/LiveReportPage.h"
-#include "app/TelemetryStore.h"
+#include "app/collector/LiveReportPage.h"
+#include "app/collector/TelemetryStore.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
