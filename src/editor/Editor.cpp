@@ -167,7 +167,14 @@ Editor::~Editor() {
 
 SceneSession& Editor::session() { return *impl_->session; }
 std::string Editor::selectedId() const { return impl_->selected; }
-void Editor::select(const std::string& id) { impl_->selected = id; }
+std::vector<std::string> Editor::selectedIds() const {
+  std::vector<std::string> ids;
+  if (!impl_->selected.empty()) ids.push_back(impl_->selected);
+  for (const std::string& id : impl_->also)
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  return ids;
+}
+void Editor::select(const std::string& id) { impl_->selectOnly(id); }
 bool Editor::playing() const { return impl_->game != nullptr; }
 bool Editor::running() const { return impl_->running; }
 const std::string& Editor::message() const { return impl_->message; }
@@ -248,7 +255,7 @@ void Editor::Impl::openScene(const std::string& scene) {
       recovered = std::move(*r);
       askRecover = true;
     }
-    selected.clear();
+    selectOnly("");
     showPicker = false;
     camera = OrbitCamera{};
     frameOnNext = true;

@@ -274,11 +274,44 @@ void Editor::Impl::viewportMouse() {
       dragStartX = mx, dragStartY = my;
       dragStartPosition = o->transform().position();
       dragStartRotation = o->transform().rotation();
+      dragStartPositions.clear(), dragStartRotations.clear();
+      for (sky::SceneObject* m : selectionSet()) {
+        dragStartPositions.emplace_back(m->id(), m->transform().position());
+        dragStartRotations.emplace_back(m->id(), m->transform().rotation());
+      }
       session->beginEdit();
     } else {
       sky::SceneObject* hit = pick(mx, my);
-      selected = hit ? hit->id() : std::string();
+      selectOnly(hit ? hit->id() : std::string());
       if (hit) say("Selected '" + pathOf(*hit) + "'.");
+      boxing = true, boxX = mx, boxY = my;
+    }
+  }
+  if (boxing) {
+    const float x0 = std::min(boxX, mx), x1 = std::max(boxX, mx), y0 = std::min(boxY, my), y1 = std::max(boxY, my);
+    const bool drawn = x1 - x0 > 4 || y1 - y0 > 4;  // a click is not a box
+    if (drawn) {
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), IM_COL32(90, 150, 255, 40));
+      dl->AddRect(ImVec2(x0, y0), ImVec2(x1, y1), IM_COL32(90, 150, 255, 200));
+    }
+    if (!ImGui::IsMouseDown(0)) {
+      boxing = false;
+      if (drawn) {
+        // Every shown object whose origin falls in the box; the one nearest the view leads.
+        std::vector<std::pair<float, std::string>> in;
+        for (sky::SceneObject* m : allObjects(*session)) {
+          if (!m->activeInHierarchy()) continue;
+          float px, py;
+          const sky::Vector3 p = m->transform().position();
+          if (project(p, px, py) && px >= x0 && px <= x1 && py >= y0 && py <= y1)
+            in.emplace_back((p - camera.position()).length(), m->id());
+        }
+        std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        selectOnly(in.empty() ? std::string() : in.front().second);
+        for (size_t i = 1; i < in.size(); ++i) also.push_back(in[i].second);
+        say(in.empty() ? "Nothing in the box." : std::to_string(in.size()) + " objects selected.");
+      }
     }
   }
   if (dragAxis >= 0 && o) {
@@ -293,16 +326,22 @@ void Editor::Impl::viewportMouse() {
             sky::Vector3 p = dragStartPosition + kAxes[dragAxis] * s;
             // Snapping puts the dragged coordinate on the grid; the other two stay as they were.
             if (snap) p[dragAxis] = std::round(p[dragAxis] / kGridStep) * kGridStep;
-            o->transform().setPosition(p);
+            // The rest of the selection moves by the same amount as the primary one.
+            const sky::Vector3 by = p - dragStartPosition;
+            for (const auto& [id, start] : dragStartPositions)
+              if (sky::SceneObject* m = session->find(id)) m->transform().setPosition(start + by);
           }
         }
       } else {
         float angle = (mx - dragStartX) * 0.5f;
         if (snap) angle = std::round(angle / kAngleStep) * kAngleStep;
-        o->transform().setRotation(sky::Quaternion::angleAxis(angle, kAxes[dragAxis]) * dragStartRotation);
+        for (const auto& [id, start] : dragStartRotations)
+          if (sky::SceneObject* m = session->find(id))
+            m->transform().setRotation(sky::Quaternion::angleAxis(angle, kAxes[dragAxis]) * start);
       }
     } else {
-      session->commitEdit(handleMode == HandleMode::Move ? "Move " + o->name() : "Rotate " + o->name());
+      const std::string what = dragStartPositions.size() > 1 ? std::to_string(dragStartPositions.size()) + " objects" : o->name();
+      session->commitEdit(handleMode == HandleMode::Move ? "Move " + what : "Rotate " + what);
       dragAxis = -1;
     }
   }

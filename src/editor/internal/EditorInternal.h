@@ -74,7 +74,13 @@ struct Editor::Impl {
   double sceneSeconds = 0;  // of the last frame: the host's frame and the picture's copy
 
   // Selection and messages.
-  std::string selected;
+  std::string selected;            // the primary selection: the one the inspector and handles show
+  std::vector<std::string> also;   // further selected objects (ctrl/shift click, box select)
+  void selectOnly(const std::string& id) { selected = id, also.clear(); }
+  bool isSelected(const std::string& id) const;
+  /// The live selected objects, primary first, leaving out any that lie under another selected one (they go
+  /// with it).
+  std::vector<sky::SceneObject*> selectionSet() const;
   std::string revealed;  // the selection whose ancestors the hierarchy has opened
   std::string message;
   bool messageError = false;
@@ -104,6 +110,8 @@ struct Editor::Impl {
   std::string referencedWhat;
   std::function<void()> referencedAction;
   void unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action);
+  void unlessReferenced(const std::vector<sky::SceneObject*>& objects, const std::string& what,
+                        std::function<void()> action);
   void deleteSelection();
   void duplicateSelection();
   void drawReferencedQuestion();
@@ -136,6 +144,10 @@ struct Editor::Impl {
   float dragStartX = 0, dragStartY = 0;
   sky::Vector3 dragStartPosition;
   sky::Quaternion dragStartRotation;
+  std::vector<std::pair<std::string, sky::Vector3>> dragStartPositions;  // every moved object at the drag's start
+  std::vector<std::pair<std::string, sky::Quaternion>> dragStartRotations;
+  bool boxing = false;  // a left drag from empty space draws a selection box
+  float boxX = 0, boxY = 0;
   bool orbiting = false, panning = false;
   bool viewportHovered = false;
 
@@ -195,6 +207,8 @@ std::string pathOf(const sky::SceneObject& o);
 /// The fields of objects outside `target`'s hierarchy that refer to it or to anything below it, each as
 /// "Path/Of/Object: Type.field".
 std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target);
+/// The same for several objects going at once: fields inside any of them do not count.
+std::vector<std::string> referencesTo(const SceneSession& s, const std::vector<sky::SceneObject*>& targets);
 /// Every object of the session's scene, parents before children.
 std::vector<sky::SceneObject*> allObjects(const SceneSession& s);
 
