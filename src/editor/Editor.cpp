@@ -461,6 +461,8 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
     else if (k == SDLK_F2 && selection()) renaming = selected, renameText = selection()->name();
     else if (k == SDLK_DELETE && selection()) deleteSelection();
     else if (ctrl && k == SDLK_d && selection()) duplicateSelection();
+    else if (ctrl && k == SDLK_c && selection()) copySelection();
+    else if (ctrl && k == SDLK_v) paste();
   }
   if (!game) return;
   // While playing, the viewport is the game's screen: the pointer goes to the game in its own pixels.

@@ -9,6 +9,8 @@
 
 #include "EditorInternal.h"
 #include "platform/content/Copy.h"
+#include "platform/content/SceneFile.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 
@@ -29,18 +31,20 @@ bool insideAny(const sky::SceneObject& o, const Targets& roots) {
   return false;
 }
 
-void scan(const sky::ValueType& t, const void* slot, const std::string& field, const Targets& target,
+using Hit = std::function<bool(const sky::SceneObject&)>;
+
+void scan(const sky::ValueType& t, const void* slot, const std::string& field, const Hit& target,
           std::vector<std::string>& hits, const std::string& from) {
   switch (t.kind) {
     case sky::ValueKind::ObjectRef:
-      if (const sky::SceneObject* o = t.getObject(slot); o && insideAny(*o, target)) hits.push_back(from + ": " + field);
+      if (const sky::SceneObject* o = t.getObject(slot); o && target(*o)) hits.push_back(from + ": " + field);
       break;
     case sky::ValueKind::ComponentRef:
-      if (const sky::Component* c = t.componentIn(slot); c && insideAny(c->object(), target)) hits.push_back(from + ": " + field);
+      if (const sky::Component* c = t.componentIn(slot); c && target(c->object())) hits.push_back(from + ": " + field);
       break;
     case sky::ValueKind::Binding: {
       const auto& b = *static_cast<const sky::Binding*>(slot);
-      if (const sky::Component* c = b.target.tryGet(); c && insideAny(c->object(), target)) hits.push_back(from + ": " + field);
+      if (const sky::Component* c = b.target.tryGet(); c && target(c->object())) hits.push_back(from + ": " + field);
       break;
     }
     case sky::ValueKind::List:
@@ -60,9 +64,28 @@ std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObj
   return referencesTo(s, Targets{const_cast<sky::SceneObject*>(&target)});
 }
 
+std::vector<std::string> referencesOutOf(const SceneSession& s, const Targets& objects) {
+  std::vector<std::string> hits;
+  sky::TypeRegistry& reg = sky::types();
+  const Hit outside = [&](const sky::SceneObject& o) { return !insideAny(o, objects); };
+  for (sky::SceneObject* o : allObjects(s)) {
+    if (!insideAny(*o, objects)) continue;
+    for (const auto& c : o->allComponents()) {
+      if (!c->alive()) continue;
+      const sky::ComponentType* type = reg.findComponent(c->typeName());
+      if (!type) continue;
+      const void* base = type->toDerived(*c);
+      for (const sky::FieldInfo* f : reg.fieldsOf(*type))
+        scan(*f->type, f->address(base), type->name + "." + f->name, outside, hits, pathOf(*o));
+    }
+  }
+  return hits;
+}
+
 std::vector<std::string> referencesTo(const SceneSession& s, const Targets& target) {
   std::vector<std::string> hits;
   sky::TypeRegistry& reg = sky::types();
+  const Hit into = [&](const sky::SceneObject& o) { return insideAny(o, target); };
   for (sky::SceneObject* o : allObjects(s)) {
     if (insideAny(*o, target)) continue;  // what goes with it does not count
     for (const auto& c : o->allComponents()) {
@@ -71,7 +94,7 @@ std::vector<std::string> referencesTo(const SceneSession& s, const Targets& targ
       if (!type) continue;
       const void* base = type->toDerived(*c);
       for (const sky::FieldInfo* f : reg.fieldsOf(*type))
-        scan(*f->type, f->address(base), type->name + "." + f->name, target, hits, pathOf(*o));
+        scan(*f->type, f->address(base), type->name + "." + f->name, into, hits, pathOf(*o));
     }
   }
   return hits;
@@ -150,6 +173,64 @@ void Editor::Impl::duplicateSelection() {
     selectOnly(copies.front()->id());
     for (size_t i = 1; i < copies.size(); ++i) also.push_back(copies[i]->id());
   });
+}
+
+void Editor::Impl::copySelection() {
+  const Targets set = selectionSet();
+  if (set.empty() || game) return;
+  clipboard = sky::writeScene(set, &sky::SceneManager::current().content(), "clipboard");
+  clipboardScene = session->path();
+  clipboardIds.clear();
+  for (sky::SceneObject* o : set) clipboardIds.push_back(o->id());
+  clipboardOutside = static_cast<int>(referencesOutOf(*session, set).size());
+  SDL_SetClipboardText(clipboard.c_str());
+  say("Copied " + describe(set) + ".");
+}
+
+void Editor::Impl::paste() {
+  if (clipboard.empty() || game || !session->host()) return;
+  // In the scene they came from, a paste is a duplicate: references to the rest of the scene still hold.
+  Targets sources;
+  if (clipboardScene == session->path())
+    for (const std::string& id : clipboardIds)
+      if (sky::SceneObject* o = session->find(id)) sources.push_back(o);
+  if (!sources.empty() && sources.size() == clipboardIds.size()) {
+    const std::vector<std::string> keep = also;
+    const std::string primary = selected;
+    selectOnly(sources.front()->id());
+    for (size_t i = 1; i < sources.size(); ++i) also.push_back(sources[i]->id());
+    duplicateSelection();
+    if (selected == sources.front()->id()) selected = primary, also = keep;  // nothing was pasted
+    else say("Pasted " + describe(selectionSet()) + ".");
+    return;
+  }
+  // Elsewhere the text is read into this scene: references among the copied objects point at the copies,
+  // those to objects of the other scene are left empty.
+  sky::SceneDocument doc = sky::SceneDocument::parse(clipboard, "the clipboard");
+  if (!doc.error().empty()) return fail("Paste: " + doc.error());
+  std::vector<sky::SceneObject*> made;
+  const std::vector<sky::SceneObject*> roots = session->roots();
+  sky::CreateOptions opts;
+  opts.sceneId = roots.empty() ? 0 : roots.front()->sceneId();
+  bool ok = false;
+  try {
+    ok = session->edit("Paste", [&] {
+      made = sky::createObjects(session->host()->runtime(), doc, sky::SceneManager::current().content(), opts);
+      session->assignIds();
+    });
+  } catch (const std::exception& e) {
+    return fail(std::string("Paste: ") + e.what());
+  }
+  if (!ok || made.empty()) return;
+  selectOnly(made.front()->id());
+  for (size_t i = 1; i < made.size(); ++i) also.push_back(made[i]->id());
+  const std::string what = made.size() == 1 ? "'" + made.front()->name() + "'" : std::to_string(made.size()) + " objects";
+  if (clipboardOutside > 0)
+    say("Pasted " + what + "; " + std::to_string(clipboardOutside) +
+        (clipboardOutside == 1 ? " reference" : " references") + " to objects of '" + clipboardScene +
+        "' were left empty.");
+  else
+    say("Pasted " + what + ".");
 }
 
 void Editor::Impl::drawReferencedQuestion() {

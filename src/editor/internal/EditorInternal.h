@@ -114,6 +114,12 @@ struct Editor::Impl {
                         std::function<void()> action);
   void deleteSelection();
   void duplicateSelection();
+  // Copy and paste: the copied objects as scene text, so they paste into any scene.
+  std::string clipboard, clipboardScene;
+  std::vector<std::string> clipboardIds;
+  int clipboardOutside = 0;  // references from the copied objects to objects outside them
+  void copySelection();
+  void paste();
   void drawReferencedQuestion();
   bool saveRequested = false;
   // The console panel.
@@ -209,6 +215,8 @@ std::string pathOf(const sky::SceneObject& o);
 std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target);
 /// The same for several objects going at once: fields inside any of them do not count.
 std::vector<std::string> referencesTo(const SceneSession& s, const std::vector<sky::SceneObject*>& targets);
+/// The fields of `objects` (and what lies below them) that refer to objects outside them.
+std::vector<std::string> referencesOutOf(const SceneSession& s, const std::vector<sky::SceneObject*>& objects);
 /// Every object of the session's scene, parents before children.
 std::vector<sky::SceneObject*> allObjects(const SceneSession& s);
 
