@@ -229,6 +229,14 @@ void Editor::Impl::drawHandles() {
     const sky::Color c = dragAxis == a ? sky::Color{1, 1, 1, 1} : kAxisColors[a];
     if (handleMode == HandleMode::Move) {
       line(p, p + kAxes[a] * len, c);
+    } else if (handleMode == HandleMode::Scale) {
+      // An axis with a small cross at its end; the centre's cross scales all three.
+      line(p, p + kAxes[a] * len, c);
+      const sky::Vector3 end = p + kAxes[a] * len, u = kAxes[(a + 1) % 3] * (len * 0.08f), v = kAxes[(a + 2) % 3] * (len * 0.08f);
+      line(end - u, end + u, c);
+      line(end - v, end + v, c);
+      const sky::Color mid = dragAxis == 3 ? sky::Color{1, 1, 1, 1} : sky::Color{0.9f, 0.9f, 0.9f, 1};
+      line(p - kAxes[a] * (len * 0.1f), p + kAxes[a] * (len * 0.1f), mid);
     } else {
       const sky::Vector3 u = kAxes[(a + 1) % 3], v = kAxes[(a + 2) % 3];
       for (int i = 0; i < 48; ++i) {
@@ -251,7 +259,7 @@ void Editor::Impl::viewportMouse() {
       float ox, oy, best = 8;
       if (project(p, ox, oy))
         for (int a = 0; a < 3; ++a) {
-          if (handleMode == HandleMode::Move) {
+          if (handleMode != HandleMode::Rotate) {
             float tx, ty;
             if (!project(p + kAxes[a] * len, tx, ty)) continue;
             const float dist = segmentDistance(mx, my, ox, oy, tx, ty);
@@ -270,8 +278,14 @@ void Editor::Impl::viewportMouse() {
           }
         }
     }
+    // The scale handle's centre, grabbed near the object's origin, scales evenly.
+    if (o && handleMode == HandleMode::Scale) {
+      float ox, oy;
+      if (project(o->transform().position(), ox, oy) && std::hypot(mx - ox, my - oy) < 7) dragAxis = 3;
+    }
     if (dragAxis >= 0) {
-      dragStartX = mx, dragStartY = my;
+      dragStartScales.clear();
+      for (sky::SceneObject* m : selectionSet()) dragStartScales.emplace_back(m->id(), m->transform().localScale());
       dragStartPosition = o->transform().position();
       dragStartRotation = o->transform().rotation();
       dragStartPositions.clear(), dragStartRotations.clear();
@@ -325,23 +339,45 @@ void Editor::Impl::viewportMouse() {
             const float s = ((mx - dragStartX) * ax + (my - dragStartY) * ay) / l2 * len;
             sky::Vector3 p = dragStartPosition + kAxes[dragAxis] * s;
             // Snapping puts the dragged coordinate on the grid; the other two stay as they were.
-            if (snap) p[dragAxis] = std::round(p[dragAxis] / kGridStep) * kGridStep;
+            if (snap) p[dragAxis] = std::round(p[dragAxis] / gridStep) * gridStep;
             // The rest of the selection moves by the same amount as the primary one.
             const sky::Vector3 by = p - dragStartPosition;
             for (const auto& [id, start] : dragStartPositions)
               if (sky::SceneObject* m = session->find(id)) m->transform().setPosition(start + by);
           }
         }
+      } else if (handleMode == HandleMode::Scale) {
+        // Dragging by the axis's own length doubles the size; the centre goes by the pointer's sideways travel.
+        float factor = 1;
+        float ox, oy, tx, ty;
+        if (dragAxis == 3) {
+          factor = 1 + (mx - dragStartX) / 100.0f;
+        } else if (project(dragStartPosition, ox, oy) && project(dragStartPosition + kAxes[dragAxis] * len, tx, ty)) {
+          const float ax = tx - ox, ay = ty - oy, l2 = ax * ax + ay * ay;
+          if (l2 > 1) factor = 1 + ((mx - dragStartX) * ax + (my - dragStartY) * ay) / l2;
+        }
+        factor = std::max(factor, 0.01f);  // never flat or turned inside out
+        if (snap) factor = std::max(0.1f, std::round(factor * 10) / 10);
+        for (const auto& [id, start] : dragStartScales)
+          if (sky::SceneObject* m = session->find(id)) {
+            sky::Vector3 sc = start;
+            for (int a = 0; a < 3; ++a)
+              if (dragAxis == 3 || a == dragAxis) sc[a] = start[a] * factor;
+            m->transform().setLocalScale(sc);
+          }
       } else {
         float angle = (mx - dragStartX) * 0.5f;
-        if (snap) angle = std::round(angle / kAngleStep) * kAngleStep;
+        if (snap) angle = std::round(angle / angleStep) * angleStep;
         for (const auto& [id, start] : dragStartRotations)
           if (sky::SceneObject* m = session->find(id))
             m->transform().setRotation(sky::Quaternion::angleAxis(angle, kAxes[dragAxis]) * start);
       }
     } else {
       const std::string what = dragStartPositions.size() > 1 ? std::to_string(dragStartPositions.size()) + " objects" : o->name();
-      session->commitEdit(handleMode == HandleMode::Move ? "Move " + what : "Rotate " + what);
+      session->commitEdit((handleMode == HandleMode::Move     ? "Move "
+                           : handleMode == HandleMode::Rotate ? "Rotate "
+                                                              : "Scale ") +
+                          what);
       dragAxis = -1;
     }
   }

@@ -51,9 +51,9 @@ struct OrbitCamera {
   sky::Vector3 position() const { return target - (rotation() * sky::Vector3::forward()) * distance; }
 };
 
-enum class HandleMode { Move, Rotate };
+enum class HandleMode { Move, Rotate, Scale };
 
-/// Snapping steps of the handles: positions on a grid of this size, turns by this many degrees.
+/// Snapping steps of the handles at start: positions on a grid of this size, turns by this many degrees.
 inline constexpr float kGridStep = 0.5f;
 inline constexpr float kAngleStep = 15.0f;
 
@@ -146,12 +146,14 @@ struct Editor::Impl {
   bool frameOnNext = true;  // point the view at the scene once it has drawn
   HandleMode handleMode = HandleMode::Move;
   bool snap = false;  // the handles move on the grid and turn in steps (toolbar, or G)
-  int dragAxis = -1;  // -1: none, 0..2: x, y, z
+  float gridStep = kGridStep, angleStep = kAngleStep;  // set in the toolbar
+  int dragAxis = -1;  // -1: none, 0..2: x, y, z, 3: all three at once (the scale handle's centre)
   float dragStartX = 0, dragStartY = 0;
   sky::Vector3 dragStartPosition;
   sky::Quaternion dragStartRotation;
   std::vector<std::pair<std::string, sky::Vector3>> dragStartPositions;  // every moved object at the drag's start
   std::vector<std::pair<std::string, sky::Quaternion>> dragStartRotations;
+  std::vector<std::pair<std::string, sky::Vector3>> dragStartScales;
   bool boxing = false;  // a left drag from empty space draws a selection box
   float boxX = 0, boxY = 0;
   bool orbiting = false, panning = false;
