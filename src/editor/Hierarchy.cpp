@@ -228,7 +228,7 @@ void Editor::Impl::paste() {
   if (clipboardOutside > 0)
     say("Pasted " + what + "; " + std::to_string(clipboardOutside) +
         (clipboardOutside == 1 ? " reference" : " references") + " to objects of '" + clipboardScene +
-        "' were left empty.");
+        (clipboardOutside == 1 ? "' was" : "' were") + " left empty.");
   else
     say("Pasted " + what + ".");
 }
