@@ -167,7 +167,14 @@ Editor::~Editor() {
 
 SceneSession& Editor::session() { return *impl_->session; }
 std::string Editor::selectedId() const { return impl_->selected; }
-void Editor::select(const std::string& id) { impl_->selected = id; }
+std::vector<std::string> Editor::selectedIds() const {
+  std::vector<std::string> ids;
+  if (!impl_->selected.empty()) ids.push_back(impl_->selected);
+  for (const std::string& id : impl_->also)
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  return ids;
+}
+void Editor::select(const std::string& id) { impl_->selectOnly(id); }
 bool Editor::playing() const { return impl_->game != nullptr; }
 bool Editor::running() const { return impl_->running; }
 const std::string& Editor::message() const { return impl_->message; }
@@ -248,7 +255,7 @@ void Editor::Impl::openScene(const std::string& scene) {
       recovered = std::move(*r);
       askRecover = true;
     }
-    selected.clear();
+    selectOnly("");
     showPicker = false;
     camera = OrbitCamera{};
     frameOnNext = true;
@@ -449,11 +456,14 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
       // While playing, other keys are the game's.
     } else if (!ctrl && k == SDLK_w) handleMode = HandleMode::Move;
     else if (!ctrl && k == SDLK_e) handleMode = HandleMode::Rotate;
+    else if (!ctrl && k == SDLK_r) handleMode = HandleMode::Scale;
     else if (!ctrl && k == SDLK_f) frameSelection();
     else if (!ctrl && k == SDLK_g) snap = !snap;
     else if (k == SDLK_F2 && selection()) renaming = selected, renameText = selection()->name();
     else if (k == SDLK_DELETE && selection()) deleteSelection();
     else if (ctrl && k == SDLK_d && selection()) duplicateSelection();
+    else if (ctrl && k == SDLK_c && selection()) copySelection();
+    else if (ctrl && k == SDLK_v) paste();
   }
   if (!game) return;
   // While playing, the viewport is the game's screen: the pointer goes to the game in its own pixels.
@@ -528,10 +538,19 @@ void Editor::Impl::drawMenu() {
   noteWidget("Reload");
   ImGui::Checkbox("Snap", &snap);
   noteWidget("Snap");
+  // The snapping steps, kept above zero: a zero step would put everything on one point.
+  ImGui::SetNextItemWidth(60);
+  float grid = gridStep, angle = angleStep;
+  if (ImGui::DragFloat("Grid", &grid, 0.05f, 0.01f, 100.0f, "%g")) gridStep = std::clamp(grid, 0.01f, 100.0f);
+  noteWidget("Grid");
+  ImGui::SetNextItemWidth(60);
+  if (ImGui::DragFloat("Angle", &angle, 0.5f, 0.1f, 180.0f, "%g")) angleStep = std::clamp(angle, 0.1f, 180.0f);
+  noteWidget("Angle");
   ImGui::TextDisabled("| %s%s | %s", session->isOpen() ? session->path().c_str() : "no scene",
                       session->isOpen() && !game && session->dirty() ? " *" : "",
-                      handleMode == HandleMode::Move ? "Move (W)" : "Rotate (E)");
-  if (snap) ImGui::TextDisabled("| snap %g / %g deg (G)", kGridStep, kAngleStep);
+                      handleMode == HandleMode::Move     ? "Move (W)"
+                      : handleMode == HandleMode::Rotate ? "Rotate (E)"
+                                                         : "Scale (R)");
   ImGui::EndMainMenuBar();
 }
 

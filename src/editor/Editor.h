@@ -56,6 +56,8 @@ class Editor {
   SceneSession& session();
   /// Id of the selected object, or empty.
   std::string selectedId() const;
+  /// Every selected object's id, the primary one first.
+  std::vector<std::string> selectedIds() const;
   void select(const std::string& id);
   bool playing() const;
   /// The last message shown in the window, and whether it is an error.

@@ -337,6 +337,10 @@ void Editor::Impl::drawInspector() {
     ImGui::End();
     return;
   }
+  if (const size_t n = selectionSet().size(); n > 1) {
+    ImGui::TextDisabled("%zu objects selected; these fields are '%s''s.", n, o->name().c_str());
+    noteWidget("Inspector:Several");
+  }
   ImGui::PushItemWidth(-150);
   // Widgets of another object are other widgets: text typed into one never lands in the next selection.
   ImGui::PushID(o->id().c_str());

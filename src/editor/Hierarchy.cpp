@@ -3,11 +3,14 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 
 #include "EditorInternal.h"
 #include "platform/content/Copy.h"
+#include "platform/content/SceneFile.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 
@@ -20,18 +23,28 @@ bool inside(const sky::SceneObject& o, const sky::SceneObject& root) {
   return &o == &root || o.transform().isChildOf(root.transform());
 }
 
-void scan(const sky::ValueType& t, const void* slot, const std::string& field, const sky::SceneObject& target,
+using Targets = std::vector<sky::SceneObject*>;
+
+bool insideAny(const sky::SceneObject& o, const Targets& roots) {
+  for (const sky::SceneObject* r : roots)
+    if (inside(o, *r)) return true;
+  return false;
+}
+
+using Hit = std::function<bool(const sky::SceneObject&)>;
+
+void scan(const sky::ValueType& t, const void* slot, const std::string& field, const Hit& target,
           std::vector<std::string>& hits, const std::string& from) {
   switch (t.kind) {
     case sky::ValueKind::ObjectRef:
-      if (const sky::SceneObject* o = t.getObject(slot); o && inside(*o, target)) hits.push_back(from + ": " + field);
+      if (const sky::SceneObject* o = t.getObject(slot); o && target(*o)) hits.push_back(from + ": " + field);
       break;
     case sky::ValueKind::ComponentRef:
-      if (const sky::Component* c = t.componentIn(slot); c && inside(c->object(), target)) hits.push_back(from + ": " + field);
+      if (const sky::Component* c = t.componentIn(slot); c && target(c->object())) hits.push_back(from + ": " + field);
       break;
     case sky::ValueKind::Binding: {
       const auto& b = *static_cast<const sky::Binding*>(slot);
-      if (const sky::Component* c = b.target.tryGet(); c && inside(c->object(), target)) hits.push_back(from + ": " + field);
+      if (const sky::Component* c = b.target.tryGet(); c && target(c->object())) hits.push_back(from + ": " + field);
       break;
     }
     case sky::ValueKind::List:
@@ -48,24 +61,51 @@ void scan(const sky::ValueType& t, const void* slot, const std::string& field, c
 }  // namespace
 
 std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target) {
+  return referencesTo(s, Targets{const_cast<sky::SceneObject*>(&target)});
+}
+
+std::vector<std::string> referencesOutOf(const SceneSession& s, const Targets& objects) {
   std::vector<std::string> hits;
   sky::TypeRegistry& reg = sky::types();
+  const Hit outside = [&](const sky::SceneObject& o) { return !insideAny(o, objects); };
   for (sky::SceneObject* o : allObjects(s)) {
-    if (inside(*o, target)) continue;  // what goes with it does not count
+    if (!insideAny(*o, objects)) continue;
     for (const auto& c : o->allComponents()) {
       if (!c->alive()) continue;
       const sky::ComponentType* type = reg.findComponent(c->typeName());
       if (!type) continue;
       const void* base = type->toDerived(*c);
       for (const sky::FieldInfo* f : reg.fieldsOf(*type))
-        scan(*f->type, f->address(base), type->name + "." + f->name, target, hits, pathOf(*o));
+        scan(*f->type, f->address(base), type->name + "." + f->name, outside, hits, pathOf(*o));
+    }
+  }
+  return hits;
+}
+
+std::vector<std::string> referencesTo(const SceneSession& s, const Targets& target) {
+  std::vector<std::string> hits;
+  sky::TypeRegistry& reg = sky::types();
+  const Hit into = [&](const sky::SceneObject& o) { return insideAny(o, target); };
+  for (sky::SceneObject* o : allObjects(s)) {
+    if (insideAny(*o, target)) continue;  // what goes with it does not count
+    for (const auto& c : o->allComponents()) {
+      if (!c->alive()) continue;
+      const sky::ComponentType* type = reg.findComponent(c->typeName());
+      if (!type) continue;
+      const void* base = type->toDerived(*c);
+      for (const sky::FieldInfo* f : reg.fieldsOf(*type))
+        scan(*f->type, f->address(base), type->name + "." + f->name, into, hits, pathOf(*o));
     }
   }
   return hits;
 }
 
 void Editor::Impl::unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action) {
-  std::vector<std::string> refs = referencesTo(*session, o);
+  unlessReferenced(Targets{const_cast<sky::SceneObject*>(&o)}, what, std::move(action));
+}
+
+void Editor::Impl::unlessReferenced(const Targets& objects, const std::string& what, std::function<void()> action) {
+  std::vector<std::string> refs = referencesTo(*session, objects);
   if (refs.empty()) return action();
   referencedBy = std::move(refs);
   referencedWhat = what;
@@ -73,29 +113,124 @@ void Editor::Impl::unlessReferenced(const sky::SceneObject& o, const std::string
   askReferenced = true;
 }
 
+bool Editor::Impl::isSelected(const std::string& id) const {
+  return !id.empty() && (id == selected || std::find(also.begin(), also.end(), id) != also.end());
+}
+
+std::vector<sky::SceneObject*> Editor::Impl::selectionSet() const {
+  Targets all;
+  if (!session || !session->host()) return all;
+  if (sky::SceneObject* p = selection()) all.push_back(p);
+  for (const std::string& id : also)
+    if (sky::SceneObject* o = session->find(id); o && std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
+  Targets tops;
+  for (sky::SceneObject* o : all) {
+    bool under = false;
+    for (sky::SceneObject* other : all)
+      if (other != o && o->transform().isChildOf(other->transform())) under = true;
+    if (!under) tops.push_back(o);
+  }
+  return tops;
+}
+
+namespace {
+std::string describe(const Targets& set) {
+  return set.size() == 1 ? "'" + set.front()->name() + "'" : std::to_string(set.size()) + " objects";
+}
+}  // namespace
+
 void Editor::Impl::deleteSelection() {
-  sky::SceneObject* sel = selection();
-  if (!sel || game) return;
-  const std::string id = sel->id(), name = sel->name();
-  unlessReferenced(*sel, "Delete '" + name + "'", [this, id, name] {
-    sky::SceneObject* o = session->find(id);
-    if (!o) return;
-    session->edit("Delete " + name, [&] { session->host()->runtime().destroyNow(*o); });
-    if (selected == id) selected.clear();
+  const Targets set = selectionSet();
+  if (set.empty() || game) return;
+  std::vector<std::string> ids;
+  for (sky::SceneObject* o : set) ids.push_back(o->id());
+  const std::string what = describe(set);
+  unlessReferenced(set, "Delete " + what, [this, ids, what] {
+    Targets live;
+    for (const std::string& id : ids)
+      if (sky::SceneObject* o = session->find(id)) live.push_back(o);
+    if (live.empty()) return;
+    session->edit("Delete " + (live.size() == 1 ? live.front()->name() : what), [&] {
+      for (sky::SceneObject* o : live) session->host()->runtime().destroyNow(*o);
+    });
+    selectOnly("");
   });
 }
 
 void Editor::Impl::duplicateSelection() {
-  sky::SceneObject* sel = selection();
-  if (!sel || game) return;
-  session->edit("Duplicate " + sel->name(), [&] {
-    sky::SceneObject& copy = sky::copyOf(*sel, sel->transform().parent());
-    copy.setName(sel->name());
-    copy.transform().setSiblingIndex(sel->transform().siblingIndex() + 1);
-    copy.setId("");
+  const Targets set = selectionSet();
+  if (set.empty() || game) return;
+  session->edit("Duplicate " + (set.size() == 1 ? set.front()->name() : describe(set)), [&] {
+    std::vector<sky::SceneObject*> copies;
+    for (sky::SceneObject* sel : set) {
+      sky::SceneObject& copy = sky::copyOf(*sel, sel->transform().parent());
+      copy.setName(sel->name());
+      copy.transform().setSiblingIndex(sel->transform().siblingIndex() + 1);
+      copy.setId("");
+      copies.push_back(&copy);
+    }
     session->assignIds();
-    selected = copy.id();
+    selectOnly(copies.front()->id());
+    for (size_t i = 1; i < copies.size(); ++i) also.push_back(copies[i]->id());
   });
+}
+
+void Editor::Impl::copySelection() {
+  const Targets set = selectionSet();
+  if (set.empty() || game) return;
+  clipboard = sky::writeScene(set, &sky::SceneManager::current().content(), "clipboard");
+  clipboardScene = session->path();
+  clipboardIds.clear();
+  for (sky::SceneObject* o : set) clipboardIds.push_back(o->id());
+  clipboardOutside = static_cast<int>(referencesOutOf(*session, set).size());
+  SDL_SetClipboardText(clipboard.c_str());
+  say("Copied " + describe(set) + ".");
+}
+
+void Editor::Impl::paste() {
+  if (clipboard.empty() || game || !session->host()) return;
+  // In the scene they came from, a paste is a duplicate: references to the rest of the scene still hold.
+  Targets sources;
+  if (clipboardScene == session->path())
+    for (const std::string& id : clipboardIds)
+      if (sky::SceneObject* o = session->find(id)) sources.push_back(o);
+  if (!sources.empty() && sources.size() == clipboardIds.size()) {
+    const std::vector<std::string> keep = also;
+    const std::string primary = selected;
+    selectOnly(sources.front()->id());
+    for (size_t i = 1; i < sources.size(); ++i) also.push_back(sources[i]->id());
+    duplicateSelection();
+    if (selected == sources.front()->id()) selected = primary, also = keep;  // nothing was pasted
+    else say("Pasted " + describe(selectionSet()) + ".");
+    return;
+  }
+  // Elsewhere the text is read into this scene: references among the copied objects point at the copies,
+  // those to objects of the other scene are left empty.
+  sky::SceneDocument doc = sky::SceneDocument::parse(clipboard, "the clipboard");
+  if (!doc.error().empty()) return fail("Paste: " + doc.error());
+  std::vector<sky::SceneObject*> made;
+  const std::vector<sky::SceneObject*> roots = session->roots();
+  sky::CreateOptions opts;
+  opts.sceneId = roots.empty() ? 0 : roots.front()->sceneId();
+  bool ok = false;
+  try {
+    ok = session->edit("Paste", [&] {
+      made = sky::createObjects(session->host()->runtime(), doc, sky::SceneManager::current().content(), opts);
+      session->assignIds();
+    });
+  } catch (const std::exception& e) {
+    return fail(std::string("Paste: ") + e.what());
+  }
+  if (!ok || made.empty()) return;
+  selectOnly(made.front()->id());
+  for (size_t i = 1; i < made.size(); ++i) also.push_back(made[i]->id());
+  const std::string what = made.size() == 1 ? "'" + made.front()->name() + "'" : std::to_string(made.size()) + " objects";
+  if (clipboardOutside > 0)
+    say("Pasted " + what + "; " + std::to_string(clipboardOutside) +
+        (clipboardOutside == 1 ? " reference" : " references") + " to objects of '" + clipboardScene +
+        (clipboardOutside == 1 ? "' was" : "' were") + " left empty.");
+  else
+    say("Pasted " + what + ".");
 }
 
 void Editor::Impl::drawReferencedQuestion() {
@@ -145,7 +280,7 @@ void Editor::Impl::drawHierarchy() {
     session->edit("Create object", [&] {
       sky::SceneObject& o = rt.createObject("New object", sel ? &sel->transform() : nullptr);
       session->assignIds();
-      selected = o.id();
+      selectOnly(o.id());
     });
   }
   noteWidget("Create");
@@ -177,7 +312,7 @@ void Editor::Impl::drawHierarchy() {
     for (sky::SceneObject* o : allObjects(*session)) {
       if (lower(o->name()).find(want) == std::string::npos) continue;
       ImGui::PushID(o->id().c_str());
-      if (ImGui::Selectable(pathOf(*o).c_str(), o->id() == selected)) selected = o->id();
+      if (ImGui::Selectable(pathOf(*o).c_str(), isSelected(o->id()))) selectOnly(o->id());
       noteWidget("Object:" + o->id());
       ImGui::PopID();
     }
@@ -189,14 +324,16 @@ void Editor::Impl::drawHierarchy() {
   revealed = selected;
   std::string dropOn, dragged;
   bool dropToRoot = false;
-  std::string toggle;
+  std::string toggle, clicked;
+  std::vector<std::string> shown;  // the rows in the order drawn, for a shift click's range
   std::function<void(sky::SceneObject&)> row = [&](sky::SceneObject& o) {
     std::vector<sky::SceneObject*> kids;
     for (sky::Transform* c : o.transform().children())
       if (!c->object().destroyed()) kids.push_back(&c->object());
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
     if (kids.empty()) flags |= ImGuiTreeNodeFlags_Leaf;
-    if (o.id() == selected) flags |= ImGuiTreeNodeFlags_Selected;
+    if (isSelected(o.id())) flags |= ImGuiTreeNodeFlags_Selected;
+    shown.push_back(o.id());
     if (!o.transform().parent()) flags |= ImGuiTreeNodeFlags_DefaultOpen;
     ImGui::PushID(o.id().c_str());
     if (renaming == o.id()) {
@@ -220,7 +357,7 @@ void Editor::Impl::drawHierarchy() {
     const bool open = ImGui::TreeNodeEx("##node", flags, "%s", o.name().c_str());
     if (!o.activeSelf()) ImGui::PopStyleColor();
     noteWidget("Object:" + o.id());
-    if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) selected = o.id();
+    if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) clicked = o.id();
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0)) {
       renaming = o.id();
       renameText = o.name();
@@ -238,7 +375,7 @@ void Editor::Impl::drawHierarchy() {
       ImGui::EndDragDropTarget();
     }
     if (ImGui::BeginPopupContextItem("##menu")) {
-      selected = o.id();
+      if (!isSelected(o.id())) selectOnly(o.id());
       if (ImGui::MenuItem("Rename")) renaming = o.id(), renameText = o.name();
       if (ImGui::MenuItem(o.activeSelf() ? "Deactivate" : "Activate")) toggle = o.id();
       ImGui::EndPopup();
@@ -261,6 +398,32 @@ void Editor::Impl::drawHierarchy() {
   }
   ImGui::End();
 
+  if (!clicked.empty()) {
+    if (ctrl && !selected.empty()) {
+      // Ctrl click adds a row to the selection or takes it out again.
+      if (clicked == selected) {
+        selected = also.empty() ? std::string() : also.front();
+        if (!also.empty()) also.erase(also.begin());
+      } else if (auto it = std::find(also.begin(), also.end(), clicked); it != also.end()) {
+        also.erase(it);
+      } else {
+        also.push_back(clicked);
+      }
+    } else if (shift && !selected.empty()) {
+      // Shift click selects the rows from the primary one to the clicked one, as they are shown.
+      const auto a = std::find(shown.begin(), shown.end(), selected), b = std::find(shown.begin(), shown.end(), clicked);
+      if (a == shown.end() || b == shown.end()) {
+        selectOnly(clicked);
+      } else {
+        also.clear();
+        for (auto i = std::min(a, b); i <= std::max(a, b); ++i)
+          if (*i != selected) also.push_back(*i);
+      }
+    } else {
+      selectOnly(clicked);
+    }
+    if (const size_t n = selectionSet().size(); n > 1) say(std::to_string(n) + " objects selected.");
+  }
   if (!toggle.empty())
     if (sky::SceneObject* o = session->find(toggle)) {
       const bool on = !o->activeSelf();

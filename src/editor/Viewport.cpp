@@ -229,6 +229,14 @@ void Editor::Impl::drawHandles() {
     const sky::Color c = dragAxis == a ? sky::Color{1, 1, 1, 1} : kAxisColors[a];
     if (handleMode == HandleMode::Move) {
       line(p, p + kAxes[a] * len, c);
+    } else if (handleMode == HandleMode::Scale) {
+      // An axis with a small cross at its end; the centre's cross scales all three.
+      line(p, p + kAxes[a] * len, c);
+      const sky::Vector3 end = p + kAxes[a] * len, u = kAxes[(a + 1) % 3] * (len * 0.08f), v = kAxes[(a + 2) % 3] * (len * 0.08f);
+      line(end - u, end + u, c);
+      line(end - v, end + v, c);
+      const sky::Color mid = dragAxis == 3 ? sky::Color{1, 1, 1, 1} : sky::Color{0.9f, 0.9f, 0.9f, 1};
+      line(p - kAxes[a] * (len * 0.1f), p + kAxes[a] * (len * 0.1f), mid);
     } else {
       const sky::Vector3 u = kAxes[(a + 1) % 3], v = kAxes[(a + 2) % 3];
       for (int i = 0; i < 48; ++i) {
@@ -251,7 +259,7 @@ void Editor::Impl::viewportMouse() {
       float ox, oy, best = 8;
       if (project(p, ox, oy))
         for (int a = 0; a < 3; ++a) {
-          if (handleMode == HandleMode::Move) {
+          if (handleMode != HandleMode::Rotate) {
             float tx, ty;
             if (!project(p + kAxes[a] * len, tx, ty)) continue;
             const float dist = segmentDistance(mx, my, ox, oy, tx, ty);
@@ -270,15 +278,54 @@ void Editor::Impl::viewportMouse() {
           }
         }
     }
+    // The scale handle's centre, grabbed near the object's origin, scales evenly.
+    if (o && handleMode == HandleMode::Scale) {
+      float ox, oy;
+      if (project(o->transform().position(), ox, oy) && std::hypot(mx - ox, my - oy) < 7) dragAxis = 3;
+    }
     if (dragAxis >= 0) {
-      dragStartX = mx, dragStartY = my;
+      dragStartScales.clear();
+      for (sky::SceneObject* m : selectionSet()) dragStartScales.emplace_back(m->id(), m->transform().localScale());
       dragStartPosition = o->transform().position();
       dragStartRotation = o->transform().rotation();
+      dragStartPositions.clear(), dragStartRotations.clear();
+      for (sky::SceneObject* m : selectionSet()) {
+        dragStartPositions.emplace_back(m->id(), m->transform().position());
+        dragStartRotations.emplace_back(m->id(), m->transform().rotation());
+      }
       session->beginEdit();
     } else {
       sky::SceneObject* hit = pick(mx, my);
-      selected = hit ? hit->id() : std::string();
+      selectOnly(hit ? hit->id() : std::string());
       if (hit) say("Selected '" + pathOf(*hit) + "'.");
+      boxing = true, boxX = mx, boxY = my;
+    }
+  }
+  if (boxing) {
+    const float x0 = std::min(boxX, mx), x1 = std::max(boxX, mx), y0 = std::min(boxY, my), y1 = std::max(boxY, my);
+    const bool drawn = x1 - x0 > 4 || y1 - y0 > 4;  // a click is not a box
+    if (drawn) {
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), IM_COL32(90, 150, 255, 40));
+      dl->AddRect(ImVec2(x0, y0), ImVec2(x1, y1), IM_COL32(90, 150, 255, 200));
+    }
+    if (!ImGui::IsMouseDown(0)) {
+      boxing = false;
+      if (drawn) {
+        // Every shown object whose origin falls in the box; the one nearest the view leads.
+        std::vector<std::pair<float, std::string>> in;
+        for (sky::SceneObject* m : allObjects(*session)) {
+          if (!m->activeInHierarchy()) continue;
+          float px, py;
+          const sky::Vector3 p = m->transform().position();
+          if (project(p, px, py) && px >= x0 && px <= x1 && py >= y0 && py <= y1)
+            in.emplace_back((p - camera.position()).length(), m->id());
+        }
+        std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        selectOnly(in.empty() ? std::string() : in.front().second);
+        for (size_t i = 1; i < in.size(); ++i) also.push_back(in[i].second);
+        say(in.empty() ? "Nothing in the box." : std::to_string(in.size()) + " objects selected.");
+      }
     }
   }
   if (dragAxis >= 0 && o) {
@@ -292,17 +339,45 @@ void Editor::Impl::viewportMouse() {
             const float s = ((mx - dragStartX) * ax + (my - dragStartY) * ay) / l2 * len;
             sky::Vector3 p = dragStartPosition + kAxes[dragAxis] * s;
             // Snapping puts the dragged coordinate on the grid; the other two stay as they were.
-            if (snap) p[dragAxis] = std::round(p[dragAxis] / kGridStep) * kGridStep;
-            o->transform().setPosition(p);
+            if (snap) p[dragAxis] = std::round(p[dragAxis] / gridStep) * gridStep;
+            // The rest of the selection moves by the same amount as the primary one.
+            const sky::Vector3 by = p - dragStartPosition;
+            for (const auto& [id, start] : dragStartPositions)
+              if (sky::SceneObject* m = session->find(id)) m->transform().setPosition(start + by);
           }
         }
+      } else if (handleMode == HandleMode::Scale) {
+        // Dragging by the axis's own length doubles the size; the centre goes by the pointer's sideways travel.
+        float factor = 1;
+        float ox, oy, tx, ty;
+        if (dragAxis == 3) {
+          factor = 1 + (mx - dragStartX) / 100.0f;
+        } else if (project(dragStartPosition, ox, oy) && project(dragStartPosition + kAxes[dragAxis] * len, tx, ty)) {
+          const float ax = tx - ox, ay = ty - oy, l2 = ax * ax + ay * ay;
+          if (l2 > 1) factor = 1 + ((mx - dragStartX) * ax + (my - dragStartY) * ay) / l2;
+        }
+        factor = std::max(factor, 0.01f);  // never flat or turned inside out
+        if (snap) factor = std::max(0.1f, std::round(factor * 10) / 10);
+        for (const auto& [id, start] : dragStartScales)
+          if (sky::SceneObject* m = session->find(id)) {
+            sky::Vector3 sc = start;
+            for (int a = 0; a < 3; ++a)
+              if (dragAxis == 3 || a == dragAxis) sc[a] = start[a] * factor;
+            m->transform().setLocalScale(sc);
+          }
       } else {
         float angle = (mx - dragStartX) * 0.5f;
-        if (snap) angle = std::round(angle / kAngleStep) * kAngleStep;
-        o->transform().setRotation(sky::Quaternion::angleAxis(angle, kAxes[dragAxis]) * dragStartRotation);
+        if (snap) angle = std::round(angle / angleStep) * angleStep;
+        for (const auto& [id, start] : dragStartRotations)
+          if (sky::SceneObject* m = session->find(id))
+            m->transform().setRotation(sky::Quaternion::angleAxis(angle, kAxes[dragAxis]) * start);
       }
     } else {
-      session->commitEdit(handleMode == HandleMode::Move ? "Move " + o->name() : "Rotate " + o->name());
+      const std::string what = dragStartPositions.size() > 1 ? std::to_string(dragStartPositions.size()) + " objects" : o->name();
+      session->commitEdit((handleMode == HandleMode::Move     ? "Move "
+                           : handleMode == HandleMode::Rotate ? "Rotate "
+                                                              : "Scale ") +
+                          what);
       dragAxis = -1;
     }
   }

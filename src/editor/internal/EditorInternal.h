@@ -51,9 +51,9 @@ struct OrbitCamera {
   sky::Vector3 position() const { return target - (rotation() * sky::Vector3::forward()) * distance; }
 };
 
-enum class HandleMode { Move, Rotate };
+enum class HandleMode { Move, Rotate, Scale };
 
-/// Snapping steps of the handles: positions on a grid of this size, turns by this many degrees.
+/// Snapping steps of the handles at start: positions on a grid of this size, turns by this many degrees.
 inline constexpr float kGridStep = 0.5f;
 inline constexpr float kAngleStep = 15.0f;
 
@@ -74,7 +74,13 @@ struct Editor::Impl {
   double sceneSeconds = 0;  // of the last frame: the host's frame and the picture's copy
 
   // Selection and messages.
-  std::string selected;
+  std::string selected;            // the primary selection: the one the inspector and handles show
+  std::vector<std::string> also;   // further selected objects (ctrl/shift click, box select)
+  void selectOnly(const std::string& id) { selected = id, also.clear(); }
+  bool isSelected(const std::string& id) const;
+  /// The live selected objects, primary first, leaving out any that lie under another selected one (they go
+  /// with it).
+  std::vector<sky::SceneObject*> selectionSet() const;
   std::string revealed;  // the selection whose ancestors the hierarchy has opened
   std::string message;
   bool messageError = false;
@@ -104,8 +110,16 @@ struct Editor::Impl {
   std::string referencedWhat;
   std::function<void()> referencedAction;
   void unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action);
+  void unlessReferenced(const std::vector<sky::SceneObject*>& objects, const std::string& what,
+                        std::function<void()> action);
   void deleteSelection();
   void duplicateSelection();
+  // Copy and paste: the copied objects as scene text, so they paste into any scene.
+  std::string clipboard, clipboardScene;
+  std::vector<std::string> clipboardIds;
+  int clipboardOutside = 0;  // references from the copied objects to objects outside them
+  void copySelection();
+  void paste();
   void drawReferencedQuestion();
   bool saveRequested = false;
   // The console panel.
@@ -132,10 +146,16 @@ struct Editor::Impl {
   bool frameOnNext = true;  // point the view at the scene once it has drawn
   HandleMode handleMode = HandleMode::Move;
   bool snap = false;  // the handles move on the grid and turn in steps (toolbar, or G)
-  int dragAxis = -1;  // -1: none, 0..2: x, y, z
+  float gridStep = kGridStep, angleStep = kAngleStep;  // set in the toolbar
+  int dragAxis = -1;  // -1: none, 0..2: x, y, z, 3: all three at once (the scale handle's centre)
   float dragStartX = 0, dragStartY = 0;
   sky::Vector3 dragStartPosition;
   sky::Quaternion dragStartRotation;
+  std::vector<std::pair<std::string, sky::Vector3>> dragStartPositions;  // every moved object at the drag's start
+  std::vector<std::pair<std::string, sky::Quaternion>> dragStartRotations;
+  std::vector<std::pair<std::string, sky::Vector3>> dragStartScales;
+  bool boxing = false;  // a left drag from empty space draws a selection box
+  float boxX = 0, boxY = 0;
   bool orbiting = false, panning = false;
   bool viewportHovered = false;
 
@@ -195,6 +215,10 @@ std::string pathOf(const sky::SceneObject& o);
 /// The fields of objects outside `target`'s hierarchy that refer to it or to anything below it, each as
 /// "Path/Of/Object: Type.field".
 std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target);
+/// The same for several objects going at once: fields inside any of them do not count.
+std::vector<std::string> referencesTo(const SceneSession& s, const std::vector<sky::SceneObject*>& targets);
+/// The fields of `objects` (and what lies below them) that refer to objects outside them.
+std::vector<std::string> referencesOutOf(const SceneSession& s, const std::vector<sky::SceneObject*>& objects);
 /// Every object of the session's scene, parents before children.
 std::vector<sky::SceneObject*> allObjects(const SceneSession& s);
 

@@ -1,0 +1,82 @@
+// Copy and paste: Ctrl+C holds the selected objects as text, Ctrl+V puts copies into the open scene or into
+// another one opened since; references among the copies point at the copies.
+#include <algorithm>
+#include <vector>
+
+#include "EditorWindowFixture.h"
+
+namespace editor_window_test {
+namespace {
+
+struct CopyPaste : EditorWindow {
+  int countNamed(const std::string& n) {
+    int k = 0;
+    std::function<void(sky::SceneObject&)> walk = [&](sky::SceneObject& o) {
+      k += o.name() == n;
+      for (sky::Transform* c : o.transform().children())
+        if (!c->object().destroyed()) walk(c->object());
+    };
+    for (sky::SceneObject* r : editor->session().roots()) walk(*r);
+    return k;
+  }
+  void openByPicker(const std::string& scene) {
+    click(editor->widgetRect("Menu:Scene"));
+    const Rect open = editor->widgetRect("Open...");
+    ASSERT_GT(open.w, 0) << "the Scene menu offers Open...";
+    click(open);
+    const Rect row = editor->widgetRect("Scene:" + scene);
+    ASSERT_GT(row.w, 0) << scene << " is offered";
+    click(row);
+    frames(2);
+    ASSERT_EQ(editor->session().path(), "scenes/" + scene + ".json") << editor->message();
+  }
+};
+
+TEST_F(CopyPaste, CopiesPasteIntoTheSameSceneAndIntoAnotherWithTheirOwnReferences) {
+  const std::string placement = editor->session().text();
+  const int cloudlets = children("CloudRing");
+  ASSERT_GT(cloudlets, 0);
+  click(editor->widgetRect("Object:ring"));
+  ASSERT_EQ(editor->selectedId(), "ring");
+  key(SDLK_c, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), placement) << "copying changes nothing";
+  key(SDLK_v, KMOD_CTRL);
+  EXPECT_EQ(countNamed("CloudRing"), 2) << editor->message();
+  EXPECT_NE(editor->selectedId(), "ring") << "the copy is selected";
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), placement) << "the paste is one step";
+
+  openByPicker("runner");
+  const std::string runner = editor->session().text();
+  EXPECT_EQ(countNamed("CloudRing"), 0);
+  key(SDLK_v, KMOD_CTRL);
+  ASSERT_EQ(countNamed("CloudRing"), 1) << editor->message();
+  sky::SceneObject& pasted = named("CloudRing");
+  EXPECT_EQ(editor->selectedId(), pasted.id());
+  EXPECT_EQ(children("CloudRing"), cloudlets);
+  const auto* circle = pasted.component<skytoss::OrvCircle>();
+  ASSERT_NE(circle, nullptr);
+  ASSERT_FALSE(circle->gameObjects.empty());
+  for (const auto& ref : circle->gameObjects) {
+    ASSERT_NE(ref.tryGet(), nullptr) << "a reference among the copies holds";
+    EXPECT_TRUE(ref.tryGet()->transform().isChildOf(pasted.transform())) << "and points at the copy's own child";
+  }
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), runner);
+
+  // The runner refers to the road, which is not copied: pasted elsewhere that field is left empty, and said.
+  click(editor->widgetRect("Object:runner"));
+  ASSERT_EQ(editor->selectedId(), "runner");
+  key(SDLK_c, KMOD_CTRL);
+  openByPicker("placement");
+  key(SDLK_v, KMOD_CTRL);
+  EXPECT_EQ(countNamed("Runner"), 1) << editor->message();
+  EXPECT_NE(editor->message().find("left empty"), std::string::npos) << editor->message();
+  EXPECT_NE(editor->message().find("scenes/runner.json"), std::string::npos) << editor->message();
+  EXPECT_EQ(editor->session().undoLabel(), "Paste");
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), placement);
+}
+
+}  // namespace
+}  // namespace editor_window_test
