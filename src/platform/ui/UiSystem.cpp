@@ -39,10 +39,11 @@ OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
         ++i;
       }
     }
-    OverlayTextureId id = overlay_.createTexture(t->width(), t->height(), t->pixels().data(), t->smooth);
+    // The overlay reads the texture's own pixels, with no copy of its own.
+    OverlayTextureId id = overlay_.createTextureView(t->width(), t->height(), t, t->pixels().data(), 4, t->smooth);
     it = images.emplace(t->id(), UiSystem::Textures::Uploaded{t, id, t->version()}).first;
   } else if (it->second.version != t->version()) {
-    overlay_.updateTexture(it->second.id, t->width(), t->height(), t->pixels().data());
+    overlay_.updateTextureView(it->second.id, t->width(), t->height(), t, t->pixels().data(), 4);
     it->second.version = t->version();
   }
   return it->second.id;
@@ -52,7 +53,8 @@ OverlayTextureId UiPainter::fontTexture(const GlyphAtlas& atlas) {
   auto& fonts = ui_.textures_->fonts;
   auto it = fonts.find(&atlas);
   if (it != fonts.end()) return it->second;
-  OverlayTextureId id = overlay_.createTexture(atlas.width(), atlas.height(), atlas.rgba().data(), true);
+  OverlayTextureId id =
+      overlay_.createTextureView(atlas.width(), atlas.height(), atlas.alphaOwner(), atlas.alpha().data(), 1, true);
   fonts.emplace(&atlas, id);
   return id;
 }
