@@ -22,7 +22,11 @@ struct UiSystem::Textures {
     uint64_t version = 0;
   };
   std::map<uint64_t, Uploaded> images;  // by texture id
-  std::map<const GlyphAtlas*, OverlayTextureId> fonts;
+  struct FontUpload {
+    std::weak_ptr<const std::vector<uint8_t>> source;  // expired once the atlas has been let go
+    OverlayTextureId id = 0;
+  };
+  std::map<const GlyphAtlas*, FontUpload> fonts;
 };
 
 OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
@@ -52,10 +56,19 @@ OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
 OverlayTextureId UiPainter::fontTexture(const GlyphAtlas& atlas) {
   auto& fonts = ui_.textures_->fonts;
   auto it = fonts.find(&atlas);
-  if (it != fonts.end()) return it->second;
+  if (it != fonts.end() && !it->second.source.expired()) return it->second.id;
+  // Atlases let go give their textures back (a new atlas may have the address of an old one).
+  for (auto i = fonts.begin(); i != fonts.end();) {
+    if (i->second.source.expired()) {
+      overlay_.destroyTexture(i->second.id);
+      i = fonts.erase(i);
+    } else {
+      ++i;
+    }
+  }
   OverlayTextureId id =
       overlay_.createTextureView(atlas.width(), atlas.height(), atlas.alphaOwner(), atlas.alpha().data(), 1, true);
-  fonts.emplace(&atlas, id);
+  fonts[&atlas] = {atlas.alphaOwner(), id};
   return id;
 }
 
@@ -70,7 +83,7 @@ UiSystem::~UiSystem() {
   if (overlay_ && overlay_ == installedOverlay()) {
     overlay_->removePainter(painter_);
     for (auto& [k, up] : textures_->images) overlay_->destroyTexture(up.id);
-    for (auto& [k, id] : textures_->fonts) overlay_->destroyTexture(id);
+    for (auto& [k, up] : textures_->fonts) overlay_->destroyTexture(up.id);
   }
   input_.removeObserver(this);
   input_.setOverWidgetQuery(nullptr);
@@ -227,6 +240,7 @@ void UiSystem::render() { attachPainter(); }
 
 void UiSystem::paint(Overlay& overlay) {
   if (&overlay != overlay_) return;
+  FontLibrary::shared().nextFrame();
   Vector2 size = canvasSize();
   overlay.setCanvasSize(size);
   fitCanvases();
