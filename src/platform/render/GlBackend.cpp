@@ -448,9 +448,19 @@ class GlBackend final : public RenderBackend {
   }
 
   // Our images run from the top row; GL's from the bottom, so (0, 0) in uv is the image's bottom-left.
-  void upload(GLuint id, int w, int h, const uint8_t* rgba, bool smooth, bool flipRows, bool repeat) {
+  void upload(GLuint id, int w, int h, const uint8_t* rgba, bool smooth, bool flipRows, bool repeat,
+              int channels = 4) {
     std::vector<uint8_t> flipped;
-    if (flipRows) {
+    // Coverage is sent as white RGBA, so it samples exactly as an RGBA image of it would.
+    if (channels == 1) {
+      flipped.assign(static_cast<size_t>(w) * h * 4, 255);
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* src = rgba + static_cast<size_t>(flipRows ? h - 1 - y : y) * w;
+        uint8_t* dst = &flipped[static_cast<size_t>(y) * w * 4];
+        for (int x = 0; x < w; ++x) dst[x * 4 + 3] = src[x];
+      }
+      rgba = flipped.data();
+    } else if (flipRows) {
       flipped.resize(static_cast<size_t>(w) * h * 4);
       for (int y = 0; y < h; ++y)
         std::memcpy(&flipped[static_cast<size_t>(y) * w * 4], rgba + static_cast<size_t>(h - 1 - y) * w * 4, w * 4);
@@ -498,7 +508,8 @@ class GlBackend final : public RenderBackend {
   GLuint fontTexture() {
     if (!font_) {
       const GlyphAtlas& atlas = render::worldTextAtlas();
-      font_ = makeTexture(atlas.width(), atlas.height(), atlas.rgba().data(), true, false, false);
+      glGenTextures(1, &font_);
+      upload(font_, atlas.width(), atlas.height(), atlas.alpha().data(), true, false, false, 1);
     }
     return font_;
   }
@@ -921,7 +932,11 @@ class GlBackend final : public RenderBackend {
     auto& e = overlayTextures_[id];
     if (!e.second) glGenTextures(1, &e.second);
     if (e.first != t->version) {
-      upload(e.second, t->width, t->height, t->rgba.data(), t->smooth, true, false);
+      // A texture whose pixels have gone with their owner keeps what the GPU has.
+      if (std::shared_ptr<const uint8_t> px = o.pixels(id)) {
+        upload(e.second, t->width, t->height, px.get(), t->smooth, true, false, t->channels);
+        o.uploaded(id, t->version);
+      }
       e.first = t->version;
     }
     return e.second;

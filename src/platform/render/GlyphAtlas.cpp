@@ -84,8 +84,8 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::bake(const std::vector<unsigned char>& f
   }
   a->width_ = side;
   a->height_ = side;
-  a->rgba_.assign(static_cast<size_t>(side) * side * 4, 255);
-  for (size_t i = 0; i < alpha.size(); ++i) a->rgba_[i * 4 + 3] = alpha[i];
+  alpha.resize(static_cast<size_t>(side) * side);
+  a->alpha_ = std::make_shared<const std::vector<uint8_t>>(std::move(alpha));
 
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);

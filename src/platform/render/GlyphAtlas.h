@@ -38,8 +38,10 @@ class GlyphAtlas {
   int rasterSize() const { return rasterSize_; }
   int width() const { return width_; }
   int height() const { return height_; }
-  /// White RGBA pixels with the glyph coverage in alpha, rows from the top down.
-  const std::vector<uint8_t>& rgba() const { return rgba_; }
+  /// The glyph coverage, one byte a pixel, rows from the top down (drawn as white with this alpha).
+  const std::vector<uint8_t>& alpha() const { return *alpha_; }
+  /// The same bytes, for a holder that must notice when the atlas has gone.
+  std::weak_ptr<const std::vector<uint8_t>> alphaOwner() const { return alpha_; }
   /// Font metrics in raster pixels.
   float ascent() const { return ascent_; }
   float descent() const { return descent_; }  ///< negative
@@ -59,7 +61,7 @@ class GlyphAtlas {
  private:
   GlyphAtlas() = default;
   int rasterSize_ = 0, width_ = 0, height_ = 0;
-  std::vector<uint8_t> rgba_;
+  std::shared_ptr<const std::vector<uint8_t>> alpha_ = std::make_shared<const std::vector<uint8_t>>();
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
   std::vector<Range> ranges_;
   std::vector<Glyph> glyphs_;  ///< the ranges' glyphs, one after the other

@@ -70,6 +70,12 @@ class Overlay {
   OverlayTextureId createTexture(int width, int height, const uint8_t* rgba, bool smooth = true);
   /// Replaces a texture's pixels (its size may change); ArgumentError for an unknown id.
   void updateTexture(OverlayTextureId id, int width, int height, const uint8_t* rgba);
+  /// A texture drawn from pixels someone else keeps (`channels` 4: RGBA; 1: coverage of white), with
+  /// no copy: `owner` keeps them alive, and once it has let go the texture has nothing new to upload.
+  OverlayTextureId createTextureView(int width, int height, std::weak_ptr<const void> owner, const uint8_t* pixels,
+                                     int channels, bool smooth = true);
+  void updateTextureView(OverlayTextureId id, int width, int height, std::weak_ptr<const void> owner,
+                         const uint8_t* pixels, int channels);
   void destroyTexture(OverlayTextureId id);
   /// Width and height of a texture; ArgumentError for an unknown id.
   Vector2 textureSize(OverlayTextureId id) const;
@@ -94,10 +100,18 @@ class Overlay {
     int width = 0, height = 0;
     bool smooth = true;
     uint64_t version = 0;  ///< grows with every update, so a backend knows when to upload again
-    std::vector<uint8_t> rgba;
+    int channels = 4;      ///< 4: RGBA; 1: coverage, drawn as white with that alpha
+    std::shared_ptr<const std::vector<uint8_t>> copy;  ///< pixels given by address, until uploaded
+    std::weak_ptr<const void> owner;                   ///< or pixels kept by their owner
+    const uint8_t* view = nullptr;
   };
   /// A texture's record, or nullptr.
   const TextureData* texture(OverlayTextureId id) const;
+  /// The pixels of a texture, held for as long as the result lives; nullptr when none are left.
+  std::shared_ptr<const uint8_t> pixels(OverlayTextureId id) const;
+  /// The backend has the pixels of this version on the GPU: a copy made for it is let go (nothing
+  /// reads texture pixels back; screenshots read the framebuffer).
+  void uploaded(OverlayTextureId id, uint64_t version) const;
   /// Every live texture id, for backends that keep their own copies.
   std::vector<OverlayTextureId> textureIds() const;
   void setDrawableSize(Vector2 s) { drawable_ = s; }

@@ -24,8 +24,25 @@ struct FontLibrary::Impl {
   std::mutex mutex;
   std::map<std::string, std::vector<unsigned char>> files;
   std::set<std::string> missing;
-  std::map<std::pair<std::string, int>, std::unique_ptr<GlyphAtlas>> atlases;
+  struct Baked {
+    std::unique_ptr<GlyphAtlas> atlas;
+    uint64_t lastFrame = 0;
+  };
+  std::map<std::pair<std::string, int>, Baked> atlases;
+  uint64_t frame = 0;
 };
+
+void FontLibrary::nextFrame() {
+  std::lock_guard lock(impl_->mutex);
+  ++impl_->frame;
+  // Let go of the longest unused first, keeping what the last two frames asked for.
+  std::vector<std::pair<uint64_t, std::pair<std::string, int>>> unused;
+  for (auto& [key, b] : impl_->atlases)
+    if (b.lastFrame + 2 <= impl_->frame) unused.emplace_back(b.lastFrame, key);
+  if (unused.size() <= KeptUnused) return;
+  std::sort(unused.begin(), unused.end());
+  for (size_t i = 0; i < unused.size() - KeptUnused; ++i) impl_->atlases.erase(unused[i].second);
+}
 
 FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {}
 FontLibrary::~FontLibrary() = default;
@@ -72,7 +89,10 @@ const GlyphAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
   pixelSize = std::clamp(pixelSize, 6, 160);
   std::lock_guard lock(impl_->mutex);
   auto key = std::make_pair(font, pixelSize);
-  if (auto it = impl_->atlases.find(key); it != impl_->atlases.end()) return it->second.get();
+  if (auto it = impl_->atlases.find(key); it != impl_->atlases.end()) {
+    it->second.lastFrame = impl_->frame;
+    return it->second.atlas.get();
+  }
   if (impl_->missing.count(font)) return nullptr;
 
   auto fileIt = impl_->files.find(font);
@@ -103,7 +123,7 @@ const GlyphAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
   std::unique_ptr<GlyphAtlas> a = GlyphAtlas::bake(data, pixelSize, {{32, 224}}, {.layout = GlyphAtlas::Layout::Rows});
   if (!a) return nullptr;
   const GlyphAtlas* result = a.get();
-  impl_->atlases.emplace(key, std::move(a));
+  impl_->atlases.emplace(key, Impl::Baked{std::move(a), impl_->frame});
   return result;
 }
 

@@ -16,7 +16,12 @@ class FontLibrary {
   static FontLibrary& shared();
   /// The atlas of `font` at `pixelSize` (clamped to 6..160), or nullptr when the font file is not
   /// found or cannot be read (logged once per font).
+  /// The pointer holds until the atlas has gone unasked for two calls of `nextFrame`.
   const GlyphAtlas* atlas(const std::string& font, int pixelSize);
+  /// Marks the start of a painted frame: beyond `KeptUnused` atlases, those not asked for in the
+  /// frame before are let go (a text drawn at a passing size, a screen left behind).
+  void nextFrame();
+  static constexpr size_t KeptUnused = 8;
   /// The path of "<name>.ttf" in the system's font folders, or empty.
   static std::string findFontFile(const std::string& name);
 

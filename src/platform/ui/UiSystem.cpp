@@ -22,7 +22,11 @@ struct UiSystem::Textures {
     uint64_t version = 0;
   };
   std::map<uint64_t, Uploaded> images;  // by texture id
-  std::map<const GlyphAtlas*, OverlayTextureId> fonts;
+  struct FontUpload {
+    std::weak_ptr<const std::vector<uint8_t>> source;  // expired once the atlas has been let go
+    OverlayTextureId id = 0;
+  };
+  std::map<const GlyphAtlas*, FontUpload> fonts;
 };
 
 OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
@@ -39,10 +43,11 @@ OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
         ++i;
       }
     }
-    OverlayTextureId id = overlay_.createTexture(t->width(), t->height(), t->pixels().data(), t->smooth);
+    // The overlay reads the texture's own pixels, with no copy of its own.
+    OverlayTextureId id = overlay_.createTextureView(t->width(), t->height(), t, t->pixels().data(), 4, t->smooth);
     it = images.emplace(t->id(), UiSystem::Textures::Uploaded{t, id, t->version()}).first;
   } else if (it->second.version != t->version()) {
-    overlay_.updateTexture(it->second.id, t->width(), t->height(), t->pixels().data());
+    overlay_.updateTextureView(it->second.id, t->width(), t->height(), t, t->pixels().data(), 4);
     it->second.version = t->version();
   }
   return it->second.id;
@@ -51,9 +56,19 @@ OverlayTextureId UiPainter::texture(const std::shared_ptr<Texture>& t) {
 OverlayTextureId UiPainter::fontTexture(const GlyphAtlas& atlas) {
   auto& fonts = ui_.textures_->fonts;
   auto it = fonts.find(&atlas);
-  if (it != fonts.end()) return it->second;
-  OverlayTextureId id = overlay_.createTexture(atlas.width(), atlas.height(), atlas.rgba().data(), true);
-  fonts.emplace(&atlas, id);
+  if (it != fonts.end() && !it->second.source.expired()) return it->second.id;
+  // Atlases let go give their textures back (a new atlas may have the address of an old one).
+  for (auto i = fonts.begin(); i != fonts.end();) {
+    if (i->second.source.expired()) {
+      overlay_.destroyTexture(i->second.id);
+      i = fonts.erase(i);
+    } else {
+      ++i;
+    }
+  }
+  OverlayTextureId id =
+      overlay_.createTextureView(atlas.width(), atlas.height(), atlas.alphaOwner(), atlas.alpha().data(), 1, true);
+  fonts[&atlas] = {atlas.alphaOwner(), id};
   return id;
 }
 
@@ -68,7 +83,7 @@ UiSystem::~UiSystem() {
   if (overlay_ && overlay_ == installedOverlay()) {
     overlay_->removePainter(painter_);
     for (auto& [k, up] : textures_->images) overlay_->destroyTexture(up.id);
-    for (auto& [k, id] : textures_->fonts) overlay_->destroyTexture(id);
+    for (auto& [k, up] : textures_->fonts) overlay_->destroyTexture(up.id);
   }
   input_.removeObserver(this);
   input_.setOverWidgetQuery(nullptr);
@@ -225,6 +240,7 @@ void UiSystem::render() { attachPainter(); }
 
 void UiSystem::paint(Overlay& overlay) {
   if (&overlay != overlay_) return;
+  FontLibrary::shared().nextFrame();
   Vector2 size = canvasSize();
   overlay.setCanvasSize(size);
   fitCanvases();

@@ -145,6 +145,38 @@ TEST_F(OverlayRender, AScreenshotIsAPngOfTheLastFrame) {
   EXPECT_THROW(renderer.screenshot("/nonexistent-dir/x.png"), Error);
 }
 
+TEST_F(OverlayRender, CoverageDrawsAsWhiteRgbaAndUploadedCopiesAreLetGo) {
+  Overlay& o = renderer.overlay();
+  // 3x2 coverage, smooth, stretched so filtering shows too.
+  auto coverage = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{0, 64, 255, 128, 200, 30});
+  std::vector<uint8_t> rgba;
+  for (uint8_t a : *coverage) rgba.insert(rgba.end(), {255, 255, 255, a});
+  const Color tint(0.2f, 0.9f, 0.5f, 0.8f);
+  o.submitRect({{0, 0}, {float(W), float(H)}}, Color(0, 0, 1));
+  OverlayTextureId copied = o.createTexture(3, 2, rgba.data(), true);
+  o.submitRect({{0, 0}, {float(W), float(H)}}, tint, copied);
+  RenderImage fromRgba = frame();
+  EXPECT_EQ(o.pixels(copied), nullptr) << "the overlay kept its copy after the upload";
+
+  OverlayTextureId view = o.createTextureView(3, 2, coverage, coverage->data(), 1, true);
+  EXPECT_NE(o.pixels(view), nullptr);
+  o.submitRect({{0, 0}, {float(W), float(H)}}, Color(0, 0, 1));
+  o.submitRect({{0, 0}, {float(W), float(H)}}, tint, view);
+  RenderImage fromCoverage = frame();
+  EXPECT_EQ(fromCoverage.rgba, fromRgba.rgba);
+  EXPECT_FALSE(near(fromCoverage.pixel(W - 2, H - 2), Color(0, 0, 1)));  // full coverage at the top right
+
+  // The owner's pixels go; what the GPU has stays drawn.
+  coverage.reset();
+  EXPECT_EQ(o.pixels(view), nullptr);
+  o.submitRect({{0, 0}, {float(W), float(H)}}, Color(0, 0, 1));
+  o.submitRect({{0, 0}, {float(W), float(H)}}, tint, view);
+  EXPECT_EQ(frame().rgba, fromRgba.rgba);
+  EXPECT_THROW(o.createTextureView(3, 2, {}, nullptr, 2), ArgumentError);
+  o.destroyTexture(view);
+  o.destroyTexture(copied);
+}
+
 TEST(NullRenderer, RunsWithoutGlAndStillServesTheOverlayAndSettings) {
   HeadlessHost host;
   Renderer& r = host.runtime().install<Renderer>(host.input(), RenderBackendKind::Null);

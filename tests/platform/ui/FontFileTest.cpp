@@ -128,4 +128,35 @@ TEST(FontFile, ABadFontFoundByNameIsRefusedAndAGoodOneRasterised) {
   EXPECT_GT(tiny->glyph('A').max.x, tiny->glyph('A').min.x) << "the square of glyph 1 was drawn";
 }
 
+TEST(FontFile, AtlasesOfSizesNoLongerAskedForAreLetGoAndTheInUseOnesKept) {
+  HomeFolder home;
+  fs::copy_file(kTiny, home.dir.path / ".fonts/SkytossTestTiny.ttf");
+  FontLibrary& lib = FontLibrary::shared();
+  const GlyphAtlas* kept = lib.atlas("SkytossTestTiny", 40);
+  ASSERT_NE(kept, nullptr);
+  auto keptPixels = kept->alphaOwner();
+  std::vector<std::weak_ptr<const std::vector<uint8_t>>> passing;
+  const int passingCount = static_cast<int>(FontLibrary::KeptUnused) + 3;
+  for (int size = 60; size < 60 + passingCount; ++size) {
+    const GlyphAtlas* a = lib.atlas("SkytossTestTiny", size);
+    ASSERT_NE(a, nullptr);
+    passing.push_back(a->alphaOwner());
+  }
+  lib.nextFrame();
+  for (auto& p : passing) EXPECT_FALSE(p.expired()) << "an atlas of the frame just drawn was let go";
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(lib.atlas("SkytossTestTiny", 40), kept);
+    lib.nextFrame();
+  }
+  EXPECT_FALSE(keptPixels.expired()) << "the atlas asked for every frame was let go";
+  int gone = 0;
+  for (auto& p : passing) gone += p.expired() ? 1 : 0;
+  // Older atlases of other texts go first; at most KeptUnused unused ones stay.
+  EXPECT_GE(gone, passingCount - static_cast<int>(FontLibrary::KeptUnused));
+  EXPECT_TRUE(passing.front().expired()) << "the longest unused atlas stayed";
+  const GlyphAtlas* again = lib.atlas("SkytossTestTiny", 60);
+  ASSERT_NE(again, nullptr);
+  EXPECT_GT(again->glyph('A').advance, 0) << "a size asked for again is baked again";
+}
+
 }  // namespace
