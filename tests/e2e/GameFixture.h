@@ -11,12 +11,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Bot.h"
 #include "game/Game.h"
 #include "platform/core/Log.h"
 #include "platform/host/Host.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/WallClock.h"
+#include "platform/store/SettingsStore.h"
+#include "progression/PersistedKeys.h"
 #include "support/TempDir.h"
 
 namespace skytoss::testing {
@@ -55,6 +58,29 @@ class GameTest : public ::testing::Test {
 
   /// Starts at the loader scene, as the program does.
   void startAtLoader() { sky::SceneManager::current().loadSceneNow(0); }
+
+  /// Saves a player past the first level (which opens without the shop) whose next level scene is `scene`.
+  static void savePastTheFirstLevel(int scene) {
+    namespace keys = PersistedKeys;
+    sky::Settings::setInt(keys::start, 1);
+    sky::Settings::setInt(keys::currentLevel, 2);
+    sky::Settings::setInt(keys::nextLevel, 3);
+    sky::Settings::setInt(keys::sceneIndex, scene);
+  }
+
+  /// That player's start at the loader.
+  void startPastTheFirstLevel(int scene) {
+    savePastTheFirstLevel(scene);
+    startAtLoader();
+  }
+
+  /// A bot that stops the gauge at its centre and buys nothing, so its level play goes the same way each time.
+  static BotOptions steadyBotOptions() {
+    BotOptions options;
+    options.skill = 1;
+    options.buyUpgrades = false;
+    return options;
+  }
 
   /// Runs frames until `done` holds. Scenes are read on a worker thread, so frames are paced in real
   /// time, for at most 30 s.

@@ -22,19 +22,16 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/Renderer.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectBox.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "progression/MoneyEarnSystem.h"
-#include "progression/PersistedKeys.h"
 #include "screens/UIController.h"
 
 namespace skytoss::testing {
 namespace {
 
-namespace keys = skytoss::PersistedKeys;
 using sky::Color;
 using sky::RenderImage;
 
@@ -139,15 +136,8 @@ TEST_P(MomentsTest, FlightAndRewardKeepTheirTextsInPanelsAndTheHudClear) {
   openGame(9, surface.get());
   sky::Renderer& renderer = sky::Renderer::current();
   renderer.setDrawsEveryFrame(false);  // pictures only at the moments, at headless speed in between
-  sky::Settings::setInt(keys::start, 1);
-  sky::Settings::setInt(keys::currentLevel, 2);
-  sky::Settings::setInt(keys::nextLevel, 3);
-  sky::Settings::setInt(keys::sceneIndex, scene);
-  startAtLoader();
-  BotOptions options;
-  options.skill = 1;
-  options.buyUpgrades = false;
-  Bot bot(*host, options);
+  startPastTheFirstLevel(scene);
+  Bot bot(*host, steadyBotOptions());
   std::vector<std::string> seen;
   bot.onMoment([&](BotMoment m) {
     if (m != BotMoment::Flight && m != BotMoment::Reward) return;

@@ -81,10 +81,7 @@ TEST_P(SaveNoticeTest, ThePlayerIsToldOnceAStartAndTheTapThatDismissesItDoesNotS
   EXPECT_EQ(sky::SettingsStore::current().notSavedNotice(), c.notice);
   startAtLoader();
   const bool told = *c.notice != 0;
-  BotOptions options;
-  options.skill = 1;
-  options.buyUpgrades = false;
-  Bot bot(*host, options);
+  Bot bot(*host, steadyBotOptions());
   int starts = 0;
   bot.onMoment([&](BotMoment m) {
     if (m != BotMoment::LevelStart) return;

@@ -15,15 +15,11 @@
 #include "platform/render/RenderSurface.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/WallClock.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"
 #include "progression/OfflineEarningsManager.h"
-#include "progression/PersistedKeys.h"
 
 namespace skytoss::testing {
 namespace {
-
-namespace keys = skytoss::PersistedKeys;
 
 struct Screen {
   const char* name;
@@ -63,15 +59,8 @@ TEST_P(ScreenLayoutTest, GaugeCharactersAndPanelsStayInThePlayAreaAndApart) {
   openGame(5, surface.get());
   sky::Renderer& renderer = sky::Renderer::current();
   renderer.setDrawsEveryFrame(false);
-  sky::Settings::setInt(keys::start, 1);
-  sky::Settings::setInt(keys::currentLevel, 2);
-  sky::Settings::setInt(keys::nextLevel, 3);
-  sky::Settings::setInt(keys::sceneIndex, scene);
-  startAtLoader();
-  BotOptions options;
-  options.skill = 1;
-  options.buyUpgrades = false;
-  Bot bot(*host, options);
+  startPastTheFirstLevel(scene);
+  Bot bot(*host, steadyBotOptions());
   std::vector<std::string> seen;
   bot.onMoment([&](BotMoment m) {
     const std::string when =

@@ -23,17 +23,14 @@
 #include "platform/render/RenderSurface.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectBox.h"
 #include "platform/ui/UiSystem.h"
-#include "progression/PersistedKeys.h"
 #include "screens/UIController.h"
 
 namespace skytoss::testing {
 namespace {
 
-namespace keys = skytoss::PersistedKeys;
 using sky::Color;
 using sky::RenderImage;
 
@@ -162,11 +159,7 @@ TEST_P(ScreenshotTest, FirstFrameShowsTheGaugeBothCharactersAndTheShop) {
   const int scene = std::get<0>(GetParam());
   openGame(7, surface.get());
   // A player past level 1, where the shop is shown, whose next level scene is this one.
-  sky::Settings::setInt(keys::start, 1);
-  sky::Settings::setInt(keys::currentLevel, 2);
-  sky::Settings::setInt(keys::nextLevel, 3);
-  sky::Settings::setInt(keys::sceneIndex, scene);
-  startAtLoader();
+  startPastTheFirstLevel(scene);
   ASSERT_TRUE(runUntilLoaded([&] { return sky::SceneManager::current().activeSceneIndex() == scene; }));
   host->step();  // the level scene's objects came in at the end of the last frame; this one draws them
 
@@ -300,11 +293,7 @@ class WideSceneTest : public GameTest, public ::testing::WithParamInterface<Shot
 TEST_P(WideSceneTest, TheWorldGoesOnBesideThePlayAreaWhichShowsWhatItWouldAlone) {
   const int scene = std::get<0>(GetParam());
   openGame(7, view.get());
-  sky::Settings::setInt(keys::start, 1);
-  sky::Settings::setInt(keys::currentLevel, 2);
-  sky::Settings::setInt(keys::nextLevel, 3);
-  sky::Settings::setInt(keys::sceneIndex, scene);
-  startAtLoader();
+  startPastTheFirstLevel(scene);
   ASSERT_TRUE(runUntilLoaded([&] { return sky::SceneManager::current().activeSceneIndex() == scene; }));
   host->step();
 

@@ -66,10 +66,7 @@ TEST_F(SoundTest, TheTapTheBuyARockHitTheCoinsAndTheMusicAreHeardAndThePeakStays
   openGame(11);
   sky::AudioDevice& audio = host->runtime().install(sky::AudioDevice::create(sky::AudioBackend::Loopback));
   // A player past level 1 (the shop shows) with coins to spend.
-  sky::Settings::setInt(keys::start, 1);
-  sky::Settings::setInt(keys::currentLevel, 2);
-  sky::Settings::setInt(keys::nextLevel, 3);
-  sky::Settings::setInt(keys::sceneIndex, 1);
+  savePastTheFirstLevel(1);
   sky::Settings::setInt(keys::totalCoins, 100000);
   startAtLoader();
 

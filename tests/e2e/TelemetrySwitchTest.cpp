@@ -63,12 +63,7 @@ class TelemetrySwitchTest : public GameTest {
     openGame(5, surface.get());
     sky::Renderer::current().setDrawsEveryFrame(false);
     // Past the first level, which opens without the shop.
-    if (!sky::Settings::has(keys::currentLevel)) {
-      sky::Settings::setInt(keys::start, 1);
-      sky::Settings::setInt(keys::currentLevel, 2);
-      sky::Settings::setInt(keys::nextLevel, 3);
-      sky::Settings::setInt(keys::sceneIndex, 2);
-    }
+    if (!sky::Settings::has(keys::currentLevel)) savePastTheFirstLevel(2);
     startAtLoader();
     ASSERT_TRUE(runUntilLoaded([] { return TelemetrySwitch::instance.tryGet() && PowerBar::instance.tryGet(); }))
         << "no level play with the switch";
