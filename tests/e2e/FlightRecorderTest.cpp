@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "app/Commands.h"
-#include "game/Game.h"
+#include "e2e/ReplayPlayback.h"
 #include "platform/replay/ReplayPlayer.h"
 #include "support/TempDir.h"
 
@@ -75,16 +75,8 @@ std::string readText(const fs::path& p) {
 
 /// Plays `replay` on a headless host as `skytoss replay --verify` does: the first difference, or "".
 std::string verify(const sky::Replay& replay) {
-  TempDir dir;
-  sky::ReplayPlayer::prepareDataDir(replay, dir.str());
-  sky::HostOptions o;
-  o.dataDir = dir.str();
-  o.contentDir = SKYTOSS_SOURCE_CONTENT;
-  o.seed = replay.seed;
-  auto host = makeHeadlessGameHost(o);
-  host->runtime().makeCurrent();
-  sky::ReplayPlayer player(*host, replay);
-  player.start();
+  ReplayPlayback playback(replay);
+  sky::ReplayPlayer& player = *playback.player;
   while (player.playFrame()) {
   }
   if (player.framesPlayed() != player.frameCount()) return "played " + std::to_string(player.framesPlayed()) + " frames";

@@ -10,6 +10,7 @@
 
 #include "app/Bot.h"
 #include "e2e/GameFixture.h"
+#include "e2e/ReplayPlayback.h"
 #include "platform/replay/ReplayPlayer.h"
 #include "platform/replay/ReplayRecorder.h"
 #include "platform/store/SettingsStore.h"
@@ -44,16 +45,8 @@ class ReplayTest : public GameTest {
 
   /// Plays `replay` on a host of its own, as `skytoss replay` does.
   static Playback play(const sky::Replay& replay) {
-    TempDir dir;
-    sky::ReplayPlayer::prepareDataDir(replay, dir.str());
-    sky::HostOptions o;
-    o.dataDir = dir.str();
-    o.contentDir = SKYTOSS_SOURCE_CONTENT;
-    o.seed = replay.seed;
-    auto h = makeHeadlessGameHost(o);
-    h->runtime().makeCurrent();
-    sky::ReplayPlayer player(*h, replay);
-    player.start();
+    ReplayPlayback playback(replay);
+    sky::ReplayPlayer& player = *playback.player;
     Playback out;
     out.digests.push_back(player.lastDigest());
     while (player.playFrame()) out.digests.push_back(player.lastDigest());
