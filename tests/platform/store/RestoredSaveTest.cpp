@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "StoreChecks.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "support/TempDir.h"
@@ -17,18 +18,6 @@ using namespace sky;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool anyErrorContains(const std::string& text) {
-  for (const auto& e : Log::errors())
-    if (e.find(text) != std::string::npos) return true;
-  return false;
-}
-
-std::string allErrors() {
-  std::string out;
-  for (const auto& e : Log::errors()) out += e + "\n";
-  return out;
-}
 
 bool keptAside(const fs::path& dir, const std::string& kind) {
   for (const auto& e : fs::directory_iterator(dir))

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "FaultyDisk.h"
+#include "StoreChecks.h"
 #include "support/TempDir.h"
 #include "platform/core/Log.h"
 #include "platform/store/DataDirLock.h"
@@ -17,17 +18,6 @@ using namespace sky;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool anyErrorContains(const std::string& text) {
-  for (const auto& e : Log::errors())
-    if (e.find(text) != std::string::npos) return true;
-  return false;
-}
-
-std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string listing(const fs::path& dir) {
   std::string out;
@@ -168,7 +158,7 @@ TEST_F(SavesAtRiskTest, AFullDiskAtStartStillShowsTheSavedProgressAndIsNamed) {
   SettingsStore s(dir.str());
   EXPECT_EQ(s.getInt("TOTAL_COINS"), 300);
   EXPECT_EQ(s.getInt("CURRENTLEVEL"), 4);
-  EXPECT_TRUE(anyErrorContains("disk is full")) << (Log::errors().empty() ? "" : Log::errors()[0]);
+  EXPECT_TRUE(anyErrorContains("disk is full")) << firstError();
 }
 
 TEST_F(SavesAtRiskTest, AFullDiskOnTheFirstRunIsNamed) {
@@ -176,7 +166,7 @@ TEST_F(SavesAtRiskTest, AFullDiskOnTheFirstRunIsNamed) {
   SettingsStore s(dir.str());
   EXPECT_FALSE(s.persistent());
   EXPECT_TRUE(s.keys().empty());
-  EXPECT_TRUE(anyErrorContains("disk is full")) << (Log::errors().empty() ? "" : Log::errors()[0]);
+  EXPECT_TRUE(anyErrorContains("disk is full")) << firstError();
   EXPECT_TRUE(s.setInt("TOTAL_COINS", 5));
   EXPECT_EQ(s.getInt("TOTAL_COINS"), 5);
 }
@@ -274,7 +264,7 @@ TEST_F(SavesAtRiskTest, AnEmptiedFileIsReportedAndKeptAside) {
   std::ofstream(db(), std::ios::trunc).close();
   Log::clear();
   SettingsStore s(dir.str());
-  EXPECT_TRUE(anyErrorContains("empty")) << (Log::errors().empty() ? "" : Log::errors()[0]);
+  EXPECT_TRUE(anyErrorContains("empty")) << firstError();
   ASSERT_FALSE(s.movedAsidePath().empty());
   EXPECT_EQ(fs::file_size(s.movedAsidePath()), 0u);
   EXPECT_TRUE(s.persistent());

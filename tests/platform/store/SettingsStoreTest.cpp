@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "StoreChecks.h"
 #include "support/TempDir.h"
 #include "platform/core/Log.h"
 #include "platform/host/Host.h"
@@ -23,12 +24,6 @@ class SettingsStoreTest : public ::testing::Test {
   TempDir dir;
   std::string db() const { return (dir.path / SettingsStore::fileName).string(); }
 };
-
-bool anyErrorContains(const std::string& text) {
-  for (const auto& e : Log::errors())
-    if (e.find(text) != std::string::npos) return true;
-  return false;
-}
 
 TEST_F(SettingsStoreTest, EachTypeRoundTripsAndSurvivesReopening) {
   const std::string withNul("a\0b", 3);
@@ -161,11 +156,6 @@ void writeBytes(const std::string& file, const std::string& bytes, std::ios::ope
   std::ofstream(file, std::ios::binary | std::ios::out | mode) << bytes;
 }
 
-std::string readBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void garbage(const std::string& file) {
   std::string bytes;
   for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>((i * 7919 + 13) % 251));
@@ -198,7 +188,7 @@ TEST_P(DamagedStoreTest, IsMovedAsideWithItsCompanionsAndAFreshStoreStarts) {
     SettingsStore s(dir.str());
     ASSERT_FALSE(s.movedAsidePath().empty());
     EXPECT_TRUE(s.persistent());
-    EXPECT_TRUE(anyErrorContains("damaged")) << (Log::errors().empty() ? "" : Log::errors()[0]);
+    EXPECT_TRUE(anyErrorContains("damaged")) << firstError();
     EXPECT_TRUE(anyErrorContains(s.movedAsidePath()));
     EXPECT_NE(s.movedAsidePath().find("settings.db.corrupt-"), std::string::npos);
     EXPECT_EQ(fs::path(s.movedAsidePath()).parent_path(), dir.path);
