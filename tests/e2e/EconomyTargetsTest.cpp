@@ -3,29 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Economy.h"
+#include "e2e/EconomyRun.h"
 #include "support/TempDir.h"
 
 namespace skytoss::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 double percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
@@ -39,12 +30,10 @@ TEST(EconomyTargets, SkillPaysLateFlightsStayShortAndUpgradesKeepComing) {
   TempDir tmp;
   const fs::path out = tmp.path / "run", log = tmp.path / "output.txt";
   // Three players (least skilled, middle, most skilled), three hundred level plays each.
-  const std::string command = std::string("'") + SKYTOSS_BINARY +
-                              "' economy --log-level error --players 3 --levels 300 --skill 0.1..1 --jobs 3 --seed 5 "
-                              "--out '" + out.string() + "' >'" + log.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << readFile(log);
-  const std::vector<PlayRow> rows = readCsv(readFile(out / "levels.csv"));
+  const EconomyRan ran = runSkytoss(
+      "economy --log-level error --players 3 --levels 300 --skill 0.1..1 --jobs 3 --seed 5 --out '" + out.string() + "'", log);
+  ASSERT_EQ(ran.exitCode, 0) << ran.output;
+  const std::vector<PlayRow> rows = readCsv(slurp(out / "levels.csv"));
   ASSERT_EQ(rows.size(), 900u);
 
   struct Player {
@@ -73,7 +62,7 @@ TEST(EconomyTargets, SkillPaysLateFlightsStayShortAndUpgradesKeepComing) {
   EXPECT_LE(percentile(late, 0.9), 40.0) << "90th percentile seconds of level plays 251-300";
 
   // The run's own summary: the median player affords an upgrade every 1-3 level plays of the first 50.
-  const std::string said = readFile(log);
+  const std::string& said = ran.output;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(said, m, std::regex("affords an upgrade every ([0-9.]+) level plays"))) << said;
   const double every = std::stod(m[1]);

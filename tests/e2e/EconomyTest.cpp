@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Economy.h"
+#include "e2e/EconomyRun.h"
 #include "platform/services/Analytics.h"
 #include "platform/store/SettingsStore.h"
 #include "support/TempDir.h"
@@ -23,28 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int exitCode = -1;
-  std::string output;  ///< stdout and stderr
-};
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-/// Runs the program with `args`, as a shell would.
-Ran economy(const std::string& args, const TempDir& tmp) {
-  const fs::path log = tmp.path / "output.txt";
-  const std::string command = std::string("'") + SKYTOSS_BINARY + "' economy --log-level error " + args + " >'" +
-                              log.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  Ran r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.output = readFile(log);
-  return r;
+/// Runs `skytoss economy` with `args`, as a shell would.
+EconomyRan economy(const std::string& args, const TempDir& tmp) {
+  return runSkytoss("economy --log-level error " + args, tmp.path / "output.txt");
 }
 
 struct Ladder {
@@ -53,7 +34,7 @@ struct Ladder {
 };
 
 Ladder shippedCatalogue() {
-  const auto j = nlohmann::json::parse(readFile(fs::path(SKYTOSS_SOURCE_CONTENT) / "catalogue/upgrades.json"));
+  const auto j = nlohmann::json::parse(slurp(fs::path(SKYTOSS_SOURCE_CONTENT) / "catalogue/upgrades.json"));
   Ladder l;
   for (const auto& c : j["fields"]["upgradeConfigData"]) {
     l.names.push_back(c["name"]);
@@ -76,11 +57,11 @@ class EconomyTest : public ::testing::Test {
 
 TEST_F(EconomyTest, ASmallRunAddsUpAsTheGameRecordedIt) {
   // Three players, two sittings of two level plays each, two hours away in between.
-  const Ran r = economy("--players 3 --levels 4 --session-plays 2 --away-hours 2 --jobs 2 --seed 11 --keep-saves --out '" +
+  const EconomyRan r = economy("--players 3 --levels 4 --session-plays 2 --away-hours 2 --jobs 2 --seed 11 --keep-saves --out '" +
                             out().string() + "'",
                         tmp);
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  const std::string csv = readFile(out() / "levels.csv");
+  const std::string csv = slurp(out() / "levels.csv");
   ASSERT_EQ(csv.substr(0, csv.find('\n')),
             "catalogue,player,skill,session,play,level,scene,away_hours,power,max_height,reached_height,outcome,"
             "coins_before,paid,offline,spent,coins_after,upgrades,upgrade_levels,seconds,errors");
@@ -152,7 +133,7 @@ TEST_F(EconomyTest, ASmallRunAddsUpAsTheGameRecordedIt) {
   }
 
   // The report: every plot has a panel with data.
-  const std::string page = readFile(out() / "report.html");
+  const std::string page = slurp(out() / "report.html");
   const std::string open = "<script type=\"application/json\" id=\"economy-data\">";
   const size_t at = page.find(open);
   ASSERT_NE(at, std::string::npos);
@@ -179,17 +160,17 @@ TEST_F(EconomyTest, ASmallRunAddsUpAsTheGameRecordedIt) {
 
 TEST_F(EconomyTest, TheSameSeedGivesTheSameCsvWhateverTheWorkersAndACandidateRunsBeside) {
   // A candidate catalogue: the shipped one at half the prices.
-  auto j = nlohmann::json::parse(readFile(fs::path(SKYTOSS_SOURCE_CONTENT) / "catalogue/upgrades.json"));
+  auto j = nlohmann::json::parse(slurp(fs::path(SKYTOSS_SOURCE_CONTENT) / "catalogue/upgrades.json"));
   for (auto& c : j["fields"]["upgradeConfigData"])
     for (auto& l : c["levels"]) l["price"] = l["price"].get<int>() / 2;
   const fs::path half = tmp.path / "half.json";
   std::ofstream(half) << j.dump(1);
   const std::string common = "--players 2 --levels 3 --session-plays 2 --seed 5 --catalogue '" + half.string() + "'";
   ASSERT_EQ(economy(common + " --jobs 1 --out '" + (tmp.path / "a").string() + "'", tmp).exitCode, 0);
-  const Ran r = economy(common + " --jobs 4 --out '" + (tmp.path / "b").string() + "'", tmp);
+  const EconomyRan r = economy(common + " --jobs 4 --out '" + (tmp.path / "b").string() + "'", tmp);
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  const std::string a = readFile(tmp.path / "a" / "levels.csv");
-  ASSERT_EQ(a, readFile(tmp.path / "b" / "levels.csv"));
+  const std::string a = slurp(tmp.path / "a" / "levels.csv");
+  ASSERT_EQ(a, slurp(tmp.path / "b" / "levels.csv"));
   const std::vector<PlayRow> rows = readCsv(a);
   ASSERT_EQ(rows.size(), 12u);
   std::map<std::string, int> perCatalogue;
@@ -198,13 +179,13 @@ TEST_F(EconomyTest, TheSameSeedGivesTheSameCsvWhateverTheWorkersAndACandidateRun
   // The same players on both: the first play, before any purchase, is the same flight.
   EXPECT_EQ(rows[0].power, rows[6].power);
   EXPECT_EQ(rows[0].skill, rows[6].skill);
-  const std::string page = readFile(tmp.path / "b" / "report.html");
+  const std::string page = slurp(tmp.path / "b" / "report.html");
   EXPECT_NE(page.find("id=\"coins-1\""), std::string::npos);  // side by side
   EXPECT_NE(r.output.find("half: over the first 3 level plays"), std::string::npos) << r.output;
 }
 
 TEST_F(EconomyTest, ABadCatalogueOrOptionIsRefusedWithItsErrorNamed) {
-  const std::string good = readFile(fs::path(SKYTOSS_SOURCE_CONTENT) / "catalogue/upgrades.json");
+  const std::string good = slurp(fs::path(SKYTOSS_SOURCE_CONTENT) / "catalogue/upgrades.json");
   const auto base = nlohmann::json::parse(good);
   auto edited = [&](auto change) {
     nlohmann::json j = base;
@@ -231,7 +212,7 @@ TEST_F(EconomyTest, ABadCatalogueOrOptionIsRefusedWithItsErrorNamed) {
     SCOPED_TRACE(c.what);
     const fs::path file = tmp.path / "bad.json";
     std::ofstream(file, std::ios::trunc) << c.catalogue;
-    const Ran r = economy("--players 1 --levels 1 --catalogue '" + file.string() + "' --out '" + out().string() + "'", tmp);
+    const EconomyRan r = economy("--players 1 --levels 1 --catalogue '" + file.string() + "' --out '" + out().string() + "'", tmp);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("catalogue '" + file.string() + "' is refused"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
@@ -248,7 +229,7 @@ TEST_F(EconomyTest, ABadCatalogueOrOptionIsRefusedWithItsErrorNamed) {
       {"--shard 2", "--shard '2' is not K/N"},
   };
   for (const auto& [args, expected] : options) {
-    const Ran r = economy(args + " --out '" + out().string() + "'", tmp);
+    const EconomyRan r = economy(args + " --out '" + out().string() + "'", tmp);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_NE(r.output.find(expected), std::string::npos) << args << ": " << r.output;
   }
@@ -257,17 +238,14 @@ TEST_F(EconomyTest, ABadCatalogueOrOptionIsRefusedWithItsErrorNamed) {
 TEST_F(EconomyTest, SkytossCheckNamesWhatTheGameCannotRunWithInACatalogue) {
   const fs::path content = tmp.path / "content";
   fs::copy(SKYTOSS_SOURCE_CONTENT, content, fs::copy_options::recursive);
-  auto j = nlohmann::json::parse(readFile(content / "catalogue/upgrades.json"));
+  auto j = nlohmann::json::parse(slurp(content / "catalogue/upgrades.json"));
   j["fields"]["upgradeConfigData"][2]["levels"][1]["price"] = -5;
   std::ofstream(content / "catalogue/upgrades.json", std::ios::trunc) << j.dump();
-  const fs::path log = tmp.path / "check.txt";
-  const std::string command = std::string("'") + SKYTOSS_BINARY + "' check --content '" + content.string() + "' >'" +
-                              log.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-  EXPECT_NE(readFile(log).find("catalogue/upgrades.json: category 'Flight Suit', level record 1: the price -5 is negative"),
+  const EconomyRan r = runSkytoss("check --content '" + content.string() + "'", tmp.path / "check.txt");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("catalogue/upgrades.json: category 'Flight Suit', level record 1: the price -5 is negative"),
             std::string::npos)
-      << readFile(log);
+      << r.output;
 }
 
 }  // namespace
