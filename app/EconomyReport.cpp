@@ -3,11 +3,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "app/ReportPage.h"
 
 namespace skytoss {
 
@@ -44,13 +44,6 @@ std::string fixed(double v, int digits = 1) {
   return b;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 Json band(const std::string& label, const std::vector<double>& x, const std::vector<const QuantileSketch*>& values) {
   Json s{{"label", label}, {"x", Json::array()}, {"median", Json::array()}, {"p10", Json::array()}, {"p90", Json::array()}};
   for (size_t i = 0; i < x.size(); ++i) {
@@ -75,23 +68,12 @@ Json perPlayPanel(const CatalogueFigures& f, int levels, CatalogueFigures::Metri
   return panel;
 }
 
-/// Replaces the one place `mark` in `page` with `text`.
-bool fill(std::string& page, const std::string& mark, const std::string& text) {
-  const size_t at = page.find(mark);
-  if (at == std::string::npos) return false;
-  page.replace(at, mark.size(), text);
-  return true;
-}
-
 }  // namespace
 
 bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& catalogues, const std::string& settings,
                  const std::string& chartJsFile, const EconomyTargets& targets, std::string& why) {
-  const std::string chartJs = readFile(chartJsFile);
-  if (chartJs.empty()) {
-    why = "the charting library '" + chartJsFile + "' is missing (scripts/setup installs it)";
-    return false;
-  }
+  std::string chartJs;
+  if (!readChartLibrary(chartJsFile, chartJs, why)) return false;
   const int levels = catalogues.empty() ? 0 : catalogues.front().levels();
   const int window = std::min(targets.window, levels);
 
@@ -255,31 +237,11 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
        << tables.str();
   Json names = Json::array();
   for (const CatalogueFigures& f : catalogues) names.push_back(f.catalogue().name);
-  std::string data = Json{{"catalogues", names}, {"plots", plots}, {"summaries", summaries}, {"comparisons", comparisons}}.dump();
-  // Keep "</script>" and the like out of the data block.
-  for (size_t at = 0; (at = data.find('<', at)) != std::string::npos;) data.replace(at, 1, "\\u003c");
-
-  // Each place filled once, in page order, so nothing inserted is read as a place.
-  std::string page = economyPageTemplate();
-  const size_t bodyAt = page.find("<!--economy:body-->"), dataAt = page.find("<!--economy:data-->"),
-               chartAt = page.find("<!--economy:chart-->");
-  if (bodyAt == std::string::npos || dataAt == std::string::npos || chartAt == std::string::npos || bodyAt > dataAt ||
-      dataAt > chartAt) {
-    why = "the report page's template has lost one of its places";
-    return false;
-  }
-  fill(page, "<!--economy:chart-->", chartJs);
-  fill(page, "<!--economy:data-->", data);
-  fill(page, "<!--economy:body-->", body.str());
-
-  std::ofstream out(file, std::ios::binary);
-  out << page;
-  out.close();
-  if (!out) {
-    why = "cannot write '" + file + "'";
-    return false;
-  }
-  return true;
+  const Json data{{"catalogues", names}, {"plots", plots}, {"summaries", summaries}, {"comparisons", comparisons}};
+  return writePage(file, economyPageTemplate(),
+                   {{"<!--economy:body-->", body.str()}, {"<!--economy:data-->", jsonBlock(data.dump())},
+                    {"<!--economy:chart-->", chartJs}},
+                   why);
 }
 
 }  // namespace skytoss
