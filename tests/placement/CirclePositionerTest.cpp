@@ -13,10 +13,7 @@ namespace {
 struct CircleTest : PlacementHost {
   void openCircle(const std::string& fields, int n, const std::string& sphere = R"({"radius": 2})",
                   bool authoring = true) {
-    std::vector<std::string> objs{object("Ring", std::string(R"({"type": "SphereCollider", "fields": )") + sphere +
-                                                     R"(}, {"type": "CirclePositioner", "fields": )" + fields + "}")};
-    for (auto& ch : children("Ring", n)) objs.push_back(ch);
-    open(authoring, scene(objs));
+    open(authoring, toolScene("Ring", "SphereCollider", sphere, "CirclePositioner", fields, n));
   }
   CirclePositioner& ring() { return on<CirclePositioner>("Ring"); }
 };

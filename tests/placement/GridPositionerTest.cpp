@@ -21,10 +21,7 @@ struct GridCase {
 };
 
 std::string gridScene(const GridCase& c) {
-  std::vector<std::string> objs{object("Grid", std::string(R"({"type": "BoxCollider", "fields": )") + c.box +
-                                                   R"(}, {"type": "GridPositioner", "fields": )" + c.grid + "}")};
-  for (auto& ch : children("Grid", c.children)) objs.push_back(ch);
-  return scene(objs);
+  return toolScene("Grid", "BoxCollider", c.box, "GridPositioner", c.grid, c.children);
 }
 
 class GridCases : public PlacementHost, public ::testing::WithParamInterface<GridCase> {};
@@ -69,10 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct GridTest : PlacementHost {
   void openGrid(const std::string& fields, int n, const std::string& box = R"({"size": [4, 0, 4]})",
                 bool authoring = true) {
-    std::vector<std::string> objs{object("Grid", std::string(R"({"type": "BoxCollider", "fields": )") + box +
-                                                     R"(}, {"type": "GridPositioner", "fields": )" + fields + "}")};
-    for (auto& ch : children("Grid", n)) objs.push_back(ch);
-    open(authoring, scene(objs));
+    open(authoring, toolScene("Grid", "BoxCollider", box, "GridPositioner", fields, n));
   }
   GridPositioner& grid() { return on<GridPositioner>("Grid"); }
 };

@@ -48,6 +48,16 @@ inline std::vector<std::string> children(const std::string& parent, int n, const
   return out;
 }
 
+/// The object `name` with a volume and a positioning tool (each a type and its fields as JSON), and `n`
+/// children of it, as a scene.
+inline std::string toolScene(const std::string& name, const std::string& volume, const std::string& volumeFields,
+                             const std::string& tool, const std::string& toolFields, int n) {
+  std::vector<std::string> objs{object(name, R"({"type": ")" + volume + R"(", "fields": )" + volumeFields +
+                                                 R"(}, {"type": ")" + tool + R"(", "fields": )" + toolFields + "}")};
+  for (auto& ch : children(name, n)) objs.push_back(ch);
+  return scene(objs);
+}
+
 struct PlacementHost : ::testing::Test {
   TempDir data;
   std::unique_ptr<sky::HeadlessHost> host;
