@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +24,13 @@
 #include "support/TempDir.h"
 
 namespace skytoss::testing {
+
+/// A screen to draw on: its name in test names and its drawable's size in pixels.
+struct ScreenSize {
+  const char* name;
+  int width, height;
+};
+inline void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
 
 class GameTest : public ::testing::Test {
  protected:

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -50,11 +49,6 @@ Rect rectOf(const sky::Transform& t) {
   return {c[0].x * k, c[0].y * k, c[2].x * k, c[2].y * k};
 }
 
-struct ScreenSize {
-  const char* name;
-  int width, height;
-};
-void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
 using Moment = std::tuple<int, ScreenSize>;
 
 class MomentsTest : public GameTest, public ::testing::WithParamInterface<Moment> {

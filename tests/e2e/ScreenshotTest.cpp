@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -133,13 +132,6 @@ RenderImage crop(const RenderImage& img, const sky::PlayArea& play) {
                 &out.rgba[static_cast<size_t>(y) * out.width * 4]);
   return out;
 }
-
-struct ScreenSize {
-  const char* name;
-  int width, height;
-};
-
-void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
 
 /// A level scene on a screen: the portrait window, a phone and a landscape desktop.
 using Shot = std::tuple<int, ScreenSize>;
