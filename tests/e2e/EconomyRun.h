@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScriptBlock.h"
+
 namespace skytoss::testing {
 
 inline std::string slurp(const std::filesystem::path& p) {
@@ -111,12 +113,6 @@ bool waitFor(F ready, std::chrono::seconds limit) {
 }
 
 /// The report's data block.
-inline std::string reportData(const std::string& page) {
-  const std::string open = "<script type=\"application/json\" id=\"economy-data\">";
-  const size_t at = page.find(open);
-  if (at == std::string::npos) return "";
-  const size_t from = at + open.size();
-  return page.substr(from, page.find("</script>", from) - from);
-}
+inline std::string reportData(const std::string& page) { return jsonScriptBlock(page, "economy-data"); }
 
 }  // namespace skytoss::testing

@@ -7,6 +7,7 @@
 
 #include "LiveParts.h"
 #include "app/collector/LiveReportPage.h"
+#include "support/ScriptBlock.h"
 
 using namespace skytoss::live;
 using nlohmann::json;
@@ -15,13 +16,7 @@ using skytoss::writeLivePage;
 namespace {
 
 /// The text of the page's data block ("" when there is none).
-std::string dataBlock(const std::string& page) {
-  const std::string open = "<script type=\"application/json\" id=\"data\">";
-  const size_t at = page.find(open);
-  if (at == std::string::npos) return "";
-  const size_t from = at + open.size();
-  return page.substr(from, page.find("</script>", from) - from);
-}
+std::string dataBlock(const std::string& page) { return jsonScriptBlock(page, "data"); }
 
 size_t count(const std::string& text, const std::string& what) {
   size_t n = 0;
