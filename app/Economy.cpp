@@ -266,11 +266,7 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
   const int tasks = blocks * static_cast<int>(catalogues.size());
   fs::create_directories(partial / "blocks", ec);
   if (ec) return refuse("cannot create '" + (partial / "blocks").string() + "': " + ec.message());
-  {
-    std::ofstream m(partial / "run.json", std::ios::binary | std::ios::trunc);
-    m << manifest.toJson().dump(1) << '\n';
-    if (!m) return refuse("cannot write '" + (partial / "run.json").string() + "'");
-  }
+  if (std::string why; !manifest.write(partial / "run.json", why)) return refuse(why);
   std::vector<int> todo;
   int kept = 0;
   for (int t = 0; t < tasks; ++t) {
@@ -375,15 +371,8 @@ int runEconomy(const CommonOptions& common, const EconomyOptions& options) {
                 std::to_string(shardSize) + " players).";
   if (!writeReport((partial / "report.html").string(), output.figures(), settings, chartJs, targets, why))
     return refuse(why);
-  manifest.complete = true;
-  manifest.rows = output.rows();
-  manifest.unfinished = output.unfinished();
-  manifest.errors = output.errors();
-  {
-    std::ofstream m(partial / "run.json", std::ios::binary | std::ios::trunc);
-    m << manifest.toJson().dump(1) << '\n';
-    if (!m) return refuse("cannot write '" + (partial / "run.json").string() + "'");
-  }
+  manifest.completeWith(output);
+  if (!manifest.write(partial / "run.json", why)) return refuse(why);
   if (!publish(partial, out, why)) return refuse(why);
 
   const int processes = std::max(1, std::min(jobs, tasks));

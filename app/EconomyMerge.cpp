@@ -168,15 +168,8 @@ int runEconomyMerge(const CommonOptions& common, const EconomyMergeOptions& opti
     return fail(why);
   RunManifest merged;
   merged.identity = first.identity;
-  merged.complete = true;
-  merged.rows = output.rows();
-  merged.unfinished = output.unfinished();
-  merged.errors = output.errors();
-  {
-    std::ofstream m(partial / "run.json", std::ios::binary | std::ios::trunc);
-    m << merged.toJson().dump(1) << '\n';
-    if (!m) return fail("cannot write '" + (partial / "run.json").string() + "'");
-  }
+  merged.completeWith(output);
+  if (!merged.write(partial / "run.json", why)) return fail(why);
   if (!publish(partial, out, why)) return refuse(why);
   std::printf("Merged %d parts: %lld level plays, %lld unfinished, %lld logged errors.\n", count,
               static_cast<long long>(output.rows()), static_cast<long long>(output.unfinished()),

@@ -106,6 +106,23 @@ EconomyJson RunManifest::toJson() const {
   return j;
 }
 
+void RunManifest::completeWith(const RunOutput& output) {
+  complete = true;
+  rows = output.rows();
+  unfinished = output.unfinished();
+  errors = output.errors();
+}
+
+bool RunManifest::write(const fs::path& file, std::string& why) const {
+  std::ofstream m(file, std::ios::binary | std::ios::trunc);
+  m << toJson().dump(1) << '\n';
+  if (!m) {
+    why = "cannot write '" + file.string() + "'";
+    return false;
+  }
+  return true;
+}
+
 bool RunManifest::read(const fs::path& file, RunManifest& out, std::string& why) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {

@@ -23,6 +23,8 @@ std::string contentHash(const std::string& dir);
 /// A hash of one file's bytes; empty when it cannot be read.
 std::string fileHash(const std::string& file);
 
+class RunOutput;
+
 /// The run.json of a run or of one shard of it.
 struct RunManifest {
   /// What shards of one run share: build, content, catalogues with their ladders, and the options.
@@ -32,6 +34,10 @@ struct RunManifest {
   int64_t rows = 0, unfinished = 0, errors = 0;
   int blockPlayers = 0;  ///< players per block while the run is under way
   EconomyJson toJson() const;
+  /// Marks the run complete with the counts of the rows `output` took in.
+  void completeWith(const RunOutput& output);
+  /// Writes the run.json `file`; false and why when it cannot.
+  bool write(const std::filesystem::path& file, std::string& why) const;
   /// Reads a run.json; false and why when it is not one.
   static bool read(const std::filesystem::path& file, RunManifest& out, std::string& why);
 };
