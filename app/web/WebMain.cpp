@@ -18,6 +18,7 @@
 #include "platform/setup/PlatformServices.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/WriteHook.h"
+#include "platform/ui/Font.h"
 #include "platform/web/BrowserHaptics.h"
 #include "platform/web/BrowserHost.h"
 
@@ -185,6 +186,8 @@ const StartStep startSteps[] = {
       sky::Log::setPrintLevel(sky::LogLevel::Info);
       skytoss::registerAllTypes();
       configureTelemetry();
+      // A screen's texts are rasterised a size a frame, so opening it is no long frame on a slow phone.
+      sky::FontLibrary::shared().setBakesPerFrame(1);
     },
     [] {
       sky::HostOptions options;
