@@ -167,7 +167,20 @@ async function main() {
     for (const rate of [1, 4, 6]) {
       const {out, page, context, heaviest} = await measureStart(browser, url, rate, rate === 4 ? profileOut : null);
       if (heaviest) out.heaviest = heaviest;
-      if (rate === 4) Object.assign(out, await rewardFrame(page));
+      if (rate === 4) {
+        // With --profile, the flight up to the panel's first frames is profiled too (FILE.reward.cpuprofile).
+        const cdp = profileOut ? await page.createCDPSession() : null;
+        if (cdp) {
+          await cdp.send('Profiler.enable');
+          await cdp.send('Profiler.setSamplingInterval', {interval: 200});
+          await cdp.send('Profiler.start');
+        }
+        Object.assign(out, await rewardFrame(page));
+        if (cdp) {
+          const {profile: p} = await cdp.send('Profiler.stop');
+          fs.writeFileSync(profileOut.replace(/\.cpuprofile$/, '') + '.reward.cpuprofile', JSON.stringify(p));
+        }
+      }
       report.starts.push(out);
       console.error(`perf: ${rate}x: ${JSON.stringify(out)}`);
       await context.close();
