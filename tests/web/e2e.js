@@ -1,8 +1,9 @@
 // The web build end to end in headless Chromium: on phones and tablets both ways up and in a desktop
 // window with the mouse, a level is played (tap, steer, collect) with the gauge, the characters and the
-// open panels inside the screen and apart; the same drag steers as far on each; the build plays again
-// with the network off; the coins survive a reload, a closed tab and a killed one; a level's play events
-// reach a local collector once each, by fetch and by the beacon of a closed page; no console errors.
+// open panels inside the screen and apart (a notched phone's inside its safe area); the same drag steers
+// as far on each; the build plays again with the network off; the coins survive a reload, a closed tab
+// and a killed one; a level's play events reach a local collector once each, by fetch and by the beacon
+// of a closed page; no console errors.
 // Usage: node tests/web/e2e.js BUILD_WEB_DIR PUPPETEER_DIR [CHROMIUM [SKYTOSS]]
 'use strict';
 const fs = require('fs');
