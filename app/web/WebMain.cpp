@@ -18,12 +18,14 @@
 #include "platform/setup/PlatformServices.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/WriteHook.h"
+#include "platform/ui/Font.h"
 #include "platform/web/BrowserHaptics.h"
 #include "platform/web/BrowserHost.h"
 
 namespace {
 
 std::unique_ptr<sky::BrowserHost> host;  // lives as long as the page
+bool hostRunning = false;                 // every start step done
 size_t reportsShown = 0;
 int64_t lastBatchSeq = 0;  // the last event of the batch the page took last
 
@@ -132,7 +134,7 @@ extern "C" {
 /// The page's status as JSON (see PageStatus.h); the returned text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* skyStatus() {
   static std::string text;
-  text = host ? skytoss::pageStatus(*host) : std::string("{}");
+  text = hostRunning ? skytoss::pageStatus(*host) : std::string("{}");
   return text.c_str();
 }
 /// The oldest unsent telemetry events as one batch of at most `maxBytes` (empty when there are none, no
@@ -170,29 +172,65 @@ EMSCRIPTEN_KEEPALIVE void skyResetFrameCosts() {
 }
 }
 
-int main() {
-  sky::Log::setPrintLevel(sky::LogLevel::Info);
+namespace {
+
+// The start in steps, each its own task of the page, so the browser can draw and answer between them
+// (one task of it all kept the page from answering for a second on a slow phone).
+EM_JS(void, pageNextStartStep, (), {
+  setTimeout(function() { Module['_skyStartStep'](); }, 0);
+});
+
+using StartStep = void (*)();
+const StartStep startSteps[] = {
+    [] {
+      sky::Log::setPrintLevel(sky::LogLevel::Info);
+      skytoss::registerAllTypes();
+      configureTelemetry();
+      // A screen's texts are rasterised a size a frame, so opening it is no long frame on a slow phone.
+      sky::FontLibrary::shared().setBakesPerFrame(1);
+    },
+    [] {
+      sky::HostOptions options;
+      options.dataDir = "/save";
+      options.contentDir = "/content";
+      options.seed = 0;
+      host = std::make_unique<sky::BrowserHost>(options);
+    },
+    [] {
+      sky::installPlatformServices(*host, std::make_unique<sky::BrowserHaptics>());
+      skytoss::keepPortrait(*host);
+      sky::setStoreWriteHook([](const std::string& path, const sky::StoreChange& c) {
+        tellPageSaved(path.c_str(), c.key.c_str(), c.type, c.value.c_str());
+      });
+      replayJournal();
+    },
+    [] {
+      host->runtime().makeCurrent();
+      sky::SceneManager::current().loadSceneNow(0);
+    },
+    [] {
+      host->start(afterFrame);
+      hostRunning = true;
+    },
+};
+size_t nextStartStep = 0;
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void skyStartStep() {
+  if (nextStartStep >= std::size(startSteps)) return;
   try {
-    sky::HostOptions options;
-    options.dataDir = "/save";
-    options.contentDir = "/content";
-    options.seed = 0;
-    skytoss::registerAllTypes();
-    configureTelemetry();
-    host = std::make_unique<sky::BrowserHost>(options);
-    sky::installPlatformServices(*host, std::make_unique<sky::BrowserHaptics>());
-    skytoss::keepPortrait(*host);
-    sky::setStoreWriteHook([](const std::string& path, const sky::StoreChange& c) {
-      tellPageSaved(path.c_str(), c.key.c_str(), c.type, c.value.c_str());
-    });
-    replayJournal();
-    host->runtime().makeCurrent();
-    sky::SceneManager::current().loadSceneNow(0);
+    startSteps[nextStartStep++]();
   } catch (const std::exception& e) {
     sky::Log::error(std::string("The game cannot start: ") + e.what());
     tellPageFailed(e.what());
-    return 1;
+    nextStartStep = std::size(startSteps);
+    return;
   }
-  host->start(afterFrame);
+  if (nextStartStep < std::size(startSteps)) pageNextStartStep();
+}
+
+int main() {
+  skyStartStep();
   return 0;
 }

@@ -1,8 +1,9 @@
 // The web build end to end in headless Chromium: on phones and tablets both ways up and in a desktop
 // window with the mouse, a level is played (tap, steer, collect) with the gauge, the characters and the
-// open panels inside the screen and apart; the same drag steers as far on each; the build plays again
-// with the network off; the coins survive a reload, a closed tab and a killed one; a level's play events
-// reach a local collector once each, by fetch and by the beacon of a closed page; no console errors.
+// open panels inside the screen and apart (a notched phone's inside its safe area); the same drag steers
+// as far on each; the build plays again with the network off; the coins survive a reload, a closed tab
+// and a killed one; a level's play events reach a local collector once each, by fetch and by the beacon
+// of a closed page; no console errors.
 // Usage: node tests/web/e2e.js BUILD_WEB_DIR PUPPETEER_DIR [CHROMIUM [SKYTOSS]]
 'use strict';
 const fs = require('fs');
@@ -580,6 +581,27 @@ async function main() {
       if (screen.mouse) await desktopKeys(page, screen);
       await page.close();
     }
+
+    await check('on a phone with a notch the game stays inside the safe area', async () => {
+      const inset = {top: 47, bottom: 34, left: 0, right: 0};
+      page = await newTab(screens[0]);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: inset});
+      const {level} = await open(page, url, 'notched phone');
+      const safe = {width: phone.width - inset.left - inset.right, height: phone.height - inset.top - inset.bottom};
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return {x: r.x, y: r.y, width: r.width, height: r.height};
+      });
+      results.notchedCanvas = box;
+      if (box.x !== inset.left || box.y !== inset.top || box.width !== safe.width || box.height !== safe.height)
+        fail(`the canvas stands at ${JSON.stringify(box)}, not in the safe area below a ${inset.top} px notch ` +
+             `and above a ${inset.bottom} px home bar`);
+      if (level.drawable[0] !== safe.width * 3 || level.drawable[1] !== safe.height * 3)
+        fail(`the canvas has ${level.drawable.join('x')} pixels, not the safe area at the pixel ratio`);
+      await expectLayout(page, {...screens[0], name: 'notched phone', viewport: {...phone, ...safe}}, 'at the start', false);
+      await page.close();
+    });
 
     await check('the same drag moves the flyer the same share of the play area on every screen', async () => {
       const moved = screens.map(sc => sc.steered);

@@ -30,11 +30,25 @@ struct FontLibrary::Impl {
   };
   std::map<std::pair<std::string, int>, Baked> atlases;
   uint64_t frame = 0;
+  int bakesPerFrame = 0, bakedThisFrame = 0;
+  bool deferred = false;
 };
+
+void FontLibrary::setBakesPerFrame(int count) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->bakesPerFrame = std::max(0, count);
+}
+
+bool FontLibrary::deferred() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->deferred;
+}
 
 void FontLibrary::nextFrame() {
   std::lock_guard lock(impl_->mutex);
   ++impl_->frame;
+  impl_->bakedThisFrame = 0;
+  impl_->deferred = false;
   // Let go of the longest unused first, keeping what the last two frames asked for.
   std::vector<std::pair<uint64_t, std::pair<std::string, int>>> unused;
   for (auto& [key, b] : impl_->atlases)
@@ -94,6 +108,10 @@ const GlyphAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
     return it->second.atlas.get();
   }
   if (impl_->missing.count(font)) return nullptr;
+  if (impl_->bakesPerFrame > 0 && impl_->bakedThisFrame >= impl_->bakesPerFrame) {
+    impl_->deferred = true;
+    return nullptr;
+  }
 
   auto fileIt = impl_->files.find(font);
   if (fileIt == impl_->files.end()) {
@@ -122,6 +140,7 @@ const GlyphAtlas* FontLibrary::atlas(const std::string& font, int pixelSize) {
   // ASCII and Latin-1.
   std::unique_ptr<GlyphAtlas> a = GlyphAtlas::bake(data, pixelSize, {{32, 224}}, {.layout = GlyphAtlas::Layout::Rows});
   if (!a) return nullptr;
+  ++impl_->bakedThisFrame;
   const GlyphAtlas* result = a.get();
   impl_->atlases.emplace(key, Impl::Baked{std::move(a), impl_->frame});
   return result;

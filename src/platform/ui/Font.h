@@ -22,6 +22,11 @@ class FontLibrary {
   /// frame before are let go (a text drawn at a passing size, a screen left behind).
   void nextFrame();
   static constexpr size_t KeptUnused = 8;
+  /// At most `count` new atlases a painted frame (0: no limit, the default). Past it `atlas` answers
+  /// nullptr and `deferred()` is true until the next frame: the text waits a frame or two rather than
+  /// one frame rasterising every size a new screen uses (a slow phone's page stalls on that frame).
+  void setBakesPerFrame(int count);
+  bool deferred() const;
   /// The path of "<name>.ttf" in the system's font folders, or empty.
   static std::string findFontFile(const std::string& name);
 

@@ -63,12 +63,18 @@ void Text::paint(UiPainter& p) {
       if (over <= 1.001f || c.shown <= fontSize * 0.25f) break;
       c.shown = std::max(fontSize * 0.25f, c.shown / over * 0.98f);
       const GlyphAtlas* smaller = atlasFor(c.shown);
+      if (!smaller && FontLibrary::shared().deferred()) {
+        c.text.clear();  // its size is not settled: fitted again once the atlas is there
+        return;
+      }
       if (!smaller) break;
       c.glyphs = layoutText(*smaller, text, c.shown, e.size, static_cast<int>(alignment), wrap, lineSpacing);
     }
   }
-  if (c.shown != fontSize)
+  if (c.shown != fontSize) {
     if (const GlyphAtlas* smaller = atlasFor(c.shown)) atlas = smaller;
+    else if (FontLibrary::shared().deferred()) return;  // laid out for the smaller atlas: drawn with it
+  }
   OverlayTextureId tex = p.fontTexture(*atlas);
   Color col = drawColor();
   Vector2 lo = e.localMin();

@@ -159,4 +159,29 @@ TEST(FontFile, AtlasesOfSizesNoLongerAskedForAreLetGoAndTheInUseOnesKept) {
   EXPECT_GT(again->glyph('A').advance, 0) << "a size asked for again is baked again";
 }
 
+TEST(FontFile, ABakeBudgetDefersNewSizesToLaterFramesAndServesBakedOnes) {
+  HomeFolder home;
+  fs::copy_file(kTiny, home.dir.path / ".fonts/SkytossTestTiny.ttf");
+  FontLibrary& lib = FontLibrary::shared();
+  struct Unlimited {
+    ~Unlimited() { FontLibrary::shared().setBakesPerFrame(0); }
+  } restore;
+  lib.nextFrame();
+  lib.setBakesPerFrame(1);
+  const GlyphAtlas* first = lib.atlas("SkytossTestTiny", 131);
+  ASSERT_NE(first, nullptr) << "the frame's one new atlas";
+  EXPECT_FALSE(lib.deferred());
+  EXPECT_EQ(lib.atlas("SkytossTestTiny", 132), nullptr) << "a second new size in the same frame waits";
+  EXPECT_TRUE(lib.deferred());
+  EXPECT_EQ(lib.atlas("SkytossTestTiny", 131), first) << "a baked size is served past the budget";
+  lib.nextFrame();
+  EXPECT_FALSE(lib.deferred()) << "a new frame starts with nothing deferred";
+  const GlyphAtlas* second = lib.atlas("SkytossTestTiny", 132);
+  ASSERT_NE(second, nullptr) << "the waiting size is baked the next frame";
+  EXPECT_GT(second->glyph('A').advance, 0);
+  EXPECT_EQ(lib.atlas("SkytossTestTiny", 133), nullptr);
+  lib.setBakesPerFrame(0);
+  EXPECT_NE(lib.atlas("SkytossTestTiny", 133), nullptr) << "no limit: every size at once";
+}
+
 }  // namespace
