@@ -1,5 +1,4 @@
 // The OpenGL 3.3 core backend: draws into its own framebuffer, then shows it on the surface.
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
 #include "FontInternal.h"
+#include "GlApi.h"
+#include "platform/render/GlLoad.h"
 #include "platform/render/ParticleEmitter.h"
 #include "RenderBackend.h"
 #include "platform/render/RenderSurface.h"
@@ -304,7 +305,7 @@ class GlBackend final : public RenderBackend {
  public:
   explicit GlBackend(RenderSurface& surface) : surface_(surface) {
     surface_.makeCurrent();
-    if (epoxy_gl_version() < 33) throw Error("Renderer: OpenGL 3.3 is not available on this surface.");
+    if (gl::load() < 33) throw Error("Renderer: OpenGL 3.3 is not available on this surface.");
     mesh_.init(kMeshVs);
     sprite_.init(kSpriteVs);
     const std::string gradientVs = "#version 330 core\nconst int kColumns = " + std::to_string(kSkyColumns) +
