@@ -2,7 +2,6 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "EditorGl.h"
 #include "EditorInternal.h"
 #include "game/Game.h"
 #include "platform/content/AssetStore.h"
@@ -119,6 +119,7 @@ Editor::Editor(EditorOptions options) : impl_(std::make_unique<Impl>()) {
     throw sky::Error(std::string("skytoss edit: no GL 3.3 context: ") + SDL_GetError());
   }
   SDL_GL_MakeCurrent(m.window, m.gl);
+  sky::gl::load();
   SDL_GL_SetSwapInterval(m.options.vsync ? 1 : 0);
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();

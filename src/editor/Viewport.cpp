@@ -1,6 +1,5 @@
 // The viewport: the scene drawn by our renderer from an orbiting view, click to select, move and rotate
 // handles, and the placement tools' guides drawn live from their fields.
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "EditorGl.h"
 #include "EditorInternal.h"
 #include "placement/CirclePositioner.h"
 #include "placement/GridPositioner.h"

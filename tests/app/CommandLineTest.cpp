@@ -113,6 +113,22 @@ TEST(CommandLine, OnlyACommandThatSoundsLoadsTheSoundLibrary) {
   }
 }
 
+TEST(CommandLine, OnlyACommandThatDrawsLoadsAGlLibrary) {
+  struct Case {
+    const char* args;
+    bool draws;
+  } cases[] = {{"--version", false}, {"check", false}, {"autoplay --levels 1", false}, {"play --frames 3", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun r = runSkytoss(c.args, "env LD_DEBUG=files SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "no loader report";
+    // The offscreen driver draws through EGL; the GL functions come from it, not from a loader library.
+    EXPECT_EQ(r.err.find("file=libEGL.so.1") != std::string::npos, c.draws);
+    EXPECT_EQ(r.err.find("file=libepoxy"), std::string::npos);
+  }
+}
+
 TEST(CommandLine, TheGameMapsNoneOfTheCollectorsOrUploadsLibraries) {
   struct Case {
     const char* args;

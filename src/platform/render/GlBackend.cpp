@@ -1,5 +1,4 @@
 // The OpenGL 3.3 core backend: draws into its own framebuffer, then shows it on the surface.
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
 #include "FontInternal.h"
+#include "GlApi.h"
+#include "platform/render/GlLoad.h"
 #include "platform/render/ParticleEmitter.h"
 #include "RenderBackend.h"
 #include "platform/render/RenderSurface.h"
@@ -304,7 +305,7 @@ class GlBackend final : public RenderBackend {
  public:
   explicit GlBackend(RenderSurface& surface) : surface_(surface) {
     surface_.makeCurrent();
-    if (epoxy_gl_version() < 33) throw Error("Renderer: OpenGL 3.3 is not available on this surface.");
+    if (gl::load() < 33) throw Error("Renderer: OpenGL 3.3 is not available on this surface.");
     mesh_.init(kMeshVs);
     sprite_.init(kSpriteVs);
     const std::string gradientVs = "#version 330 core\nconst int kColumns = " + std::to_string(kSkyColumns) +
@@ -448,11 +449,15 @@ class GlBackend final : public RenderBackend {
   }
 
   // Our images run from the top row; GL's from the bottom, so (0, 0) in uv is the image's bottom-left.
+  // One channel is coverage: it samples as white with that alpha. `whiteRgba` sends it as the white RGBA
+  // image instead (always on the web, which has no swizzle).
   void upload(GLuint id, int w, int h, const uint8_t* rgba, bool smooth, bool flipRows, bool repeat,
-              int channels = 4) {
+              int channels = 4, bool whiteRgba = false) {
     std::vector<uint8_t> flipped;
-    // Coverage is sent as white RGBA, so it samples exactly as an RGBA image of it would.
-    if (channels == 1) {
+#ifdef __EMSCRIPTEN__
+    whiteRgba = true;
+#endif
+    if (channels == 1 && whiteRgba) {
       flipped.assign(static_cast<size_t>(w) * h * 4, 255);
       for (int y = 0; y < h; ++y) {
         const uint8_t* src = rgba + static_cast<size_t>(flipRows ? h - 1 - y : y) * w;
@@ -460,15 +465,29 @@ class GlBackend final : public RenderBackend {
         for (int x = 0; x < w; ++x) dst[x * 4 + 3] = src[x];
       }
       rgba = flipped.data();
-    } else if (flipRows) {
-      flipped.resize(static_cast<size_t>(w) * h * 4);
-      for (int y = 0; y < h; ++y)
-        std::memcpy(&flipped[static_cast<size_t>(y) * w * 4], rgba + static_cast<size_t>(h - 1 - y) * w * 4, w * 4);
+      channels = 4;
+      flipRows = false;
+    }
+    const size_t rowBytes = static_cast<size_t>(w) * (channels == 1 ? 1 : 4);
+    if (flipRows) {
+      flipped.resize(rowBytes * h);
+      for (int y = 0; y < h; ++y) std::memcpy(&flipped[y * rowBytes], rgba + (h - 1 - y) * rowBytes, rowBytes);
       rgba = flipped.data();
     }
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+#else
+    // Coverage stays one byte a pixel on the GPU too (a quarter of the driver's copy of the UI's atlases).
+    static const GLint kCoverage[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    static const GLint kColour[] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    if (channels == 1)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, rgba);
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, channels == 1 ? kCoverage : kColour);
+#endif
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -509,7 +528,9 @@ class GlBackend final : public RenderBackend {
     if (!font_) {
       const GlyphAtlas& atlas = render::worldTextAtlas();
       glGenTextures(1, &font_);
-      upload(font_, atlas.width(), atlas.height(), atlas.alpha().data(), true, false, false, 1);
+      // Text in the world is sampled scaled and at an angle, where the driver filters one channel with
+      // other rounding than four: it stays white RGBA, so its pictures stay the same.
+      upload(font_, atlas.width(), atlas.height(), atlas.alpha().data(), true, false, false, 1, true);
     }
     return font_;
   }
