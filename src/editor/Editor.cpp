@@ -513,6 +513,8 @@ void Editor::Impl::drawMenu() {
   }
   if (ImGui::BeginMenu("View")) {
     ImGui::MenuItem("Console", nullptr, &showConsole);
+    ImGui::MenuItem("UI canvases", nullptr, &showUi);
+    noteWidget("View:UI canvases");
     ImGui::EndMenu();
   }
   if (ImGui::BeginMenu("Edit")) {
@@ -538,6 +540,9 @@ void Editor::Impl::drawMenu() {
   noteWidget("Reload");
   ImGui::Checkbox("Snap", &snap);
   noteWidget("Snap");
+  ImGui::Checkbox("UI", &showUi);
+  noteWidget("UI");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Draw the scene's canvases over the view, as the game shows them");
   // The snapping steps, kept above zero: a zero step would put everything on one point.
   ImGui::SetNextItemWidth(60);
   float grid = gridStep, angle = angleStep;

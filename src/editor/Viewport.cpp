@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "EditorInternal.h"
+#include "game/Game.h"
 #include "placement/CirclePositioner.h"
 #include "placement/GridPositioner.h"
 #include "placement/OrvCircle.h"
@@ -444,8 +445,14 @@ void Editor::Impl::drawViewport() {
         frameScene();
         frameOnNext = false;
       }
-      const sky::ViewPose p = pose();
-      if (renderer) renderer->setViewOverride(&p);
+      sky::ViewPose p = pose();
+      p.overlay = showUi;
+      if (renderer) {
+        // The canvases go where the game puts them: its portrait play area, the scene on beside it.
+        if (showUi) keepPortrait(*host);
+        else renderer->setWidestAspect(0);
+        renderer->setViewOverride(&p);
+      }
       drawPlacementGuides();
       drawHandles();
       timed([&] { host->step(); });

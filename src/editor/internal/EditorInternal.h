@@ -146,6 +146,7 @@ struct Editor::Impl {
   bool frameOnNext = true;  // point the view at the scene once it has drawn
   HandleMode handleMode = HandleMode::Move;
   bool snap = false;  // the handles move on the grid and turn in steps (toolbar, or G)
+  bool showUi = true;  // the scene's canvases drawn over the view (toolbar "UI", View menu); kept across scenes
   float gridStep = kGridStep, angleStep = kAngleStep;  // set in the toolbar
   int dragAxis = -1;  // -1: none, 0..2: x, y, z, 3: all three at once (the scale handle's centre)
   float dragStartX = 0, dragStartY = 0;
