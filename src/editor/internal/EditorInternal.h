@@ -68,6 +68,9 @@ struct Editor::Impl {
   std::string playDir;                      // the game's data folder while playing
   int plays = 0;
   bool running = true;
+  UiScale scale;  // of the window, chosen at start
+  /// A length of the editor's own layout in window units.
+  float ui(float units) const { return units * scale.layout; }
   uint32_t viewTexture = 0;
   int viewTexW = 0, viewTexH = 0;
   uint64_t lastTicks = 0;
