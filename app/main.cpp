@@ -53,6 +53,24 @@ CLI::Validator fraction() {
       "0..1");
 }
 
+// A number from `least` to `most`.
+[[maybe_unused]] CLI::Validator numberIn(double least, double most) {
+  char range[64];
+  std::snprintf(range, sizeof range, "%g to %g", least, most);
+  const std::string wanted = range;
+  return CLI::Validator(
+      [least, most, wanted](std::string& text) -> std::string {
+        try {
+          size_t used = 0;
+          const double v = std::stod(text, &used);
+          if (used == text.size() && v >= least && v <= most) return "";
+        } catch (const std::exception&) {
+        }
+        return "expects a number from " + wanted + ", not '" + text + "'";
+      },
+      wanted);
+}
+
 CLI::Validator logLevel() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -230,6 +248,8 @@ int main(int argc, char** argv) {
     return skytoss::editor::runEditor(edit);
   });
   editCmd->add_option("scene", edit.scene, "Scene name or file under the content folder");
+  editCmd->add_option("--ui-scale", edit.uiScale, "Size of the editor's panels and text (0.5 to 4; default: the display's)")
+      ->check(numberIn(skytoss::editor::kLeastUiScale, skytoss::editor::kMostUiScale));
 #endif
 
   try {

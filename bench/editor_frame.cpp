@@ -1,6 +1,7 @@
 // The level editor's frame on a scene of about 2,800 objects (the fourth level nine times over), with
 // nothing being edited: the editor's own work (panels, hierarchy, inspector, unsaved mark, recovery,
-// content watching, its user interface drawn) apart from the scene's own frame and picture.
+// content watching, its user interface drawn) apart from the scene's own frame and picture, which has the
+// scene's canvases drawn over it as the editor starts (the view's UI overlay on).
 // Yardsticks: the scene's frame measured in the same frames, and writing the whole scene as text. Goal: editor work under 5 ms a frame.
 // Needs a video driver: SDL_VIDEODRIVER=offscreen gives one with no display.
 #include <benchmark/benchmark.h>

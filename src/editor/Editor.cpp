@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/host/Host.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Font.h"
 #include "platform/window/SdlInput.h"
 #include "progression/PersistedKeys.h"
 
@@ -95,6 +97,29 @@ std::string loaderFor(const std::string& loaderText, int level) {
 
 }  // namespace
 
+namespace {
+/// Sizes the interface by `s`: spacing by the layout scale, text rasterised at the pixels it covers. At
+/// scale 1 the built-in bitmap font, sharp at its own size; otherwise a vector font made at the drawn size.
+void useScale(const UiScale& s) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGui::GetStyle().ScaleAllSizes(s.layout);
+  constexpr float kTextUnits = 13;  // the built-in font's height
+  io.Fonts->Clear();
+  ImFont* font = nullptr;
+  if (s.fontPixels() != 1) {
+    const std::string ttf = sky::FontLibrary::findFontFile("DejaVuSans");
+    if (!ttf.empty()) font = io.Fonts->AddFontFromFileTTF(ttf.c_str(), std::round(kTextUnits * s.fontPixels()));
+  }
+  if (!font) {
+    ImFontConfig c;
+    c.SizePixels = std::round(kTextUnits * s.fontPixels());
+    io.Fonts->AddFontDefault(&c);
+  }
+  // Made at the drawable's resolution, drawn at the window's units.
+  io.FontGlobalScale = 1.0f / s.pixels;
+}
+}  // namespace
+
 void Editor::Impl::noteWidget(const std::string& key) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   widgets[key] = Rect{a.x, a.y, b.x - a.x, b.y - a.y};
@@ -110,8 +135,17 @@ Editor::Editor(EditorOptions options) : impl_(std::make_unique<Impl>()) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  m.window = SDL_CreateWindow("Skytoss editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m.options.width,
-                              m.options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  // The scale the display asks for sizes the window; a display that doubles pixels behind the window's
+  // back is known only once the window is there.
+  auto dpiOf = [](int display) {
+    float d = 0;
+    return SDL_GetDisplayDPI(display, &d, nullptr, nullptr) == 0 ? d : 0.0f;
+  };
+  m.scale = uiScaleFor(1, 1, 1, 1, dpiOf(0), m.options.uiScale);
+  m.window = SDL_CreateWindow("Skytoss editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              static_cast<int>(std::lround(m.options.width * m.scale.layout)),
+                              static_cast<int>(std::lround(m.options.height * m.scale.layout)),
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!m.window) throw sky::Error(std::string("skytoss edit: no window: ") + SDL_GetError());
   m.gl = SDL_GL_CreateContext(m.window);
   if (!m.gl) {
@@ -125,6 +159,17 @@ Editor::Editor(EditorOptions options) : impl_(std::make_unique<Impl>()) {
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing to remember between runs
   ImGui::StyleColorsDark();
+  {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(m.window, &ww, &wh);
+    SDL_GL_GetDrawableSize(m.window, &dw, &dh);
+    const float before = m.scale.layout;
+    m.scale = uiScaleFor(ww, wh, dw, dh, dpiOf(std::max(0, SDL_GetWindowDisplayIndex(m.window))), m.options.uiScale);
+    if (m.scale.layout != before)
+      SDL_SetWindowSize(m.window, static_cast<int>(std::lround(m.options.width * m.scale.layout)),
+                        static_cast<int>(std::lround(m.options.height * m.scale.layout)));
+    useScale(m.scale);
+  }
   ImGui_ImplSDL2_InitForOpenGL(m.window, m.gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   m.surface = std::make_unique<ViewportSurface>(m.window, m.gl);
@@ -207,6 +252,7 @@ Rect Editor::widgetRect(const std::string& key) const {
 }
 bool Editor::project(const sky::Vector3& w, float& x, float& y) const { return impl_->project(w, x, y); }
 const sky::RenderImage& Editor::capture() const { return impl_->lastFrame; }
+UiScale Editor::uiScale() const { return impl_->scale; }
 double Editor::lastSceneSeconds() const { return impl_->sceneSeconds; }
 
 int Editor::run() {
@@ -471,7 +517,9 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
   const sky::Renderer* renderer = game->runtime().service<sky::Renderer>();
   const float playX = renderer ? renderer->playArea().x : 0;
   auto toGame = [&](int x, int y) {
-    return sky::Vector2{static_cast<float>(x) - viewport.x - playX, viewport.h - (static_cast<float>(y) - viewport.y)};
+    // The game's pixels are the drawable's: window units times the display's pixels per unit.
+    return sky::Vector2{(static_cast<float>(x) - viewport.x) * scale.pixels - playX,
+                        (viewport.h - (static_cast<float>(y) - viewport.y)) * scale.pixels};
   };
   sky::ScriptedInput& in = game->script();
   if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !typing && !e.key.repeat) {
@@ -514,6 +562,8 @@ void Editor::Impl::drawMenu() {
   }
   if (ImGui::BeginMenu("View")) {
     ImGui::MenuItem("Console", nullptr, &showConsole);
+    ImGui::MenuItem("UI canvases", nullptr, &showUi);
+    noteWidget("View:UI canvases");
     ImGui::EndMenu();
   }
   if (ImGui::BeginMenu("Edit")) {
@@ -539,12 +589,15 @@ void Editor::Impl::drawMenu() {
   noteWidget("Reload");
   ImGui::Checkbox("Snap", &snap);
   noteWidget("Snap");
+  ImGui::Checkbox("UI", &showUi);
+  noteWidget("UI");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Draw the scene's canvases over the view, as the game shows them");
   // The snapping steps, kept above zero: a zero step would put everything on one point.
-  ImGui::SetNextItemWidth(60);
+  ImGui::SetNextItemWidth(ui(60));
   float grid = gridStep, angle = angleStep;
   if (ImGui::DragFloat("Grid", &grid, 0.05f, 0.01f, 100.0f, "%g")) gridStep = std::clamp(grid, 0.01f, 100.0f);
   noteWidget("Grid");
-  ImGui::SetNextItemWidth(60);
+  ImGui::SetNextItemWidth(ui(60));
   if (ImGui::DragFloat("Angle", &angle, 0.5f, 0.1f, 180.0f, "%g")) angleStep = std::clamp(angle, 0.1f, 180.0f);
   noteWidget("Angle");
   ImGui::TextDisabled("| %s%s | %s", session->isOpen() ? session->path().c_str() : "no scene",
@@ -557,8 +610,8 @@ void Editor::Impl::drawMenu() {
 
 void Editor::Impl::drawStatus() {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + vp->Size.y - 26));
-  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, 26));
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + vp->Size.y - ui(26)));
+  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, ui(26)));
   ImGui::Begin("##status", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   if (messageError) ImGui::TextColored(ImVec4(1, 0.4f, 0.35f, 1), "%s", message.c_str());
@@ -571,7 +624,7 @@ void Editor::Impl::drawPicker() {
     pickerListed = false;
     return;
   }
-  ImGui::SetNextWindowSize(ImVec2(420, 420), ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(ui(420), ui(420)), ImGuiCond_Appearing);
   ImGui::SetNextWindowPos(ImVec2(ImGui::GetMainViewport()->Size.x / 2, ImGui::GetMainViewport()->Size.y / 2),
                           ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   if (!ImGui::Begin("Open a scene", &showPicker)) return ImGui::End();
@@ -717,7 +770,7 @@ void Editor::Impl::drawConflictQuestion() {
     }
     noteWidget("Conflict:Cancel");
     if (showBoth) {
-      const float w = 420, h = 300;
+      const float w = ui(420), h = ui(300);
       ImGui::BeginGroup();
       ImGui::TextUnformatted("On disk");
       ImGui::InputTextMultiline("##theirs", &theirs[0], theirs.size() + 1, ImVec2(w, h), ImGuiInputTextFlags_ReadOnly);
@@ -785,9 +838,9 @@ void Editor::frame() {
   if (saveNow) ImGui::ClearActiveID();  // the field lets go this frame and applies its value
   m.drawMenu();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const float top = vp->WorkPos.y, bottom = vp->Pos.y + vp->Size.y - 26;
-  const float left = 260, right = 380;
-  const float consoleH = m.consoleShown() ? std::min(150.0f, (bottom - top) / 4) : 0;
+  const float top = vp->WorkPos.y, bottom = vp->Pos.y + vp->Size.y - m.ui(26);
+  const float left = m.ui(260), right = m.ui(380);
+  const float consoleH = m.consoleShown() ? std::min(m.ui(150), (bottom - top) / 4) : 0;
   m.hierarchy = Rect{0, top, left, bottom - top};
   m.inspector = Rect{vp->Size.x - right, top, right, bottom - top};
   m.viewport = Rect{left, top, vp->Size.x - left - right, bottom - top - consoleH};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/UiScale.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Renderer.h"
 
@@ -29,6 +30,9 @@ struct EditorOptions {
   /// Where unsaved edits are kept while the editor runs, for the next start to offer after a crash;
   /// empty: none are kept. runEditor() fills in the default ($XDG_STATE_HOME/skytoss/recovery).
   std::string recoveryDir;
+  /// The interface's scale (panels, spacing, text) within 0.5..4; 0: from the display. The window's size
+  /// above is in units of the editor's own layout, so it grows by the scale too.
+  float uiScale = 0;
 };
 
 /// A rectangle in window coordinates (origin top-left, y down).
@@ -91,6 +95,8 @@ class Editor {
   /// Seconds the last frame spent running and drawing the scene itself (the host's frame, the picture's
   /// copy into the viewport); the rest of a frame is the editor's own work.
   double lastSceneSeconds() const;
+  /// The interface's layout scale and the window's drawable pixels per window unit.
+  UiScale uiScale() const;
   /// The last frame shown in the window (keepFrames), row 0 at the bottom.
   const sky::RenderImage& capture() const;
 

@@ -9,6 +9,7 @@
 
 #include "EditorGl.h"
 #include "EditorInternal.h"
+#include "game/Game.h"
 #include "placement/CirclePositioner.h"
 #include "placement/GridPositioner.h"
 #include "placement/OrvCircle.h"
@@ -256,7 +257,7 @@ void Editor::Impl::viewportMouse() {
     if (o) {
       const sky::Vector3 p = o->transform().position();
       const float len = std::max(0.3f, (p - camera.position()).length() * 0.15f);
-      float ox, oy, best = 8;
+      float ox, oy, best = ui(8);
       if (project(p, ox, oy))
         for (int a = 0; a < 3; ++a) {
           if (handleMode != HandleMode::Rotate) {
@@ -281,7 +282,7 @@ void Editor::Impl::viewportMouse() {
     // The scale handle's centre, grabbed near the object's origin, scales evenly.
     if (o && handleMode == HandleMode::Scale) {
       float ox, oy;
-      if (project(o->transform().position(), ox, oy) && std::hypot(mx - ox, my - oy) < 7) dragAxis = 3;
+      if (project(o->transform().position(), ox, oy) && std::hypot(mx - ox, my - oy) < ui(7)) dragAxis = 3;
     }
     if (dragAxis >= 0) {
       dragStartScales.clear();
@@ -303,7 +304,7 @@ void Editor::Impl::viewportMouse() {
   }
   if (boxing) {
     const float x0 = std::min(boxX, mx), x1 = std::max(boxX, mx), y0 = std::min(boxY, my), y1 = std::max(boxY, my);
-    const bool drawn = x1 - x0 > 4 || y1 - y0 > 4;  // a click is not a box
+    const bool drawn = x1 - x0 > ui(4) || y1 - y0 > ui(4);  // a click is not a box
     if (drawn) {
       ImDrawList* dl = ImGui::GetWindowDrawList();
       dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), IM_COL32(90, 150, 255, 40));
@@ -351,7 +352,7 @@ void Editor::Impl::viewportMouse() {
         float factor = 1;
         float ox, oy, tx, ty;
         if (dragAxis == 3) {
-          factor = 1 + (mx - dragStartX) / 100.0f;
+          factor = 1 + (mx - dragStartX) / ui(100);
         } else if (project(dragStartPosition, ox, oy) && project(dragStartPosition + kAxes[dragAxis] * len, tx, ty)) {
           const float ax = tx - ox, ay = ty - oy, l2 = ax * ax + ay * ay;
           if (l2 > 1) factor = 1 + ((mx - dragStartX) * ax + (my - dragStartY) * ay) / l2;
@@ -366,7 +367,7 @@ void Editor::Impl::viewportMouse() {
             m->transform().setLocalScale(sc);
           }
       } else {
-        float angle = (mx - dragStartX) * 0.5f;
+        float angle = (mx - dragStartX) * 0.5f / scale.layout;
         if (snap) angle = std::round(angle / angleStep) * angleStep;
         for (const auto& [id, start] : dragStartRotations)
           if (sky::SceneObject* m = session->find(id))
@@ -388,12 +389,12 @@ void Editor::Impl::viewportMouse() {
     if (ImGui::IsMouseClicked(2) && viewportHovered) panning = true;
     if (!ImGui::IsMouseDown(1) && !ImGui::IsMouseDown(2)) orbiting = panning = false;
     if (orbiting) {
-      camera.yaw += io.MouseDelta.x * 0.3f;
-      camera.pitch = std::clamp(camera.pitch + io.MouseDelta.y * 0.3f, -89.0f, 89.0f);
+      camera.yaw += io.MouseDelta.x * 0.3f / scale.layout;
+      camera.pitch = std::clamp(camera.pitch + io.MouseDelta.y * 0.3f / scale.layout, -89.0f, 89.0f);
     }
     if (panning) {
       const sky::Quaternion q = camera.rotation();
-      const float k = camera.distance * 0.0015f;
+      const float k = camera.distance * 0.0015f / scale.layout;
       camera.target = camera.target - (q * sky::Vector3::right()) * (io.MouseDelta.x * k) +
                       (q * sky::Vector3::up()) * (io.MouseDelta.y * k);
     }
@@ -413,7 +414,8 @@ void Editor::Impl::drawViewport() {
   ImGui::PopStyleVar();
   const ImVec2 at = ImGui::GetCursorScreenPos(), avail = ImGui::GetContentRegionAvail();
   viewport = Rect{at.x, at.y, std::max(1.0f, avail.x), std::max(1.0f, avail.y)};
-  surface->setSize({std::floor(viewport.w), std::floor(viewport.h)});
+  // The picture at the drawable's resolution, shown over the panel's window units.
+  surface->setSize({std::floor(viewport.w * scale.pixels), std::floor(viewport.h * scale.pixels)});
   sky::HeadlessHost* host = game ? game.get() : session->host();
   if (!host || (!game && !session->isOpen())) {
     ImGui::TextDisabled("  Open a scene: Scene > Open...");
@@ -435,7 +437,8 @@ void Editor::Impl::drawViewport() {
       lastTicks = now;
       // The game's screen is its play area: the portrait strip on a wide viewport.
       game->input().setScreenSize(renderer ? renderer->drawableSize()
-                                           : sky::Vector2{std::floor(viewport.w), std::floor(viewport.h)});
+                                           : sky::Vector2{std::floor(viewport.w * scale.pixels),
+                                                          std::floor(viewport.h * scale.pixels)});
       if (renderer) renderer->setViewOverride(nullptr);
       timed([&] { game->frame(dt); });
     } else {
@@ -444,8 +447,14 @@ void Editor::Impl::drawViewport() {
         frameScene();
         frameOnNext = false;
       }
-      const sky::ViewPose p = pose();
-      if (renderer) renderer->setViewOverride(&p);
+      sky::ViewPose p = pose();
+      p.overlay = showUi;
+      if (renderer) {
+        // The canvases go where the game puts them: its portrait play area, the scene on beside it.
+        if (showUi) keepPortrait(*host);
+        else renderer->setWidestAspect(0);
+        renderer->setViewOverride(&p);
+      }
       drawPlacementGuides();
       drawHandles();
       timed([&] { host->step(); });

@@ -1,6 +1,7 @@
 #include "spline/RoadStrip.h"
 
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/MeshView.h"
 
@@ -54,17 +55,48 @@ void RoadStrip::Rebuild() {
   // A new mesh object each time (the renderer knows meshes by identity), but with the old one's
   // arrays when nothing else holds it, so rebuilding a long road does not allocate it afresh.
   auto mesh = std::make_shared<sky::MeshData>();
-  if (view->mesh && view->mesh.use_count() == 1) {
-    mesh->positions.swap(view->mesh->positions);
-    mesh->normals.swap(view->mesh->normals);
-    mesh->uvs.swap(view->mesh->uvs);
-    mesh->indices.swap(view->mesh->indices);
+  if (view->builtMesh && view->builtMesh.use_count() == 1) {
+    mesh->positions.swap(view->builtMesh->positions);
+    mesh->normals.swap(view->builtMesh->normals);
+    mesh->uvs.swap(view->builtMesh->uvs);
+    mesh->indices.swap(view->builtMesh->indices);
   }
   BuildStrip(*holder, transform(), uvPerUnit, *mesh);
-  view->mesh = std::move(mesh);
+  // Built, not authored: the view's own mesh field stays as the scene file has it.
+  view->builtMesh = std::move(mesh);
+  builtFrom_ = inputsDigest(holder);
 }
 
 void RoadStrip::onCreated() { Rebuild(); }
+
+uint64_t RoadStrip::inputsDigest(const MeshDataHolder* holder) const {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&holder, sizeof holder);
+  mix(&uvPerUnit, sizeof uvPerUnit);
+  if (!holder) return h;
+  const float width = holder->MeshWidth();
+  mix(&width, sizeof width);
+  for (const SplinePoint& p : holder->SplinePoints()) {
+    mix(&p.position, sizeof p.position);
+    mix(&p.rotation, sizeof p.rotation);
+  }
+  const Vector3 at = transform().position(), scale = transform().lossyScale();
+  const Quaternion turn = transform().rotation();
+  mix(&at, sizeof at);
+  mix(&turn, sizeof turn);
+  mix(&scale, sizeof scale);
+  return h;
+}
+
+void RoadStrip::onFrame() {
+  if (sky::applicationIsPlaying()) return Component::onFrame();  // the game builds once: no per-frame call
+  MeshDataHolder* holder = road.empty() ? object().component<MeshDataHolder>() : road.tryGet();
+  if (holder && inputsDigest(holder) != builtFrom_) Rebuild();
+}
 
 void RoadStrip::registerType(TypeRegistry& r) {
   r.component<RoadStrip>()

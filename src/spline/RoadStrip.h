@@ -1,5 +1,6 @@
 // RoadStrip: the mesh strip laid along a road's spline points, as wide as the road.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/Component.h"
@@ -33,9 +34,17 @@ class RoadStrip : public sky::Component {
   void Rebuild();
 
   void onCreated() override;
+  /// The editor shows the strip the game will lay: built at load there too, and again when the road or
+  /// the object's placement changes. The game builds it once, at creation.
+  bool runsInAuthoring() const override { return true; }
+  void onFrame() override;
 
   /// Registers the type with its authored fields and callable methods.
   static void registerType(sky::TypeRegistry& r);
+
+ private:
+  uint64_t builtFrom_ = 0;  // a digest of what the last build read
+  uint64_t inputsDigest(const MeshDataHolder* holder) const;
 };
 
 }  // namespace skytoss

@@ -58,6 +58,7 @@ TEST(CommandLine, BadValuesAreRefusedInOneLineOfWordsWithExitCodeTwo) {
       {"autoplay --levels abc", "--levels"},  {"--log-level loud", "--log-level"},
       {"autoplay --levels 0", "--levels"},    {"autoplay --skill 1.5", "--skill"},
       {"play --frames 1e99", "--frames"},     {"autoplay --levels 99999999999999999999", "--levels"},
+      {"edit --ui-scale 9 placement", "--ui-scale"}, {"edit --ui-scale big placement", "--ui-scale"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -18,6 +18,8 @@
 #include "progression/LevelingSystem.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/host/Host.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
@@ -402,9 +404,19 @@ TEST_F(DesignerOnALevel, TheViewShowsTheLevelsSkyNotABlankBackground) {
   }
   ASSERT_NE(camera, nullptr);
   ASSERT_EQ(camera->clear, sky::CameraClear::Sky);
-  const Colour want{static_cast<int>(camera->backgroundColor.r * 255), static_cast<int>(camera->backgroundColor.g * 255),
-                    static_cast<int>(camera->backgroundColor.b * 255)};
-  auto sky = [&](Colour c) { return std::abs(c.r - want.r) < 4 && std::abs(c.g - want.g) < 4 && std::abs(c.b - want.b) < 4; };
+  // Clearing to the sky, the game draws the scene's sky material: the corner, above the horizon, lies
+  // between the gradient's top and horizon colours.
+  const sky::SceneAtmosphere* look = nullptr;
+  for (sky::SceneObject* o : editor->session().roots())
+    if (!look) look = o->component<sky::SceneAtmosphere>();
+  ASSERT_TRUE(look && look->sky);
+  const sky::Color top = look->sky->skyTop, horizon = look->sky->skyHorizon;
+  auto between = [](int v, float a, float b) {
+    return v >= static_cast<int>(std::min(a, b) * 255) - 4 && v <= static_cast<int>(std::max(a, b) * 255) + 4;
+  };
+  auto sky = [&](Colour c) {
+    return between(c.r, top.r, horizon.r) && between(c.g, top.g, horizon.g) && between(c.b, top.b, horizon.b);
+  };
   EXPECT_GT(count(corner, sky), 1500);
 }
 

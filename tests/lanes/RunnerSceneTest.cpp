@@ -51,8 +51,9 @@ TEST_F(RunnerScene, PlaysAlongTheRoad) {
   host->step();
   auto& road = named("Road").expectComponent<MeshDataHolder>();
   auto& strip = named("Road").expectComponent<sky::MeshView>();
-  ASSERT_TRUE(strip.mesh);
-  EXPECT_EQ(strip.mesh->positions.size(), 2 * road.SplinePoints().size());
+  ASSERT_TRUE(strip.builtMesh);
+  EXPECT_EQ(strip.meshData(), strip.builtMesh);  // drawn in place of the authored mesh
+  EXPECT_EQ(strip.builtMesh->positions.size(), 2 * road.SplinePoints().size());
   EXPECT_EQ(named("Counter").expectComponent<sky::Text>().text, "0/35");
   EXPECT_EQ(WinLoseCondition::_Goal, 35);
   auto& runner = named("Runner").expectComponent<TraverseSpline>();

@@ -23,8 +23,8 @@ TEST(RoadStrip, SideVerticesHalfTheWidthApartFacingUp) {
   obj.addComponent<RoadStrip>();
   rt.endBatch();
   auto* view = obj.component<sky::MeshView>();
-  ASSERT_TRUE(view && view->mesh);
-  const auto& m = *view->mesh;
+  ASSERT_TRUE(view && view->builtMesh);
+  const auto& m = *view->builtMesh;
   const Vector3 expected[] = {{-2, 0, 0}, {2, 0, 0}, {-2, 0, 10}, {2, 0, 10}, {5, 0, 17}, {5, 0, 13}};
   ASSERT_EQ(m.positions.size(), std::size(expected));
   for (size_t i = 0; i < m.positions.size(); ++i) EXPECT_TRUE(near(m.positions[i], expected[i])) << i;

@@ -68,6 +68,9 @@ struct Editor::Impl {
   std::string playDir;                      // the game's data folder while playing
   int plays = 0;
   bool running = true;
+  UiScale scale;  // of the window, chosen at start
+  /// A length of the editor's own layout in window units.
+  float ui(float units) const { return units * scale.layout; }
   uint32_t viewTexture = 0;
   int viewTexW = 0, viewTexH = 0;
   uint64_t lastTicks = 0;
@@ -146,6 +149,7 @@ struct Editor::Impl {
   bool frameOnNext = true;  // point the view at the scene once it has drawn
   HandleMode handleMode = HandleMode::Move;
   bool snap = false;  // the handles move on the grid and turn in steps (toolbar, or G)
+  bool showUi = true;  // the scene's canvases drawn over the view (toolbar "UI", View menu); kept across scenes
   float gridStep = kGridStep, angleStep = kAngleStep;  // set in the toolbar
   int dragAxis = -1;  // -1: none, 0..2: x, y, z, 3: all three at once (the scale handle's centre)
   float dragStartX = 0, dragStartY = 0;

@@ -19,8 +19,11 @@ class MeshView : public Component, public MeshSource {
   /// Shared and drawn as it is: give a changed mesh as a new MeshData rather than editing a drawn one.
   std::shared_ptr<MeshData> mesh;
   std::shared_ptr<Material> material;
+  /// A mesh made from other fields (a road strip), shown and collided with in place of `mesh`. Not
+  /// authored: a scene saved while it is set still holds its own `mesh`.
+  std::shared_ptr<MeshData> builtMesh;
 
-  std::shared_ptr<const MeshData> meshData() const override { return mesh; }
+  std::shared_ptr<const MeshData> meshData() const override { return builtMesh ? builtMesh : mesh; }
 };
 
 /// A mesh with blend shapes; weight 0 leaves a shape out, 100 applies it fully.

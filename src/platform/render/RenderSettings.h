@@ -35,6 +35,13 @@ class SceneAtmosphere : public Component {
   std::shared_ptr<Material> sky;
 
   void onEnabled() override;
+  /// In the editor the view takes on the scene's look too, and follows edits of these fields.
+  bool runsInAuthoring() const override { return true; }
+  void onFrame() override;
+  void onDisabled() override;
+
+ private:
+  void apply();
 };
 
 }  // namespace sky

@@ -87,9 +87,10 @@ void Renderer::drawFrame() {
   for (Component* c : runtime_.liveComponents()) {
     if (!drawable(*c)) continue;
     if (auto* mv = dynamic_cast<MeshView*>(c)) {
-      if (!mv->mesh || !mv->material) continue;
+      auto mesh = mv->meshData();
+      if (!mesh || !mv->material) continue;
       Mat4 m = worldMatrix(mv->transform());
-      f.meshes.push_back({mv->mesh, mv->material.get(), m, {m.at(0, 3), m.at(1, 3), m.at(2, 3)}});
+      f.meshes.push_back({std::move(mesh), mv->material.get(), m, {m.at(0, 3), m.at(1, 3), m.at(2, 3)}});
     } else if (auto* sm = dynamic_cast<SkinnedMeshView*>(c)) {
       auto mesh = sm->meshData();
       if (!mesh || !sm->material) continue;
@@ -146,7 +147,7 @@ void Renderer::drawFrame() {
     ci.clear = clears ? first->clear : CameraClear::SolidColor;
     ci.background = clears ? first->backgroundColor : override_.background;
     f.cameras.push_back(ci);
-    f.overlay = nullptr;
+    if (!override_.overlay) f.overlay = nullptr;
   }
   if (surface_) surface_->makeCurrent();
   backend_->draw(f, stats_);

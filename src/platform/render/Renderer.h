@@ -48,6 +48,8 @@ struct ViewPose {
   Quaternion rotation;
   float fieldOfView = 60, nearClip = 0.1f, farClip = 2000;
   Color background{0.3f, 0.32f, 0.36f, 1};
+  /// Draw the screen overlay (the user interface) over this view too, in the play area.
+  bool overlay = false;
 };
 
 /// A frame system: at the host's render phase it draws every active camera in depth order, then the overlay.
@@ -81,7 +83,8 @@ class Renderer : public FrameSystem, public Service<Renderer> {
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
-  /// Draws from `pose` instead of the scene's cameras, without the screen overlay; nullptr: the scene's cameras.
+  /// Draws from `pose` instead of the scene's cameras (with the screen overlay only when it asks); nullptr: the
+  /// scene's cameras.
   void setViewOverride(const ViewPose* pose) {
     hasOverride_ = pose != nullptr;
     if (pose) override_ = *pose;

@@ -27,6 +27,8 @@ class Canvas : public Component {
 
   void onEnabled() override;
   void onDisabled() override;
+  /// The editor draws canvases too (as authored: it does not fit them, which would move their widgets).
+  bool runsInAuthoring() const override { return true; }
 
  private:
   Vector2 size_;

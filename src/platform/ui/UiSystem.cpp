@@ -130,6 +130,8 @@ std::vector<Canvas*> UiSystem::sortedCanvases() const {
 }
 
 void UiSystem::fitCanvases() {
+  // Fitting moves widgets: in the editor that would be an edit of the scene, so it shows them as authored.
+  if (runtime_.authoring()) return;
   Vector2 size = canvasSize();
   for (Canvas* c : sortedCanvases()) c->fit(size);
 }
@@ -212,6 +214,7 @@ void UiSystem::attachPainter() {
 
 void UiSystem::pump(InputState& state) {
   attachPainter();
+  if (runtime_.authoring()) return;  // nothing is pressed in a scene being edited
   fitCanvases();
   Vector2 at = screenToCanvas(state.pointerPosition());
   auto worldOf = [&](Component& c) {
