@@ -23,20 +23,6 @@ Json number(double v) {
   return std::round(v * scale) / scale;
 }
 
-std::string html(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    switch (c) {
-      case '<': o += "&lt;"; break;
-      case '>': o += "&gt;"; break;
-      case '&': o += "&amp;"; break;
-      case '"': o += "&quot;"; break;
-      default: o += c;
-    }
-  }
-  return o;
-}
-
 std::string fixed(double v, int digits = 1) {
   if (!std::isfinite(v)) return "–";
   char b[64];
@@ -131,13 +117,13 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
                              {"medianLongestStall", number(sum.medianLongestStall)},
                              {"p90LongestStall", number(sum.p90LongestStall)}, {"meetsTargets", meets},
                              {"targets", judged}, {"figures", figures}});
-    tables << "<h3>" << html(c.name) << "</h3>\n<table><tr><th>players</th><th>level plays per affordable upgrade "
+    tables << "<h3>" << htmlText(c.name) << "</h3>\n<table><tr><th>players</th><th>level plays per affordable upgrade "
            << "(median)</th><th>longest stall (median)</th><th>longest stall (90th pct.)</th><th>longest stall "
            << "(max)</th><th>players stalled more than " << targets.longestStallMax
            << "</th><th>where the longest stalls begin (median level play)</th></tr>\n";
     for (int g = 0; g < f.groups(); ++g) {
       const CatalogueFigures::GroupStalls& s = f.stalls(g);
-      tables << "<tr><td>" << s.players << " at " << html(f.groupLabel(g)) << "</td><td>"
+      tables << "<tr><td>" << s.players << " at " << htmlText(f.groupLabel(g)) << "</td><td>"
              << fixed(s.perUpgrade.quantile(0.5), 2) << "</td><td>" << fixed(s.longest.quantile(0.5), 0) << "</td><td>"
              << fixed(s.longest.quantile(0.9), 0) << "</td><td>"
              << (s.players ? fixed(s.longestMax, 0) : std::string("–")) << "</td><td>" << s.over << "</td><td>"
@@ -154,14 +140,14 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
   }
 
   std::ostringstream body;
-  body << "<p class=\"settings\">" << html(settings) << "</p>\n";
+  body << "<p class=\"settings\">" << htmlText(settings) << "</p>\n";
   if (approximate)
     body << "<p class=\"settings\">Percentiles over more than " << QuantileSketch::kExact
          << " players come from a sketch and are within 2% of the exact figure.</p>\n";
   body << "<h2>Targets</h2>\n<p>What the median player of each catalogue gets, against the targets of "
-       << html(targets.source) << " (stall figures over the first " << window << " level plays).</p>\n"
+       << htmlText(targets.source) << " (stall figures over the first " << window << " level plays).</p>\n"
        << "<table><tr><th>figure</th><th>target</th>";
-  for (const CatalogueFigures& f : catalogues) body << "<th>" << html(f.catalogue().name) << "</th>";
+  for (const CatalogueFigures& f : catalogues) body << "<th>" << htmlText(f.catalogue().name) << "</th>";
   body << "</tr>\n";
   std::vector<std::vector<TargetResult>> verdicts;
   std::vector<bool> meetsAll;
@@ -172,7 +158,7 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
   }
   for (size_t t = 0; t < targets.targets.size(); ++t) {
     const EconomyTarget& target = targets.targets[t];
-    body << "<tr><td>" << html(target.figure.label(window)) << "</td><td>" << html(target.range()) << "</td>";
+    body << "<tr><td>" << htmlText(target.figure.label(window)) << "</td><td>" << htmlText(target.range()) << "</td>";
     for (const auto& v : verdicts) {
       const TargetResult& r = v[t];
       if (!r.measured) body << "<td>– (not measured)</td>";
@@ -188,18 +174,18 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
   body << "</tr>\n</table>\n";
   // Each candidate against the first catalogue, figure by figure, with what other seeds would move.
   for (size_t k = 1; k < catalogues.size(); ++k) {
-    body << "<h2>" << html(catalogues[k].catalogue().name) << " against " << html(catalogues[0].catalogue().name)
+    body << "<h2>" << htmlText(catalogues[k].catalogue().name) << " against " << htmlText(catalogues[0].catalogue().name)
          << "</h2>\n<p>The median player of each, the difference, and the spread of the difference over "
          << CatalogueFigures::kSubsets << " subsets of the players (every " << CatalogueFigures::kSubsets
          << "th player, the same on both): a difference inside that spread is within the noise of seeds.</p>\n"
-         << "<table class=\"ab\"><tr><th>figure</th><th>" << html(catalogues[0].catalogue().name) << "</th><th>"
-         << html(catalogues[k].catalogue().name) << "</th><th>difference</th><th>change</th>"
+         << "<table class=\"ab\"><tr><th>figure</th><th>" << htmlText(catalogues[0].catalogue().name) << "</th><th>"
+         << htmlText(catalogues[k].catalogue().name) << "</th><th>difference</th><th>change</th>"
          << "<th>spread of the difference over subsets</th></tr>\n";
     Json rows = Json::array();
     for (const FigureDifference& d : compare(catalogues[0], catalogues[k])) {
       const int digits = std::fabs(d.a) < 100 ? 2 : 0;
       const double change = d.a != 0 ? 100.0 * d.difference / std::fabs(d.a) : std::nan("");
-      body << "<tr><td>" << html(d.figure.label(window)) << "</td><td>" << fixed(d.a, digits) << "</td><td>"
+      body << "<tr><td>" << htmlText(d.figure.label(window)) << "</td><td>" << fixed(d.a, digits) << "</td><td>"
            << fixed(d.b, digits) << "</td><td>" << (d.difference > 0 ? "+" : "") << fixed(d.difference, digits)
            << "</td><td>" << (change > 0 ? "+" : "") << fixed(change, 0) << "%</td><td>"
            << (std::isfinite(d.spreadLo) ? fixed(d.spreadLo, digits) + " to " + fixed(d.spreadHi, digits)
@@ -226,9 +212,9 @@ bool writeReport(const std::string& file, const std::vector<CatalogueFigures>& c
           (sampled ? " An even sample of about a thousand players." : "")};
   for (size_t i = 0; i < plots.size(); ++i) {
     const Json& p = plots[i];
-    body << "<h2>" << html(p["title"].get<std::string>()) << "</h2>\n<p>" << notes[i] << "</p>\n<div class=\"row\">\n";
+    body << "<h2>" << htmlText(p["title"].get<std::string>()) << "</h2>\n<p>" << notes[i] << "</p>\n<div class=\"row\">\n";
     for (size_t k = 0; k < p["panels"].size(); ++k)
-      body << "<div class=\"panel\"><h3>" << html(p["panels"][k]["catalogue"].get<std::string>())
+      body << "<div class=\"panel\"><h3>" << htmlText(p["panels"][k]["catalogue"].get<std::string>())
            << "</h3><canvas id=\"" << p["id"].get<std::string>() << "-" << k << "\"></canvas></div>\n";
     body << "</div>\n";
   }

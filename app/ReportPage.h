@@ -13,6 +13,9 @@ bool readChartLibrary(const std::string& file, std::string& code, std::string& w
 /// JSON text safe inside a script element: every '<' escaped, so no text in it can end the element.
 std::string jsonBlock(std::string json);
 
+/// `text` safe as HTML text or an attribute's value.
+std::string htmlText(const std::string& text);
+
 /// A place in a page template, as it stands there (`<!--economy:body-->`), and what goes in it.
 struct PagePlace {
   std::string mark;

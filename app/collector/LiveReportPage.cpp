@@ -11,7 +11,7 @@ bool writeLivePage(const std::string& path, const nlohmann::json& summary, const
   std::string chartJs;
   if (!readChartLibrary(chartJsFile, chartJs, why)) return false;
   const nlohmann::json data{{"summary", summary}, {"observed", observed}, {"simulated", simulated}};
-  const std::string note = simulated.is_null() ? std::string("No simulation beside it.") : "Simulated: " + simulatedNote + ".";
+  const std::string note = simulated.is_null() ? std::string("No simulation beside it.") : "Simulated: " + htmlText(simulatedNote) + ".";
   return writePage(path, livePageTemplate(),
                    {{"<!--live:chart-->", chartJs},
                     {"<!--live:note-->", note},

@@ -72,6 +72,14 @@ TEST(LivePage, NamesTheSimulatedSideBesideTheObserved) {
   const json data = json::parse(dataBlock(page), nullptr, false);
   ASSERT_TRUE(data.is_object());
   EXPECT_EQ(data["simulated"], simulated);
+
+  // The note names the studio's catalogue file, which may hold any character.
+  ASSERT_TRUE(writeLivePage((dir / "report.html").string(), summary, observedFigures(), simulated,
+                            "on the catalogue <img src=x onerror=alert(1)>.json", SKYTOSS_CHART_JS, why))
+      << why;
+  const std::string named = readFile(dir / "report.html");
+  EXPECT_NE(named.find("Simulated: on the catalogue &lt;img src=x onerror=alert(1)&gt;.json."), std::string::npos);
+  EXPECT_EQ(named.find("<img"), std::string::npos) << "a file name became markup";
 }
 
 TEST(LivePage, IsRefusedWithTheReasonWithoutTheLibraryOrAPlaceToWrite) {
