@@ -431,7 +431,10 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
     const SDL_Keycode k = e.key.keysym.sym;
     if (k == SDLK_LCTRL || k == SDLK_RCTRL) ctrl = down;
     else if (k == SDLK_LSHIFT || k == SDLK_RSHIFT) shift = down;
-    else ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0, shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+    else if (k == SDLK_LALT || k == SDLK_RALT) alt = down;
+    else
+      ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0, shift = (e.key.keysym.mod & KMOD_SHIFT) != 0,
+      alt = (e.key.keysym.mod & KMOD_ALT) != 0;
   } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
     mouseX = mouseY = -1;
   }
@@ -779,6 +782,7 @@ void Editor::frame() {
   }
   io.KeyCtrl = m.ctrl;
   io.KeyShift = m.shift;
+  io.KeyAlt = m.alt;
   ImGui::NewFrame();
   const bool saveNow = m.saveRequested;
   if (saveNow) ImGui::ClearActiveID();  // the field lets go this frame and applies its value

@@ -365,7 +365,8 @@ void Editor::Impl::drawInspector() {
   if (ImGui::IsItemDeactivated() && tagDraft != o->tag())
     session->edit("Tag " + o->name(), [&] { o->setTag(tagDraft.empty() ? "Untagged" : tagDraft); });
   noteWidget("Tag");
-  ImGui::TextDisabled("id %s", o->id().c_str());
+  if (o->templateOrigin().empty()) ImGui::TextDisabled("id %s", o->id().c_str());
+  else ImGui::TextDisabled("id %s, a copy of %s", o->id().c_str(), o->templateOrigin().c_str());
 
   if (ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) {
     sky::Transform& t = o->transform();

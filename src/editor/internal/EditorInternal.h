@@ -163,7 +163,7 @@ struct Editor::Impl {
   // as events (scripts, tests) drives the editor exactly as a person does.
   float mouseX = -1, mouseY = -1;
   bool mouseDown[3] = {false, false, false}, mouseClicked[3] = {false, false, false};
-  bool ctrl = false, shift = false;
+  bool ctrl = false, shift = false, alt = false;
 
   // Content watching.
   uint64_t contentStamp = 0;
@@ -204,6 +204,9 @@ struct Editor::Impl {
   void drawHandles();
   bool project(const sky::Vector3& world, float& x, float& y) const;
   sky::SceneObject* pick(float x, float y);
+  /// What a viewport click that met `hit` selects: the outermost template copy holding it; a click inside
+  /// the selected piece goes one level down towards `hit`, and one on `hit` itself starts at the top again.
+  sky::SceneObject* clickTarget(sky::SceneObject& hit);
   void viewportMouse();
   void frameSelection();
   void frameScene();
