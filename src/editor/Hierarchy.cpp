@@ -58,6 +58,24 @@ void scan(const sky::ValueType& t, const void* slot, const std::string& field, c
     default: break;
   }
 }
+
+/// The fields of the objects `from` takes that refer to objects `to` takes, each as "Path/Of/Object: Type.field".
+std::vector<std::string> referencesBetween(const SceneSession& s, const Hit& from, const Hit& to) {
+  std::vector<std::string> hits;
+  sky::TypeRegistry& reg = sky::types();
+  for (sky::SceneObject* o : allObjects(s)) {
+    if (!from(*o)) continue;
+    for (const auto& c : o->allComponents()) {
+      if (!c->alive()) continue;
+      const sky::ComponentType* type = reg.findComponent(c->typeName());
+      if (!type) continue;
+      const void* base = type->toDerived(*c);
+      for (const sky::FieldInfo* f : reg.fieldsOf(*type))
+        scan(*f->type, f->address(base), type->name + "." + f->name, to, hits, pathOf(*o));
+    }
+  }
+  return hits;
+}
 }  // namespace
 
 std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target) {
@@ -65,39 +83,14 @@ std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObj
 }
 
 std::vector<std::string> referencesOutOf(const SceneSession& s, const Targets& objects) {
-  std::vector<std::string> hits;
-  sky::TypeRegistry& reg = sky::types();
-  const Hit outside = [&](const sky::SceneObject& o) { return !insideAny(o, objects); };
-  for (sky::SceneObject* o : allObjects(s)) {
-    if (!insideAny(*o, objects)) continue;
-    for (const auto& c : o->allComponents()) {
-      if (!c->alive()) continue;
-      const sky::ComponentType* type = reg.findComponent(c->typeName());
-      if (!type) continue;
-      const void* base = type->toDerived(*c);
-      for (const sky::FieldInfo* f : reg.fieldsOf(*type))
-        scan(*f->type, f->address(base), type->name + "." + f->name, outside, hits, pathOf(*o));
-    }
-  }
-  return hits;
+  const Hit in = [&](const sky::SceneObject& o) { return insideAny(o, objects); };
+  return referencesBetween(s, in, [&](const sky::SceneObject& o) { return !in(o); });
 }
 
-std::vector<std::string> referencesTo(const SceneSession& s, const Targets& target) {
-  std::vector<std::string> hits;
-  sky::TypeRegistry& reg = sky::types();
-  const Hit into = [&](const sky::SceneObject& o) { return insideAny(o, target); };
-  for (sky::SceneObject* o : allObjects(s)) {
-    if (insideAny(*o, target)) continue;  // what goes with it does not count
-    for (const auto& c : o->allComponents()) {
-      if (!c->alive()) continue;
-      const sky::ComponentType* type = reg.findComponent(c->typeName());
-      if (!type) continue;
-      const void* base = type->toDerived(*c);
-      for (const sky::FieldInfo* f : reg.fieldsOf(*type))
-        scan(*f->type, f->address(base), type->name + "." + f->name, into, hits, pathOf(*o));
-    }
-  }
-  return hits;
+std::vector<std::string> referencesTo(const SceneSession& s, const Targets& targets) {
+  // What goes with the targets does not count.
+  const Hit in = [&](const sky::SceneObject& o) { return insideAny(o, targets); };
+  return referencesBetween(s, [&](const sky::SceneObject& o) { return !in(o); }, in);
 }
 
 void Editor::Impl::unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action) {
