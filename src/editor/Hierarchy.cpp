@@ -110,12 +110,17 @@ bool Editor::Impl::isSelected(const std::string& id) const {
   return !id.empty() && (id == selected || std::find(also.begin(), also.end(), id) != also.end());
 }
 
-std::vector<sky::SceneObject*> Editor::Impl::selectionSet() const {
+std::vector<sky::SceneObject*> Editor::Impl::selectedObjects() const {
   Targets all;
   if (!session || !session->host()) return all;
   if (sky::SceneObject* p = selection()) all.push_back(p);
   for (const std::string& id : also)
     if (sky::SceneObject* o = session->find(id); o && std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
+  return all;
+}
+
+std::vector<sky::SceneObject*> Editor::Impl::selectionSet() const {
+  const Targets all = selectedObjects();
   Targets tops;
   for (sky::SceneObject* o : all) {
     bool under = false;

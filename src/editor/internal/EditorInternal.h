@@ -81,6 +81,8 @@ struct Editor::Impl {
   /// The live selected objects, primary first, leaving out any that lie under another selected one (they go
   /// with it).
   std::vector<sky::SceneObject*> selectionSet() const;
+  /// Every live selected object, primary first (nested ones included).
+  std::vector<sky::SceneObject*> selectedObjects() const;
   std::string revealed;  // the selection whose ancestors the hierarchy has opened
   std::string message;
   bool messageError = false;
