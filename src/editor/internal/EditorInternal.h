@@ -119,9 +119,20 @@ struct Editor::Impl {
   // Copy and paste: the copied objects as scene text, so they paste into any scene.
   std::string clipboard, clipboardScene;
   std::vector<std::string> clipboardIds;
-  int clipboardOutside = 0;  // references from the copied objects to objects outside them
+  /// A reference from a copied object to an object outside the copied set. Pasted into another scene it is
+  /// kept when that scene has exactly one object at the same path of names in its hierarchy.
+  struct OutsideReference {
+    std::string slot;       // "<object>/<component>/<field>": where it lies among the copied objects
+    std::string field;      // "Path/Of/Object: Type.field", for messages
+    std::string target;     // the path of the object it refers to
+    std::string component;  // the type of the component it refers to; empty for an object reference
+  };
+  std::vector<OutsideReference> clipboardOutside;
   void copySelection();
   void paste();
+  /// Points the outside references of pasted objects at this scene's objects at the same paths; returns how
+  /// many it kept, and names in `lost` those it could not ("Path: Type.field -> Target (why)").
+  int keepOutsideReferences(const std::vector<sky::SceneObject*>& made, std::vector<std::string>& lost);
   void drawReferencedQuestion();
   bool saveRequested = false;
   // The console panel.
@@ -222,8 +233,6 @@ std::string pathOf(const sky::SceneObject& o);
 std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target);
 /// The same for several objects going at once: fields inside any of them do not count.
 std::vector<std::string> referencesTo(const SceneSession& s, const std::vector<sky::SceneObject*>& targets);
-/// The fields of `objects` (and what lies below them) that refer to objects outside them.
-std::vector<std::string> referencesOutOf(const SceneSession& s, const std::vector<sky::SceneObject*>& objects);
 /// Every object of the session's scene, parents before children.
 std::vector<sky::SceneObject*> allObjects(const SceneSession& s);
 
