@@ -158,6 +158,7 @@ Editor::~Editor() {
   std::error_code ec;
   fs::remove_all(m.scratch, ec);
   if (m.viewTexture) glDeleteTextures(1, &m.viewTexture);
+  m.assetPicker.forget();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
@@ -249,6 +250,7 @@ void Editor::Impl::openScene(const std::string& scene) {
   try {
     if (session->isOpen() && !session->dirty()) recovery->drop(options.contentDir, session->path());
     session->open(scene);
+    assetPicker.forget();  // previews were loaded through the old scene's host
     keptRevision = session->revision();
     keptDirty = false;
     if (auto r = recovery->find(options.contentDir, session->path()); r && *r != session->text()) {
@@ -379,6 +381,7 @@ void Editor::Impl::watchContent() {
   const uint64_t stamp = stampOf(options.contentDir);
   if (stamp == contentStamp) return;
   contentStamp = stamp;
+  assetPicker.forget();  // files came or went, or changed
   if (session->suspended()) {  // put away because it could not load: try again now the content changed
     try {
       session->resume();

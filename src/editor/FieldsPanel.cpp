@@ -333,6 +333,20 @@ class FieldEditor {
       ImGui::EndCombo();
     }
     m_.noteWidget(key);
+    // A template file, from the picker.
+    ImGui::SameLine();
+    if (ImGui::SmallButton("...")) ImGui::OpenPopup("pick");
+    m_.noteWidget("Pick:" + key);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Pick a template file");
+    const std::string current = cur ? sky::SceneManager::current().content().templatePathOf(*cur) : std::string();
+    std::string chosen;
+    if (!m_.assetPicker.draw(m_, "pick", typeid(sky::SceneObject), true, current, chosen) || chosen == current) return;
+    try {
+      sky::SceneObject* root = chosen.empty() ? nullptr : &sky::SceneManager::current().content().loadTemplate(chosen);
+      m_.session->edit("Change " + key + suffix_, [&] { each(slot, [&](void* to) { t.setObject(to, root); }); });
+    } catch (const std::exception& e) {
+      refuse(m_, key, "the template '" + chosen + "' does not load (" + e.what() + ")", refLabel(cur));
+    }
   }
 
   void componentRef(const std::string& key, const std::string& label, const sky::ValueType& t, void* slot) {
@@ -379,6 +393,20 @@ class FieldEditor {
       }
     } else if (ImGui::IsItemDeactivated()) {
       editingKey_.clear();
+    }
+    // Or picked from the content's assets of the field's kind.
+    ImGui::SameLine();
+    if (ImGui::SmallButton("...")) ImGui::OpenPopup("pick");
+    m_.noteWidget("Pick:" + key);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Pick from the content");
+    std::string chosen;
+    if (!m_.assetPicker.draw(m_, "pick", t.type, false, path, chosen) || chosen == path) return;
+    try {
+      std::shared_ptr<void> a = chosen.empty() ? nullptr : store.load(chosen, t.type);
+      m_.session->edit("Change " + key + suffix_, [&] { each(slot, [&](void* to) { t.setAsset(to, a); }); });
+      text = chosen;
+    } catch (const std::exception& e) {
+      refuse(m_, key, "the asset '" + chosen + "' does not load (" + e.what() + ")", path.empty() ? "none" : "'" + path + "'");
     }
   }
 

@@ -21,17 +21,6 @@ struct CopyPaste : EditorWindow {
     for (sky::SceneObject* r : editor->session().roots()) walk(*r);
     return k;
   }
-  void openByPicker(const std::string& scene) {
-    click(editor->widgetRect("Menu:Scene"));
-    const Rect open = editor->widgetRect("Open...");
-    ASSERT_GT(open.w, 0) << "the Scene menu offers Open...";
-    click(open);
-    const Rect row = editor->widgetRect("Scene:" + scene);
-    ASSERT_GT(row.w, 0) << scene << " is offered";
-    click(row);
-    frames(2);
-    ASSERT_EQ(editor->session().path(), "scenes/" + scene + ".json") << editor->message();
-  }
 };
 
 TEST_F(CopyPaste, CopiesPasteIntoTheSameSceneAndIntoAnotherWithTheirOwnReferences) {

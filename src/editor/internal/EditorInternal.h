@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "editor/Editor.h"
@@ -52,6 +53,35 @@ struct OrbitCamera {
 };
 
 enum class HandleMode { Move, Rotate, Scale };
+
+/// The asset picker of asset fields (AssetPicker.cpp): a popup listing the content's files of one kind.
+class AssetPicker {
+ public:
+  AssetPicker() = default;
+  ~AssetPicker();
+  AssetPicker(const AssetPicker&) = delete;
+  AssetPicker& operator=(const AssetPicker&) = delete;
+  /// Draws the popup `popup` (opened by the caller) listing assets of `type`, or template files; true with
+  /// `chosen` set (empty: none) when one was picked. Widgets: "Asset:<path>", "AssetPreview:<path>".
+  bool draw(Editor::Impl& m, const std::string& popup, std::type_index type, bool templates,
+            const std::string& current, std::string& chosen);
+  /// Drops the lists and previews (the content or the scene changed); needs the editor's GL context.
+  void forget();
+
+ private:
+  struct Entry {
+    std::string path;
+    std::string info;
+    uint32_t thumb = 0;  // a GL texture
+    float thumbW = 0, thumbH = 0;
+    sky::Color swatch;
+    bool hasSwatch = false, previewed = false;
+  };
+  std::vector<Entry>& list(std::type_index type, bool templates);
+  void preview(Entry& e, std::type_index type, bool templates);
+  std::map<std::string, std::vector<Entry>> lists_;
+  std::string filter_;
+};
 
 /// Snapping steps of the handles at start: positions on a grid of this size, turns by this many degrees.
 inline constexpr float kGridStep = 0.5f;
@@ -134,6 +164,7 @@ struct Editor::Impl {
   /// many it kept, and names in `lost` those it could not ("Path: Type.field -> Target (why)").
   int keepOutsideReferences(const std::vector<sky::SceneObject*>& made, std::vector<std::string>& lost);
   void drawReferencedQuestion();
+  AssetPicker assetPicker;
   bool saveRequested = false;
   // The console panel.
   bool showConsole = false;  // by choice (View > Console); it shows anyway while playing
