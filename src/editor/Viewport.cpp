@@ -138,7 +138,7 @@ sky::SceneObject* Editor::Impl::pick(float x, float y) {
     for (const auto& c : obj->allComponents()) {
       if (!c->alive()) continue;
       float t = std::numeric_limits<float>::infinity();
-      const bool mesh = dynamic_cast<sky::MeshSource*>(c.get()) != nullptr;
+      const bool drawn = dynamic_cast<sky::MeshSource*>(c.get()) != nullptr;
       if (auto* ms = dynamic_cast<sky::MeshSource*>(c.get())) {
         auto mesh = ms->meshData();
         if (!mesh || mesh->positions.empty()) continue;
@@ -152,7 +152,7 @@ sky::SceneObject* Editor::Impl::pick(float x, float y) {
         const sky::Vector3 r{s->radius, s->radius, s->radius};
         t = hitBox(obj->transform(), o, d, s->centre - r, s->centre + r);
       }
-      if (std::isfinite(t)) hits.push_back({t, obj, !mesh});
+      if (std::isfinite(t)) hits.push_back({t, obj, !drawn});
     }
   }
   if (hits.empty()) return nullptr;
