@@ -2,6 +2,7 @@
 // with previews (a material's colour, an image's thumbnail); picking one sets the field as one undo step.
 #include "EditorWindowFixture.h"
 #include "platform/math/MeshData.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshView.h"
 
 namespace editor_window_test {
@@ -69,6 +70,29 @@ TEST_F(AssetPicker, AMaterialFieldOffersMaterialsWithTheirColourAndPickingOneIsO
   openPicker("MeshView.mesh");
   pick("(none)");
   EXPECT_EQ(mesh(), nullptr) << editor->message();
+}
+
+TEST_F(AssetPicker, PickedForSeveralSelectedObjectsItGoesToAllAsOneStep) {
+  click(editor->widgetRect("Object:ground"));
+  key(SDLK_d, KMOD_CTRL);
+  const std::string copy = editor->selectedId();
+  ASSERT_NE(copy, "ground");
+  const std::string before = editor->session().text();
+  click(editor->widgetRect("Object:ground"));
+  modifier(SDLK_LCTRL, true);
+  click(editor->widgetRect("Object:" + copy));
+  modifier(SDLK_LCTRL, false);
+  ASSERT_EQ(editor->selectedIds().size(), 2u);
+  openPicker("MeshView.material");
+  pick("materials/balloon_red.json");
+  for (const std::string& id : {std::string("ground"), copy}) {
+    const auto& material = editor->session().find(id)->expectComponent<sky::MeshView>().material;
+    ASSERT_NE(material, nullptr) << id;
+    EXPECT_FLOAT_EQ(material->color.r, 0.95f) << id << " has the red balloon's material";
+  }
+  EXPECT_EQ(editor->session().undoLabel(), "Change MeshView.material on 2 objects");
+  key(SDLK_z, KMOD_CTRL);
+  EXPECT_EQ(editor->session().text(), before);
 }
 
 TEST_F(AssetPicker, ATemplateFieldOffersTemplateFilesAndAnImageFieldThumbnails) {
