@@ -204,6 +204,7 @@ Editor::~Editor() {
   std::error_code ec;
   fs::remove_all(m.scratch, ec);
   if (m.viewTexture) glDeleteTextures(1, &m.viewTexture);
+  m.assetPicker.forget();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
@@ -296,6 +297,7 @@ void Editor::Impl::openScene(const std::string& scene) {
   try {
     if (session->isOpen() && !session->dirty()) recovery->drop(options.contentDir, session->path());
     session->open(scene);
+    assetPicker.forget();  // previews were loaded through the old scene's host
     keptRevision = session->revision();
     keptDirty = false;
     if (auto r = recovery->find(options.contentDir, session->path()); r && *r != session->text()) {
@@ -426,6 +428,7 @@ void Editor::Impl::watchContent() {
   const uint64_t stamp = stampOf(options.contentDir);
   if (stamp == contentStamp) return;
   contentStamp = stamp;
+  assetPicker.forget();  // files came or went, or changed
   if (session->suspended()) {  // put away because it could not load: try again now the content changed
     try {
       session->resume();
@@ -478,7 +481,10 @@ void Editor::Impl::handleEvent(const SDL_Event& e) {
     const SDL_Keycode k = e.key.keysym.sym;
     if (k == SDLK_LCTRL || k == SDLK_RCTRL) ctrl = down;
     else if (k == SDLK_LSHIFT || k == SDLK_RSHIFT) shift = down;
-    else ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0, shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+    else if (k == SDLK_LALT || k == SDLK_RALT) alt = down;
+    else
+      ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0, shift = (e.key.keysym.mod & KMOD_SHIFT) != 0,
+      alt = (e.key.keysym.mod & KMOD_ALT) != 0;
   } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
     mouseX = mouseY = -1;
   }
@@ -833,6 +839,7 @@ void Editor::frame() {
   }
   io.KeyCtrl = m.ctrl;
   io.KeyShift = m.shift;
+  io.KeyAlt = m.alt;
   ImGui::NewFrame();
   const bool saveNow = m.saveRequested;
   if (saveNow) ImGui::ClearActiveID();  // the field lets go this frame and applies its value

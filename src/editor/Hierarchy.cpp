@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <map>
 
 #include "EditorInternal.h"
+#include "platform/content/Binding.h"
+#include "platform/content/ContentLibrary.h"
 #include "platform/content/Copy.h"
 #include "platform/content/SceneFile.h"
 #include "platform/scene/SceneManager.h"
@@ -32,31 +35,73 @@ bool insideAny(const sky::SceneObject& o, const Targets& roots) {
 }
 
 using Hit = std::function<bool(const sky::SceneObject&)>;
+/// One reference slot: its type, where it is, its field as "Type.field[i].part", and which of the object's
+/// components holds it (counted without the transform).
+using RefVisit = std::function<void(const sky::ValueType&, void* slot, const std::string& field, int component)>;
 
-void scan(const sky::ValueType& t, const void* slot, const std::string& field, const Hit& target,
-          std::vector<std::string>& hits, const std::string& from) {
+void eachRef(const sky::ValueType& t, void* slot, const std::string& field, int component, const RefVisit& visit) {
   switch (t.kind) {
     case sky::ValueKind::ObjectRef:
-      if (const sky::SceneObject* o = t.getObject(slot); o && target(*o)) hits.push_back(from + ": " + field);
-      break;
     case sky::ValueKind::ComponentRef:
-      if (const sky::Component* c = t.componentIn(slot); c && target(c->object())) hits.push_back(from + ": " + field);
-      break;
-    case sky::ValueKind::Binding: {
-      const auto& b = *static_cast<const sky::Binding*>(slot);
-      if (const sky::Component* c = b.target.tryGet(); c && target(c->object())) hits.push_back(from + ": " + field);
-      break;
-    }
+    case sky::ValueKind::Binding: visit(t, slot, field, component); break;
     case sky::ValueKind::List:
       for (size_t i = 0; i < t.size(slot); ++i)
-        scan(*t.element, t.at(const_cast<void*>(slot), i), field + "[" + std::to_string(i) + "]", target, hits, from);
+        eachRef(*t.element, t.at(slot, i), field + "[" + std::to_string(i) + "]", component, visit);
       break;
     case sky::ValueKind::Record:
       if (const sky::RecordType* r = sky::types().findRecord(t.type))
-        for (const sky::FieldInfo& f : r->fields) scan(*f.type, f.address(slot), field + "." + f.name, target, hits, from);
+        for (const sky::FieldInfo& f : r->fields) eachRef(*f.type, f.address(slot), field + "." + f.name, component, visit);
       break;
     default: break;
   }
+}
+
+/// Every reference slot of an object's components.
+void eachRef(const sky::SceneObject& o, const RefVisit& visit) {
+  sky::TypeRegistry& reg = sky::types();
+  int index = 0;
+  for (const auto& c : o.allComponents()) {
+    if (c.get() == &o.transform() || !c->alive()) continue;
+    const int component = index++;
+    const sky::ComponentType* type = reg.findComponent(c->typeName());
+    if (!type) continue;
+    void* base = type->toDerived(*c);
+    for (const sky::FieldInfo* f : reg.fieldsOf(*type))
+      eachRef(*f->type, f->address(base), type->name + "." + f->name, component, visit);
+  }
+}
+
+/// The component a reference slot holds (a component reference or a binding's target), or null.
+sky::Component* componentIn(const sky::ValueType& t, const void* slot) {
+  if (t.kind == sky::ValueKind::ComponentRef) return t.componentIn(slot);
+  if (t.kind == sky::ValueKind::Binding) return static_cast<const sky::Binding*>(slot)->target.tryGet();
+  return nullptr;
+}
+
+/// The object a reference slot refers to, or null.
+sky::SceneObject* objectIn(const sky::ValueType& t, const void* slot) {
+  if (t.kind == sky::ValueKind::ObjectRef) return t.getObject(slot);
+  sky::Component* c = componentIn(t, slot);
+  return c ? &c->object() : nullptr;
+}
+
+/// The fields of the objects `from` takes that refer to objects `to` takes, each as "Path/Of/Object: Type.field".
+std::vector<std::string> referencesBetween(const SceneSession& s, const Hit& from, const Hit& to) {
+  std::vector<std::string> hits;
+  for (sky::SceneObject* o : allObjects(s)) {
+    if (!from(*o)) continue;
+    eachRef(*o, [&](const sky::ValueType& t, void* slot, const std::string& field, int) {
+      if (const sky::SceneObject* target = objectIn(t, slot); target && to(*target)) hits.push_back(pathOf(*o) + ": " + field);
+    });
+  }
+  return hits;
+}
+
+/// The objects of `roots` and below them, in the order the scene writer writes them.
+void preorder(sky::SceneObject& o, Targets& out) {
+  out.push_back(&o);
+  for (sky::Transform* c : o.transform().children())
+    if (!c->object().destroyed()) preorder(c->object(), out);
 }
 }  // namespace
 
@@ -64,40 +109,10 @@ std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObj
   return referencesTo(s, Targets{const_cast<sky::SceneObject*>(&target)});
 }
 
-std::vector<std::string> referencesOutOf(const SceneSession& s, const Targets& objects) {
-  std::vector<std::string> hits;
-  sky::TypeRegistry& reg = sky::types();
-  const Hit outside = [&](const sky::SceneObject& o) { return !insideAny(o, objects); };
-  for (sky::SceneObject* o : allObjects(s)) {
-    if (!insideAny(*o, objects)) continue;
-    for (const auto& c : o->allComponents()) {
-      if (!c->alive()) continue;
-      const sky::ComponentType* type = reg.findComponent(c->typeName());
-      if (!type) continue;
-      const void* base = type->toDerived(*c);
-      for (const sky::FieldInfo* f : reg.fieldsOf(*type))
-        scan(*f->type, f->address(base), type->name + "." + f->name, outside, hits, pathOf(*o));
-    }
-  }
-  return hits;
-}
-
-std::vector<std::string> referencesTo(const SceneSession& s, const Targets& target) {
-  std::vector<std::string> hits;
-  sky::TypeRegistry& reg = sky::types();
-  const Hit into = [&](const sky::SceneObject& o) { return insideAny(o, target); };
-  for (sky::SceneObject* o : allObjects(s)) {
-    if (insideAny(*o, target)) continue;  // what goes with it does not count
-    for (const auto& c : o->allComponents()) {
-      if (!c->alive()) continue;
-      const sky::ComponentType* type = reg.findComponent(c->typeName());
-      if (!type) continue;
-      const void* base = type->toDerived(*c);
-      for (const sky::FieldInfo* f : reg.fieldsOf(*type))
-        scan(*f->type, f->address(base), type->name + "." + f->name, into, hits, pathOf(*o));
-    }
-  }
-  return hits;
+std::vector<std::string> referencesTo(const SceneSession& s, const Targets& targets) {
+  // What goes with the targets does not count.
+  const Hit in = [&](const sky::SceneObject& o) { return insideAny(o, targets); };
+  return referencesBetween(s, [&](const sky::SceneObject& o) { return !in(o); }, in);
 }
 
 void Editor::Impl::unlessReferenced(const sky::SceneObject& o, const std::string& what, std::function<void()> action) {
@@ -117,12 +132,17 @@ bool Editor::Impl::isSelected(const std::string& id) const {
   return !id.empty() && (id == selected || std::find(also.begin(), also.end(), id) != also.end());
 }
 
-std::vector<sky::SceneObject*> Editor::Impl::selectionSet() const {
+std::vector<sky::SceneObject*> Editor::Impl::selectedObjects() const {
   Targets all;
   if (!session || !session->host()) return all;
   if (sky::SceneObject* p = selection()) all.push_back(p);
   for (const std::string& id : also)
     if (sky::SceneObject* o = session->find(id); o && std::find(all.begin(), all.end(), o) == all.end()) all.push_back(o);
+  return all;
+}
+
+std::vector<sky::SceneObject*> Editor::Impl::selectionSet() const {
+  const Targets all = selectedObjects();
   Targets tops;
   for (sky::SceneObject* o : all) {
     bool under = false;
@@ -182,7 +202,19 @@ void Editor::Impl::copySelection() {
   clipboardScene = session->path();
   clipboardIds.clear();
   for (sky::SceneObject* o : set) clipboardIds.push_back(o->id());
-  clipboardOutside = static_cast<int>(referencesOutOf(*session, set).size());
+  // References leaving the set are written empty; where they pointed is kept by path for a paste elsewhere.
+  clipboardOutside.clear();
+  const sky::ContentLibrary& lib = sky::SceneManager::current().content();
+  Targets all;
+  for (sky::SceneObject* o : set) preorder(*o, all);
+  for (size_t k = 0; k < all.size(); ++k)
+    eachRef(*all[k], [&](const sky::ValueType& t, void* slot, const std::string& field, int component) {
+      const sky::SceneObject* target = objectIn(t, slot);
+      if (!target || insideAny(*target, set) || !lib.templatePathOf(*target).empty()) return;
+      const sky::Component* c = componentIn(t, slot);
+      clipboardOutside.push_back({std::to_string(k) + "/" + std::to_string(component) + "/" + field,
+                                  pathOf(*all[k]) + ": " + field, pathOf(*target), c ? c->typeName() : std::string()});
+    });
   SDL_SetClipboardText(clipboard.c_str());
   say("Copied " + describe(set) + ".");
 }
@@ -204,8 +236,9 @@ void Editor::Impl::paste() {
     else say("Pasted " + describe(selectionSet()) + ".");
     return;
   }
-  // Elsewhere the text is read into this scene: references among the copied objects point at the copies,
-  // those to objects of the other scene are left empty.
+  // Elsewhere the text is read into this scene: references among the copied objects point at the copies;
+  // one to an object outside them points at the object of this scene at the same path, when there is
+  // exactly one, and is left empty otherwise.
   sky::SceneDocument doc = sky::SceneDocument::parse(clipboard, "the clipboard");
   if (!doc.error().empty()) return fail("Paste: " + doc.error());
   std::vector<sky::SceneObject*> made;
@@ -213,10 +246,13 @@ void Editor::Impl::paste() {
   sky::CreateOptions opts;
   opts.sceneId = roots.empty() ? 0 : roots.front()->sceneId();
   bool ok = false;
+  int kept = 0;
+  std::vector<std::string> lost;
   try {
     ok = session->edit("Paste", [&] {
       made = sky::createObjects(session->host()->runtime(), doc, sky::SceneManager::current().content(), opts);
       session->assignIds();
+      kept = keepOutsideReferences(made, lost);
     });
   } catch (const std::exception& e) {
     return fail(std::string("Paste: ") + e.what());
@@ -225,12 +261,63 @@ void Editor::Impl::paste() {
   selectOnly(made.front()->id());
   for (size_t i = 1; i < made.size(); ++i) also.push_back(made[i]->id());
   const std::string what = made.size() == 1 ? "'" + made.front()->name() + "'" : std::to_string(made.size()) + " objects";
-  if (clipboardOutside > 0)
-    say("Pasted " + what + "; " + std::to_string(clipboardOutside) +
-        (clipboardOutside == 1 ? " reference" : " references") + " to objects of '" + clipboardScene +
-        (clipboardOutside == 1 ? "' was" : "' were") + " left empty.");
-  else
-    say("Pasted " + what + ".");
+  std::string m = "Pasted " + what;
+  if (kept > 0)
+    m += "; " + std::to_string(kept) + (kept == 1 ? " reference" : " references") +
+         " to objects outside it kept (the objects at the same path here)";
+  if (!lost.empty()) {
+    const size_t n = lost.size();
+    m += "; " + std::to_string(n) + (n == 1 ? " reference" : " references") + " to objects of '" + clipboardScene +
+         (n == 1 ? "' was" : "' were") + " left empty: ";
+    for (size_t i = 0; i < n && i < 3; ++i) m += (i ? "; " : "") + lost[i];
+    if (n > 3) m += "; and " + std::to_string(n - 3) + " more";
+  }
+  say(m + ".");
+}
+
+int Editor::Impl::keepOutsideReferences(const std::vector<sky::SceneObject*>& made, std::vector<std::string>& lost) {
+  if (clipboardOutside.empty()) return 0;
+  std::map<std::string, const OutsideReference*> wanted;
+  for (const OutsideReference& r : clipboardOutside) wanted[r.slot] = &r;
+  std::map<std::string, Targets> here;  // this scene's objects by path, the pasted ones left out
+  for (sky::SceneObject* o : allObjects(*session))
+    if (!insideAny(*o, made)) here[pathOf(*o)].push_back(o);
+  Targets pasted;
+  for (sky::SceneObject* o : made) preorder(*o, pasted);
+  int kept = 0;
+  for (size_t k = 0; k < pasted.size(); ++k)
+    eachRef(*pasted[k], [&](const sky::ValueType& t, void* slot, const std::string& field, int component) {
+      const auto it = wanted.find(std::to_string(k) + "/" + std::to_string(component) + "/" + field);
+      if (it == wanted.end()) return;
+      const OutsideReference& r = *it->second;
+      const auto at = here.find(r.target);
+      std::string why;
+      if (at == here.end()) {
+        why = "nothing is at that path here";
+      } else if (at->second.size() > 1) {
+        why = std::to_string(at->second.size()) + " objects are at that path here";
+      } else if (sky::SceneObject* o = at->second.front(); t.kind == sky::ValueKind::ObjectRef) {
+        t.setObject(slot, o);
+        ++kept;
+        return;
+      } else {
+        sky::Component* c = nullptr;
+        for (const auto& x : o->allComponents())
+          if (x->alive() && x->typeName() == r.component && (t.kind != sky::ValueKind::ComponentRef || t.accepts(*x))) {
+            c = x.get();
+            break;
+          }
+        if (c) {
+          if (t.kind == sky::ValueKind::ComponentRef) t.setComponent(slot, c);
+          else static_cast<sky::Binding*>(slot)->target = c;
+          ++kept;
+          return;
+        }
+        why = "the object there has no " + r.component;
+      }
+      lost.push_back(r.field + " -> " + r.target + " (" + why + ")");
+    });
+  return kept;
 }
 
 void Editor::Impl::drawReferencedQuestion() {

@@ -128,13 +128,18 @@ sky::SceneObject* Editor::Impl::pick(float x, float y) {
   const sky::Vector3 d = (q * sky::Vector3::forward() + q * sky::Vector3::right() * (nx * tanHalf * aspect) +
                           q * sky::Vector3::up() * (ny * tanHalf))
                              .normalized();
-  sky::SceneObject* best = nullptr;
-  float bestT = std::numeric_limits<float>::infinity();
+  struct Hit {
+    float t;
+    sky::SceneObject* object;
+    bool volume;  // a collider's volume, not drawn geometry
+  };
+  std::vector<Hit> hits;
   for (sky::SceneObject* obj : allObjects(*session)) {
     if (!obj->activeInHierarchy()) continue;
     for (const auto& c : obj->allComponents()) {
       if (!c->alive()) continue;
       float t = std::numeric_limits<float>::infinity();
+      const bool drawn = dynamic_cast<sky::MeshSource*>(c.get()) != nullptr;
       if (auto* ms = dynamic_cast<sky::MeshSource*>(c.get())) {
         auto mesh = ms->meshData();
         if (!mesh || mesh->positions.empty()) continue;
@@ -148,10 +153,32 @@ sky::SceneObject* Editor::Impl::pick(float x, float y) {
         const sky::Vector3 r{s->radius, s->radius, s->radius};
         t = hitBox(obj->transform(), o, d, s->centre - r, s->centre + r);
       }
-      if (t < bestT) bestT = t, best = obj;
+      if (std::isfinite(t)) hits.push_back({t, obj, !drawn});
     }
   }
-  return best;
+  if (hits.empty()) return nullptr;
+  const Hit* best = &*std::min_element(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
+  // A volume holding drawn things of its own (a placement tool's box around its copies) gives way to the
+  // nearest of them the ray meets: the designer points at what is drawn.
+  if (best->volume) {
+    const Hit* inner = nullptr;
+    for (const Hit& h : hits)
+      if (!h.volume && h.object->transform().isChildOf(best->object->transform()) && (!inner || h.t < inner->t)) inner = &h;
+    if (inner) best = inner;
+  }
+  return best->object;
+}
+
+sky::SceneObject* Editor::Impl::clickTarget(sky::SceneObject& hit) {
+  std::vector<sky::SceneObject*> path;  // from the hit up to its root
+  for (sky::Transform* t = &hit.transform(); t; t = t->parent()) path.push_back(&t->object());
+  size_t top = 0;
+  for (size_t i = 0; i < path.size(); ++i)
+    if (!path[i]->templateOrigin().empty()) top = i;
+  const sky::SceneObject* current = selection();
+  for (size_t i = 1; i <= top; ++i)
+    if (path[i] == current) return path[i - 1];
+  return path[top];
 }
 
 void Editor::Impl::frameScene() {
@@ -285,6 +312,7 @@ void Editor::Impl::viewportMouse() {
       if (project(o->transform().position(), ox, oy) && std::hypot(mx - ox, my - oy) < ui(7)) dragAxis = 3;
     }
     if (dragAxis >= 0) {
+      dragStartX = mx, dragStartY = my;  // the handle goes by the pointer's travel from here, never jumps
       dragStartScales.clear();
       for (sky::SceneObject* m : selectionSet()) dragStartScales.emplace_back(m->id(), m->transform().localScale());
       dragStartPosition = o->transform().position();
@@ -296,9 +324,16 @@ void Editor::Impl::viewportMouse() {
       }
       session->beginEdit();
     } else {
+      // Alt+click takes the very object under the pointer, not the template copy it belongs to.
       sky::SceneObject* hit = pick(mx, my);
-      selectOnly(hit ? hit->id() : std::string());
-      if (hit) say("Selected '" + pathOf(*hit) + "'.");
+      sky::SceneObject* chosen = hit && !alt ? clickTarget(*hit) : hit;
+      selectOnly(chosen ? chosen->id() : std::string());
+      if (chosen) {
+        std::string m = "Selected '" + pathOf(*chosen) + "'";
+        if (!chosen->templateOrigin().empty()) m += ", a copy of " + chosen->templateOrigin();
+        if (chosen != hit) m += " (click again to go inside it, Alt+click for the part under the pointer)";
+        say(m + ".");
+      }
       boxing = true, boxX = mx, boxY = my;
     }
   }

@@ -143,6 +143,19 @@ struct EditorWindow : ::testing::Test {
     frames(1);
   }
 
+  /// Opens a scene through the Scene menu and the scene picker, as a person does.
+  void openByPicker(const std::string& scene) {
+    click(editor->widgetRect("Menu:Scene"));
+    const Rect open = editor->widgetRect("Open...");
+    ASSERT_GT(open.w, 0) << "the Scene menu offers Open...";
+    click(open);
+    const Rect row = editor->widgetRect("Scene:" + scene);
+    ASSERT_GT(row.w, 0) << scene << " is offered";
+    click(row);
+    frames(2);
+    ASSERT_EQ(editor->session().path(), "scenes/" + scene + ".json") << editor->message();
+  }
+
   /// Pixels of a region of the last frame that satisfy `test`.
   int count(const Rect& r, const std::function<bool(Colour)>& test) const {
     const sky::RenderImage& img = editor->capture();

@@ -27,6 +27,29 @@ struct Handles : EditorWindow {
   }
 };
 
+TEST_F(Handles, AHandleGoesByThePointersTravelFromWhereItWasGrabbed) {
+  click(editor->widgetRect("Object:ring"));
+  ASSERT_EQ(editor->selectedId(), "ring");
+  const std::string start = editor->session().text();
+  const std::string lastStep = editor->session().undoLabel();
+  auto t = [&]() -> sky::Transform& { return named("CloudRing").transform(); };
+  const sky::Vector3 p0 = t().position();
+  aimAt(p0);
+  // Grabbed and let go where it was, in each mode: nothing moves, no step is recorded.
+  for (SDL_Keycode mode : {SDLK_w, SDLK_r}) {
+    key(mode);
+    drag(ox + dx * 12, oy + dy * 12, ox + dx * 12, oy + dy * 12);
+    EXPECT_EQ(editor->session().text(), start) << "mode " << SDL_GetKeyName(mode) << ": " << editor->message();
+    EXPECT_EQ(editor->session().undoLabel(), lastStep);
+  }
+  // Pulled 40 pixels along x: it goes as far as 40 pixels show along x, not as far as the pointer is from
+  // the window's corner.
+  key(SDLK_w);
+  drag(ox + dx * 12, oy + dy * 12, ox + dx * 52, oy + dy * 52);
+  EXPECT_NEAR(t().position().x - p0.x, 40 / perUnit, 0.15f * 40 / perUnit) << editor->message();
+  EXPECT_NEAR(t().position().y, p0.y, 1e-4);
+}
+
 TEST_F(Handles, RScalesAlongAnAxisOrEvenlyFromTheCentreEachAsOneStep) {
   const std::string start = editor->session().text();
   click(editor->widgetRect("Object:ring"));

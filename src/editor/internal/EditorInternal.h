@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "editor/Editor.h"
@@ -53,6 +54,35 @@ struct OrbitCamera {
 
 enum class HandleMode { Move, Rotate, Scale };
 
+/// The asset picker of asset fields (AssetPicker.cpp): a popup listing the content's files of one kind.
+class AssetPicker {
+ public:
+  AssetPicker() = default;
+  ~AssetPicker();
+  AssetPicker(const AssetPicker&) = delete;
+  AssetPicker& operator=(const AssetPicker&) = delete;
+  /// Draws the popup `popup` (opened by the caller) listing assets of `type`, or template files; true with
+  /// `chosen` set (empty: none) when one was picked. Widgets: "Asset:<path>", "AssetPreview:<path>".
+  bool draw(Editor::Impl& m, const std::string& popup, std::type_index type, bool templates,
+            const std::string& current, std::string& chosen);
+  /// Drops the lists and previews (the content or the scene changed); needs the editor's GL context.
+  void forget();
+
+ private:
+  struct Entry {
+    std::string path;
+    std::string info;
+    uint32_t thumb = 0;  // a GL texture
+    float thumbW = 0, thumbH = 0;
+    sky::Color swatch;
+    bool hasSwatch = false, previewed = false;
+  };
+  std::vector<Entry>& list(std::type_index type, bool templates);
+  void preview(Entry& e, std::type_index type, bool templates);
+  std::map<std::string, std::vector<Entry>> lists_;
+  std::string filter_;
+};
+
 /// Snapping steps of the handles at start: positions on a grid of this size, turns by this many degrees.
 inline constexpr float kGridStep = 0.5f;
 inline constexpr float kAngleStep = 15.0f;
@@ -84,6 +114,8 @@ struct Editor::Impl {
   /// The live selected objects, primary first, leaving out any that lie under another selected one (they go
   /// with it).
   std::vector<sky::SceneObject*> selectionSet() const;
+  /// Every live selected object, primary first (nested ones included).
+  std::vector<sky::SceneObject*> selectedObjects() const;
   std::string revealed;  // the selection whose ancestors the hierarchy has opened
   std::string message;
   bool messageError = false;
@@ -120,10 +152,22 @@ struct Editor::Impl {
   // Copy and paste: the copied objects as scene text, so they paste into any scene.
   std::string clipboard, clipboardScene;
   std::vector<std::string> clipboardIds;
-  int clipboardOutside = 0;  // references from the copied objects to objects outside them
+  /// A reference from a copied object to an object outside the copied set. Pasted into another scene it is
+  /// kept when that scene has exactly one object at the same path of names in its hierarchy.
+  struct OutsideReference {
+    std::string slot;       // "<object>/<component>/<field>": where it lies among the copied objects
+    std::string field;      // "Path/Of/Object: Type.field", for messages
+    std::string target;     // the path of the object it refers to
+    std::string component;  // the type of the component it refers to; empty for an object reference
+  };
+  std::vector<OutsideReference> clipboardOutside;
   void copySelection();
   void paste();
+  /// Points the outside references of pasted objects at this scene's objects at the same paths; returns how
+  /// many it kept, and names in `lost` those it could not ("Path: Type.field -> Target (why)").
+  int keepOutsideReferences(const std::vector<sky::SceneObject*>& made, std::vector<std::string>& lost);
   void drawReferencedQuestion();
+  AssetPicker assetPicker;
   bool saveRequested = false;
   // The console panel.
   bool showConsole = false;  // by choice (View > Console); it shows anyway while playing
@@ -167,7 +211,7 @@ struct Editor::Impl {
   // as events (scripts, tests) drives the editor exactly as a person does.
   float mouseX = -1, mouseY = -1;
   bool mouseDown[3] = {false, false, false}, mouseClicked[3] = {false, false, false};
-  bool ctrl = false, shift = false;
+  bool ctrl = false, shift = false, alt = false;
 
   // Content watching.
   uint64_t contentStamp = 0;
@@ -208,6 +252,9 @@ struct Editor::Impl {
   void drawHandles();
   bool project(const sky::Vector3& world, float& x, float& y) const;
   sky::SceneObject* pick(float x, float y);
+  /// What a viewport click that met `hit` selects: the outermost template copy holding it; a click inside
+  /// the selected piece goes one level down towards `hit`, and one on `hit` itself starts at the top again.
+  sky::SceneObject* clickTarget(sky::SceneObject& hit);
   void viewportMouse();
   void frameSelection();
   void frameScene();
@@ -221,8 +268,6 @@ std::string pathOf(const sky::SceneObject& o);
 std::vector<std::string> referencesTo(const SceneSession& s, const sky::SceneObject& target);
 /// The same for several objects going at once: fields inside any of them do not count.
 std::vector<std::string> referencesTo(const SceneSession& s, const std::vector<sky::SceneObject*>& targets);
-/// The fields of `objects` (and what lies below them) that refer to objects outside them.
-std::vector<std::string> referencesOutOf(const SceneSession& s, const std::vector<sky::SceneObject*>& objects);
 /// Every object of the session's scene, parents before children.
 std::vector<sky::SceneObject*> allObjects(const SceneSession& s);
 

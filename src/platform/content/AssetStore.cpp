@@ -82,6 +82,11 @@ void AssetStore::addLoaderErased(const std::string& extension, std::type_index t
 
 bool AssetStore::hasLoader(const std::string& extension) { return loaders().count(lower(extension)) > 0; }
 
+const std::type_index* AssetStore::loaderType(const std::string& extension) {
+  auto it = loaders().find(lower(extension));
+  return it == loaders().end() ? nullptr : &it->second.type;
+}
+
 AssetStore::AssetStore(std::string contentDir) : contentDir_(std::move(contentDir)) {}
 AssetStore::~AssetStore() = default;
 

@@ -42,6 +42,8 @@ class AssetStore {
   }
   static void addLoaderErased(const std::string& extension, std::type_index type, Loader fn);
   static bool hasLoader(const std::string& extension);
+  /// The type of asset files ending in `extension` load as, or null when no loader takes them.
+  static const std::type_index* loaderType(const std::string& extension);
 
   const std::string& contentDir() const { return contentDir_; }
   /// The shared asset at `path` (relative to the content root), loading it the first time.

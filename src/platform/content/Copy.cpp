@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/content/ContentLibrary.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Runtime.h"
 
@@ -83,6 +84,7 @@ SceneObject& copyImpl(const SceneObject& templ, Transform* parent, const Vector3
       made.emplace_back(src, &dst);
       remap.objects[src] = &dst;
       dst.setTag(src->tag());
+      dst.setTemplateOrigin(src->templateOrigin());
       Transform& st = src->transform();
       Transform& dt = dst.transform();
       remap.components[&st] = &dt;
@@ -110,6 +112,9 @@ SceneObject& copyImpl(const SceneObject& templ, Transform* parent, const Vector3
         if (Remap::holdsRefs(*f->type)) remap.value(*f->type, f->address(base));
     }
     SceneObject& root = *made.front().second;
+    // A copy of a template file's root remembers the file: the editor treats it as one piece.
+    if (const auto* lib = rt.service<ContentLibrary>())
+      if (std::string path = lib->templatePathOf(templ); !path.empty()) root.setTemplateOrigin(std::move(path));
     if (position && rotation) root.transform().setPositionAndRotation(*position, *rotation);
     for (auto& [src, dst] : made) dst->setActive(src->activeSelf());
   } catch (...) {

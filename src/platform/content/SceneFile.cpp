@@ -165,6 +165,9 @@ struct Builder {
           if (expect(v, v.isString(), id, "tag", "a string")) obj.setTag(std::string(v.string()));
         } else if (k == "active") {
           expect(v, v.isBool(), id, "active", "a boolean");
+        } else if (k == "fromTemplate") {
+          if (expect(v, v.isString(), id, "fromTemplate", "a template file's path"))
+            obj.setTemplateOrigin(std::string(v.string()));
         } else if (k != "id" && k != "name" && k != "parent" && k != "transform" && k != "components") {
           error(id, "", std::string(k), "unknown key");
         }
@@ -432,6 +435,7 @@ std::string writeScene(const std::vector<SceneObject*>& roots, const ContentLibr
     j["tag"] = o->tag();
     j["active"] = o->activeSelf();
     if (Transform* p = o->transform().parent(); p && ids.count(&p->object())) j["parent"] = ids[&p->object()];
+    if (!o->templateOrigin().empty()) j["fromTemplate"] = o->templateOrigin();  // only copies of a template have one
     Transform& t = o->transform();
     Vector3 pos = t.localPosition(), scale = t.localScale();
     Quaternion rot = t.localRotation();

@@ -26,6 +26,10 @@ class SceneObject final : public Tracked {
   /// Stable id from the scene file (empty for objects made at run time).
   const std::string& id() const { return id_; }
   void setId(std::string id) { id_ = std::move(id); }
+  /// The template file this object's copy was made from, when it is the root of such a copy; empty
+  /// otherwise. The editor selects a copy as one piece by it.
+  const std::string& templateOrigin() const { return templateOrigin_; }
+  void setTemplateOrigin(std::string path) { templateOrigin_ = std::move(path); }
 
   /// The object's own active flag.
   bool activeSelf() const { return activeSelf_; }
@@ -94,6 +98,7 @@ class SceneObject final : public Tracked {
   std::string name_;
   std::string tag_ = "Untagged";
   std::string id_;
+  std::string templateOrigin_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;

@@ -4,6 +4,7 @@
 #include "platform/content/ContentTestTypes.h"
 #include "platform/content/Copy.h"
 #include "platform/content/SceneFile.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 
 namespace sky {
@@ -90,6 +91,38 @@ TEST_F(CopyTest, TemplateFilesStayInactiveOutsideScenesAndCopyActive) {
   EXPECT_EQ(copy.expectComponent<Spinner>().count, 7);
   EXPECT_EQ(copy.expectComponent<Spinner>().target.get(), &copy.transform().child(0).object());
   EXPECT_FALSE(copy.transform().child(0).object().activeSelf());
+}
+
+TEST_F(CopyTest, ACopyOfATemplateFileRemembersTheFileThroughCopiesAndItsSceneText) {
+  SceneObject& copy = copyOf(lib.loadTemplate("templates/rock.json"));
+  EXPECT_EQ(copy.templateOrigin(), "templates/rock.json");
+  EXPECT_EQ(copy.transform().child(0).object().templateOrigin(), "") << "only the copy's root is marked";
+  EXPECT_EQ(copyOf(*templ).templateOrigin(), "") << "an object of a scene is no template file";
+  // A copy of the copy (a duplicate) is still a copy of the file, also when it sits inside another copy.
+  SceneObject& again = copyOf(copy);
+  EXPECT_EQ(again.templateOrigin(), "templates/rock.json");
+  SceneObject& holder = rt.createObject("Holder");
+  again.transform().setParent(&holder.transform(), false);
+  EXPECT_EQ(copyOf(holder).transform().child(0).object().templateOrigin(), "templates/rock.json");
+
+  // Written and read back, the mark stays on the copy's root and nowhere else.
+  const std::string text = writeScene({&copy, outside});
+  EXPECT_NE(text.find("\"fromTemplate\": \"templates/rock.json\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"fromTemplate\""), text.rfind("\"fromTemplate\"")) << "one object is marked: " << text;
+  const std::vector<SceneObject*> read = createObjects(rt, SceneDocument::parse(text, "again.json"), lib);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0]->templateOrigin(), "templates/rock.json");
+  EXPECT_EQ(read[0]->transform().child(0).object().templateOrigin(), "");
+  EXPECT_EQ(read[1]->templateOrigin(), "");
+  EXPECT_EQ(writeScene(read), text) << "the text reads back as it was written";
+
+  // A mark that is not text is a load error naming the object and the key.
+  try {
+    createObjects(rt, SceneDocument::parse(R"({"objects": [{"id": "a", "fromTemplate": 3}]})", "bad.json"), lib);
+    ADD_FAILURE() << "a number as the template mark loads";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("fromTemplate"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
