@@ -1,6 +1,5 @@
 // The asset picker of asset fields: the content's files of the field's kind, filtered by name, each with a
 // preview where one is cheap (an image's thumbnail, a material's colour, a mesh's size).
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "EditorGl.h"
 #include "EditorInternal.h"
 #include "platform/content/AssetStore.h"
 #include "platform/content/ContentLibrary.h"
