@@ -176,6 +176,7 @@ TEST(ReplayFile, ACountIsBoundedByWhatItsItemsTakeInMemoryNotOnlyByTheBytesLeft)
     ADD_FAILURE() << "a replay of 20 million events was read";
   } catch (const ReplayError& err) {
     EXPECT_NE(std::string(err.what()).find("MB in memory"), std::string::npos) << err.what();
+    EXPECT_NE(std::string(err.what()).find("'big.skyreplay'"), std::string::npos) << err.what();
   }
 }
 
@@ -253,6 +254,7 @@ TEST(ReplayFile, AFileLargerThanAReplayMayBeIsRefusedBeforeItIsRead) {
     ADD_FAILURE() << "read";
   } catch (const ReplayError& e) {
     EXPECT_NE(std::string(e.what()).find("more than the 64 MB"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
 }
 
