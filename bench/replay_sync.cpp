@@ -4,7 +4,7 @@
 // that send a block (`block_*_us`) and the others (`other_max_us`). The yardstick, `WriteAndSync`, is
 // the same block bytes written and synced by hand on the same disk: what a frame would wait if it
 // waited for the sync. Read: `block_p99_us` far under `WriteAndSync`'s `p99_us` (the frame does not
-// wait for the disk), and every figure far under a frame (16,667 us).
+// wait for the disk), and every figure far under a frame (16,667 us); `over_1ms` counts the slow ones.
 // The folder is SKYTOSS_BENCH_DIR, or one made under the current directory (put it on the disk the
 // player's data would be on); SKYTOSS_BENCH_BLOCKS sets the blocks (default 1,200: ten minutes of play).
 #include <benchmark/benchmark.h>
@@ -53,6 +53,7 @@ double at(std::vector<double> v, double q) {
 }
 
 void report(benchmark::State& state, const std::string& prefix, const std::vector<double>& us) {
+  state.counters[prefix + "over_1ms"] = static_cast<double>(std::count_if(us.begin(), us.end(), [](double u) { return u > 1000; }));
   state.counters[prefix + "p50_us"] = at(us, 0.50);
   state.counters[prefix + "p99_us"] = at(us, 0.99);
   state.counters[prefix + "max_us"] = us.empty() ? 0 : *std::max_element(us.begin(), us.end());
