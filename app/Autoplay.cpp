@@ -53,16 +53,16 @@ struct CategoryRun {
 };
 
 // What the upgrades did over the run: per category bought, its levels and values, and the longest
-// stretch of level plays in which strength did not rise.
-void printUpgradeSummary(const std::vector<LevelPlayReport>& plays) {
-  std::map<std::string, CategoryRun> runs;
-  std::vector<std::string> order;
-  for (const LevelPlayReport& r : plays)
+// stretch of level plays in which strength did not rise. Gathered as each play ends, so a run of any
+// length holds the same few figures, never its plays.
+class UpgradeSummary {
+ public:
+  void add(const LevelPlayReport& r) {
     for (const UpgradeBought& b : r.bought) {
-      auto [it, fresh] = runs.try_emplace(b.category);
+      auto [it, fresh] = runs_.try_emplace(b.category);
       CategoryRun& c = it->second;
       if (fresh) {
-        order.push_back(b.category);
+        order_.push_back(b.category);
         c.firstLevel = b.level - 1;
         c.firstValue = b.valueBefore;
       }
@@ -71,32 +71,43 @@ void printUpgradeSummary(const std::vector<LevelPlayReport>& plays) {
       ++c.bought;
       c.withoutEffect += b.valueAfter == b.valueBefore;
     }
-  std::printf("Upgrades bought:");
-  if (order.empty()) std::printf(" none");
-  int withoutEffect = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
-    const CategoryRun& c = runs[order[i]];
-    withoutEffect += c.withoutEffect;
-    std::printf("%s %s level %d -> %d (value %s -> %s)", i ? "," : "", order[i].c_str(), c.firstLevel, c.lastLevel,
-                sky::toText(c.firstValue).c_str(), sky::toText(c.lastValue).c_str());
-  }
-  std::printf("; %d purchase(s) changed nothing.\n", withoutEffect);
-
-  int longest = 0, run = 0, longestEnd = 0;
-  for (size_t i = 1; i < plays.size(); ++i) {
-    run = plays[i].strengthValue > plays[i - 1].strengthValue ? 0 : run + 1;
-    if (run > longest) {
-      longest = run;
-      longestEnd = static_cast<int>(i);
+    if (plays_ == 0 || r.strengthValue > lastStrength_) {
+      run_ = 0;
+      runFrom_ = r.level;
+    } else if (++run_ > longest_) {
+      longest_ = run_;
+      longestFrom_ = runFrom_;
+      longestTo_ = r.level;
     }
+    if (plays_ == 0) firstStrength_ = r.strengthValue;
+    lastStrength_ = r.strengthValue;
+    ++plays_;
   }
-  if (plays.empty()) return;
-  std::printf("Strength value %s -> %s; longest stretch without a rise: %d level play(s)", 
-              sky::toText(plays.front().strengthValue).c_str(), sky::toText(plays.back().strengthValue).c_str(), longest);
-  if (longest > 0) std::printf(" (levels %d to %d)", plays[static_cast<size_t>(longestEnd - longest)].level,
-                               plays[static_cast<size_t>(longestEnd)].level);
-  std::printf(".\n");
-}
+
+  void print() {
+    std::printf("Upgrades bought:");
+    if (order_.empty()) std::printf(" none");
+    int withoutEffect = 0;
+    for (size_t i = 0; i < order_.size(); ++i) {
+      const CategoryRun& c = runs_[order_[i]];
+      withoutEffect += c.withoutEffect;
+      std::printf("%s %s level %d -> %d (value %s -> %s)", i ? "," : "", order_[i].c_str(), c.firstLevel, c.lastLevel,
+                  sky::toText(c.firstValue).c_str(), sky::toText(c.lastValue).c_str());
+    }
+    std::printf("; %d purchase(s) changed nothing.\n", withoutEffect);
+    if (plays_ == 0) return;
+    std::printf("Strength value %s -> %s; longest stretch without a rise: %d level play(s)",
+                sky::toText(firstStrength_).c_str(), sky::toText(lastStrength_).c_str(), longest_);
+    if (longest_ > 0) std::printf(" (levels %d to %d)", longestFrom_, longestTo_);
+    std::printf(".\n");
+  }
+
+ private:
+  std::map<std::string, CategoryRun> runs_;
+  std::vector<std::string> order_;
+  int plays_ = 0, run_ = 0, runFrom_ = 0, longest_ = 0, longestFrom_ = 0, longestTo_ = 0;
+  float firstStrength_ = 0, lastStrength_ = 0;
+};
 
 }  // namespace
 
@@ -176,7 +187,8 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
   };
   if (options.record.empty() && !start()) return 1;
 
-  std::vector<LevelPlayReport> reports;
+  UpgradeSummary summary;
+  int offline = 0, offlinePayments = 0, laterPayments = 0;
   int finished = 0, tops = 0, rocks = 0, upgrades = 0, firstCoins = 0, lastCoins = 0;
   float best = 0;
   double cpu = 0;
@@ -200,7 +212,10 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
     }
     if (play == 1) firstCoins = r.coinsBefore;
     if (!r.finished) break;
-    reports.push_back(r);
+    summary.add(r);
+    offline += r.offlinePaid;
+    offlinePayments += r.offlinePaid > 0;
+    laterPayments += finished > 0 && r.offlinePaid > 0;
     ++finished;
     (r.reachedTop ? tops : rocks)++;
     upgrades += static_cast<int>(r.upgradesBought.size());
@@ -212,13 +227,7 @@ int runAutoplay(const CommonOptions& common, const AutoplayOptions& options) {
               "%d upgrades bought; %.3f s CPU per level play; %zu logged errors.\n",
               finished, options.levels, tops, rocks, static_cast<int>(best), firstCoins, lastCoins, upgrades,
               finished ? cpu / finished : 0.0, errors);
-  printUpgradeSummary(reports);
-  int offline = 0, offlinePayments = 0, laterPayments = 0;
-  for (size_t i = 0; i < reports.size(); ++i) {
-    offline += reports[i].offlinePaid;
-    offlinePayments += reports[i].offlinePaid > 0;
-    laterPayments += i > 0 && reports[i].offlinePaid > 0;
-  }
+  summary.print();
   if (away < 0) std::printf("Offline earnings: %d coins; no earlier session to be away from", offline);
   else std::printf("Offline earnings: %d coins in %d payment(s), for %s h away before this run", offline, offlinePayments,
                    sky::toText(static_cast<float>(away)).c_str());

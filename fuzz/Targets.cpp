@@ -65,8 +65,12 @@ const fs::path& contentCopy() {
 std::string contentDir() { return (contentCopy() / "content").string(); }
 
 void writeContentFile(const std::string& rel, const uint8_t* data, size_t size) {
-  std::ofstream(contentCopy() / "content" / rel, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  // A new file each time: truncating one that holds data makes the file system write it out on close,
+  // which cost more than the reading.
+  const fs::path file = contentCopy() / "content" / rel;
+  std::error_code ec;
+  fs::remove(file, ec);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 /// Runs `f`; a content error (or another error of our own types, which the host catches) is the
@@ -85,6 +89,9 @@ void scene(const uint8_t* data, size_t size) {
   static sky::Runtime rt;
   static sky::ContentLibrary lib(rt, contentDir());
   expectingContentErrors([&] { sky::validateDocument(rt, sky::SceneDocument::parse(text(data, size), "fuzz.json"), lib); });
+  // What the check created and destroyed is freed at the end of a frame: without one the runtime kept
+  // every input's objects, and the leak check ran after each input.
+  rt.runEndOfFrame();
 }
 
 void templateFile(const uint8_t* data, size_t size) {
@@ -102,11 +109,16 @@ void typedAsset(const uint8_t* data, size_t size) {
   const sky::RecordType* rec = nullptr;
   if (tree.parse(text(data, size)) && tree.root().isObject())
     if (auto t = tree.root().find("type"); t.valid() && t.isString()) rec = sky::types().findRecord(t.string());
-  sky::Runtime rt;
-  sky::ContentLibrary lib(rt, contentDir());
+  // One runtime and library for every input (making them was most of an input's cost); the cache is
+  // emptied so each input is read as the first.
+  static sky::Runtime rt;
+  static sky::ContentLibrary lib(rt, contentDir());
+  lib.assets().clear();
   // Read as the type it names, or as the upgrade catalogue when it names none.
   const std::type_index type = rec && rec->isAsset ? rec->type : std::type_index(typeid(UpgradeConfigScriptableObject));
   expectingContentErrors([&] { lib.assets().load("fuzz.json", type); });
+  lib.assets().clear();
+  rt.runEndOfFrame();
 }
 
 // ---- the JSON reader against nlohmann's ----

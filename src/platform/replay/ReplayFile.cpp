@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace sky {
 namespace {
@@ -561,6 +564,58 @@ void markCrashesInReplayStreams() {
   for (int sig : crashSignals) ::sigaction(sig, &action, &previousActions[sig]);
 }
 
+// Syncs a stream's file on a thread of its own, through a descriptor of its own (the stream may
+// close its own after a failed write). A sync asked for while one runs is done once that one ends:
+// one sync covers everything written before it began.
+class ReplayStream::Syncer {
+ public:
+  explicit Syncer(int fd) : fd_(::dup(fd)) {
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category());
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (...) {
+      ::close(fd_);
+      throw;
+    }
+  }
+  ~Syncer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    ::close(fd_);
+  }
+  void ask() {
+    {
+      std::lock_guard lock(mutex_);
+      ++asked_;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || asked_ != done_; });
+      if (asked_ == done_) return;  // stopping, and nothing left unsynced
+      const uint64_t asked = asked_;
+      lock.unlock();
+      ::fdatasync(fd_);
+      lock.lock();
+      done_ = asked;
+    }
+  }
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  uint64_t asked_ = 0, done_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 ReplayStream::ReplayStream(const std::string& path) : path_(path) {
   // The file takes its name once its header is whole: a kill before that leaves no replay, not half a one.
   fd_ = ::open((path + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -573,15 +628,23 @@ ReplayStream::ReplayStream(const std::string& path) : path_(path) {
       break;
     }
   }
+  try {
+    syncer_ = std::make_unique<Syncer>(fd_);
+  } catch (const std::system_error&) {
+    // No thread to spare: the frames that send blocks sync them themselves.
+  }
 }
 
 ReplayStream::~ReplayStream() {
+  stopSyncing();
   if (slot_ >= 0) slots[slot_].fd.store(-1);
   if (fd_ >= 0) ::close(fd_);
   if (!named_) ::unlink((path_ + ".part").c_str());
 }
 
-void ReplayStream::put(const std::string& bytes) {
+void ReplayStream::stopSyncing() { syncer_.reset(); }
+
+void ReplayStream::put(const std::string& bytes, bool now) {
   if (fd_ < 0) return;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -597,12 +660,16 @@ void ReplayStream::put(const std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  ::fdatasync(fd_);
+  // Once written the block outlives the process, killed or crashed; the sync is for the system going
+  // down, and a frame need not wait for it.
+  if (now || !syncer_) ::fdatasync(fd_);
+  else syncer_->ask();
   if (slot_ >= 0) slots[slot_].committed.fetch_add(static_cast<int64_t>(bytes.size()));
 }
 
 void ReplayStream::begin(const Replay& head) {
-  put(encoder_.start(head));
+  // The header is on the disk before the file takes its name.
+  put(encoder_.start(head), true);
   if (fd_ >= 0 && ::rename((path_ + ".part").c_str(), path_.c_str()) == 0) named_ = true;
 }
 
@@ -620,7 +687,8 @@ void ReplayStream::append(ReplayFrame frame) {
 void ReplayStream::finish(std::optional<ReplayCheckpoint> lastCheckpoint) {
   if (!held_.empty() && lastCheckpoint && !held_.back().checkpoint) held_.back().checkpoint = std::move(lastCheckpoint);
   writeHeld(held_.size());
-  put(encoder_.end());
+  stopSyncing();
+  put(encoder_.end(), true);
   if (slot_ >= 0) slots[slot_].fd.store(-1);
   slot_ = -1;
   if (fd_ >= 0) ::close(fd_);

@@ -2,6 +2,7 @@
 // and a digest of what came out, frame by frame.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,9 +96,10 @@ class ReplayEncoder {
   uint64_t frameCount_ = 0;
 };
 
-/// A replay written as it is recorded: frames go out in blocks, each written and synced, so the
-/// file is a valid replay up to its last block whatever stops the program. A crash handler
-/// (markCrashesInReplayStreams) marks the end of every open stream.
+/// A replay written as it is recorded: frames go out in blocks, each written whole, so the file is a
+/// valid replay up to its last block whatever stops the program. A crash handler
+/// (markCrashesInReplayStreams) marks the end of every open stream. The blocks are synced to the disk
+/// by a thread of the stream's own: the frame that sends a block does not wait for the disk.
 class ReplayStream {
  public:
   /// Frames held before a block is written (half a second at 60 frames a second).
@@ -116,15 +118,19 @@ class ReplayStream {
   /// Adds a frame; a block goes out once framesPerBlock are held. The newest frame is kept back, so
   /// finish() can still give it the closing checkpoint.
   void append(ReplayFrame frame);
-  /// Writes the held frames (the last with `lastCheckpoint`) and the end block, and closes the file.
+  /// Writes the held frames (the last with `lastCheckpoint`) and the end block, syncs and closes the file.
   void finish(std::optional<ReplayCheckpoint> lastCheckpoint);
   const std::string& path() const { return path_; }
   /// False once a write failed (the disk is full): the recording stops, the game goes on.
   bool healthy() const { return fd_ >= 0; }
 
  private:
-  void put(const std::string& bytes);
+  class Syncer;
+  /// Writes `bytes` whole; `now` syncs them before it returns, otherwise the syncer is asked to.
+  void put(const std::string& bytes, bool now = false);
   void writeHeld(size_t count);
+  void stopSyncing();
+  std::unique_ptr<Syncer> syncer_;
   std::string path_;
   int fd_ = -1;
   int slot_ = -1;

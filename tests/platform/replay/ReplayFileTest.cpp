@@ -1,5 +1,7 @@
 // The replay file: what is written is read back whole, and anything else is refused, never half-read.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,7 @@ TEST(ReplayFile, ACountIsBoundedByWhatItsItemsTakeInMemoryNotOnlyByTheBytesLeft)
     ADD_FAILURE() << "a replay of 20 million events was read";
   } catch (const ReplayError& err) {
     EXPECT_NE(std::string(err.what()).find("MB in memory"), std::string::npos) << err.what();
+    EXPECT_NE(std::string(err.what()).find("'big.skyreplay'"), std::string::npos) << err.what();
   }
 }
 
@@ -243,6 +246,45 @@ TEST(ReplayFile, AStreamCutAtAnyByteReadsUpToItsLastWholeBlock) {
   EXPECT_GT(ends, 0);
 }
 
+/// Files of this process may grow to `bytes` at most while it lives: a write past it fails as on a
+/// full disk.
+struct FileSizeLimit {
+  rlimit before{};
+  void (*signalBefore)(int);
+  explicit FileSizeLimit(rlim_t bytes) {
+    signalBefore = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit now = before;
+    now.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &now), 0);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, signalBefore);
+  }
+};
+
+TEST(ReplayFile, AStreamThatCannotWriteMoreStopsAndKeepsItsWholeBlocks) {
+  const Replay r = sample();
+  ReplayEncoder e;
+  const size_t header = e.start(r).size();
+  const size_t first = e.frames(r.frames.data(), ReplayStream::framesPerBlock).size();
+  TempDir dir;
+  const std::string path = (dir.path / "full.skyreplay").string();
+  {
+    ReplayStream s(path);
+    FileSizeLimit limit(header + first + first / 2);  // the second block is cut
+    s.begin(r);
+    for (const ReplayFrame& f : r.frames) s.append(f);
+    EXPECT_FALSE(s.healthy()) << "a failed write stops the stream";
+    s.finish(std::nullopt);
+  }
+  const Replay back = Replay::read(path, true);
+  EXPECT_EQ(back.ending, Replay::Ending::Cut);
+  ASSERT_EQ(back.frames.size(), ReplayStream::framesPerBlock);
+  EXPECT_TRUE(std::equal(back.frames.begin(), back.frames.end(), r.frames.begin()));
+}
+
 TEST(ReplayFile, AFileLargerThanAReplayMayBeIsRefusedBeforeItIsRead) {
   TempDir dir;
   const std::string path = (dir.path / "huge.skyreplay").string();
@@ -253,6 +295,7 @@ TEST(ReplayFile, AFileLargerThanAReplayMayBeIsRefusedBeforeItIsRead) {
     ADD_FAILURE() << "read";
   } catch (const ReplayError& e) {
     EXPECT_NE(std::string(e.what()).find("more than the 64 MB"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
 }
 
