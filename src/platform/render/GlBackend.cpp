@@ -68,16 +68,20 @@ void main() {
 )";
 
 // Shared by meshes and sprites: texture times colour, then fog (1 = none), clamped here, not per vertex,
-// so a triangle that crosses the fog's ends still fades linearly.
+// so a triangle that crosses the fog's ends still fades linearly. `uCoverage` reads a one-channel texture
+// as white with that alpha where the GPU has no swizzle for it (the web).
 const char* kShadeFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in float vFog;
 uniform sampler2D uTex;
+uniform bool uCoverage;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec4 c = texture(uTex, vUv) * vColor;
+  vec4 t = texture(uTex, vUv);
+  if (uCoverage) t = vec4(1.0, 1.0, 1.0, t.r);
+  vec4 c = t * vColor;
   c.rgb = mix(uFogColor, c.rgb, clamp(vFog, 0.0, 1.0));
   fragColor = c;
 }
@@ -215,12 +219,13 @@ GLuint link(const char* vs, const char* fs) {
 /// Uniform locations of the shading programs.
 struct ShadeProgram {
   GLuint id = 0;
-  GLint viewProj, tex, lit, lightDir, lightColor, ambient, fog, fogColor, fogStart, fogEnd, camPos, camFwd;
+  GLint viewProj, tex, coverage, lit, lightDir, lightColor, ambient, fog, fogColor, fogStart, fogEnd, camPos, camFwd;
   void init(const char* vs) {
     id = link(vs, kShadeFs);
     auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
     viewProj = u("uViewProj");
     tex = u("uTex");
+    coverage = u("uCoverage");
     lit = u("uLit");
     lightDir = u("uLightDir");
     lightColor = u("uLightColor");
@@ -449,14 +454,11 @@ class GlBackend final : public RenderBackend {
   }
 
   // Our images run from the top row; GL's from the bottom, so (0, 0) in uv is the image's bottom-left.
-  // One channel is coverage: it samples as white with that alpha. `whiteRgba` sends it as the white RGBA
-  // image instead (always on the web, which has no swizzle).
+  // One channel is coverage: it samples as white with that alpha (through a swizzle on the desktop, through
+  // the shader's `uCoverage` on the web). `whiteRgba` sends it as the white RGBA image instead.
   void upload(GLuint id, int w, int h, const uint8_t* rgba, bool smooth, bool flipRows, bool repeat,
               int channels = 4, bool whiteRgba = false) {
     std::vector<uint8_t> flipped;
-#ifdef __EMSCRIPTEN__
-    whiteRgba = true;
-#endif
     if (channels == 1 && whiteRgba) {
       flipped.assign(static_cast<size_t>(w) * h * 4, 255);
       for (int y = 0; y < h; ++y) {
@@ -477,7 +479,10 @@ class GlBackend final : public RenderBackend {
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 #ifdef __EMSCRIPTEN__
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (channels == 1)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, rgba);
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 #else
     // Coverage stays one byte a pixel on the GPU too (a quarter of the driver's copy of the UI's atlases).
     static const GLint kCoverage[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
@@ -633,6 +638,7 @@ class GlBackend final : public RenderBackend {
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, cam.viewProjection.m);
     glUniform1i(p.tex, 0);
+    glUniform1i(p.coverage, 0);
     glUniform3f(p.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
     Color lc = f.hasLight ? f.lightColor : Color(0, 0, 0);
     glUniform3f(p.lightColor, lc.r, lc.g, lc.b);
@@ -1014,9 +1020,14 @@ class GlBackend final : public RenderBackend {
       } else {
         glScissor(playX_, 0, playWidth_, height_);
       }
+#ifdef __EMSCRIPTEN__
+      const Overlay::TextureData* t = first.texture ? o.texture(first.texture) : nullptr;
+      glUniform1i(sprite_.coverage, t && t->channels == 1 ? 1 : 0);
+#endif
       drawSprites(v, GL_TRIANGLES, overlayTexture(o, first.texture));
       i = j;
     }
+    glUniform1i(sprite_.coverage, 0);
     glScissor(playX_, 0, playWidth_, height_);
     glDepthMask(GL_TRUE);
   }
