@@ -797,14 +797,22 @@ class GlBackend final : public RenderBackend {
     std::vector<Batch> batches;
     if (!transparentPass) {
       // One instanced draw per mesh, texture, shading and handedness; colour travels per instance.
+      // Draws go in the order their first item was submitted, never by address: where surfaces meet
+      // at equal depth the first drawn wins, and the picture must not depend on memory placement.
       using Key = std::tuple<const MeshData*, const Texture*, bool, bool>;
-      std::map<Key, std::vector<const render::MeshItem*>> groups;
-      for (const auto& it : f.meshes)
-        if (!it.material->transparent && inView(it, view))
-          groups[{it.mesh.get(), it.material->mainTexture.get(), it.material->lit, mirrored(it.model)}].push_back(&it);
-      for (auto& [key, items] : groups) {
-        batches.push_back({items.front()->mesh, items.front()->material, std::get<3>(key),
-                           instances_.size() / kInstanceFloats, items.size()});
+      std::map<Key, size_t> groupOf;
+      std::vector<std::pair<bool, std::vector<const render::MeshItem*>>> groups;
+      for (const auto& it : f.meshes) {
+        if (it.material->transparent || !inView(it, view)) continue;
+        const bool mir = mirrored(it.model);
+        auto [at, added] = groupOf.try_emplace({it.mesh.get(), it.material->mainTexture.get(), it.material->lit, mir},
+                                               groups.size());
+        if (added) groups.emplace_back(mir, std::vector<const render::MeshItem*>{});
+        groups[at->second].second.push_back(&it);
+      }
+      for (auto& [mir, items] : groups) {
+        batches.push_back({items.front()->mesh, items.front()->material, mir, instances_.size() / kInstanceFloats,
+                           items.size()});
         for (auto* it : items) appendInstance(instances_, *it);
       }
       drawBatches(batches, false);
@@ -922,12 +930,15 @@ class GlBackend final : public RenderBackend {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    // One draw per texture: emitters that share one are merged.
-    std::map<const Texture*, std::pair<std::shared_ptr<Texture>, std::vector<SpriteVertex>>> byTexture;
+    // One draw per texture: emitters that share one are merged. The draws blend over each other, so
+    // they go in the order of each texture's first emitter, not by address.
+    std::map<const Texture*, size_t> drawOf;
+    std::vector<std::pair<std::shared_ptr<Texture>, std::vector<SpriteVertex>>> byTexture;
     const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const ParticleEmitter* e : f.particles) {
-      auto& [tex, v] = byTexture[e->texture.get()];
-      tex = e->texture;
+      auto [at, added] = drawOf.try_emplace(e->texture.get(), byTexture.size());
+      if (added) byTexture.emplace_back(e->texture, std::vector<SpriteVertex>{});
+      auto& v = byTexture[at->second].second;
       for (const auto& p : e->particles()) {
         float h = e->sizeOf(p) * 0.5f;
         Vector3 r = cam.right * h, u = cam.up * h;
@@ -936,7 +947,7 @@ class GlBackend final : public RenderBackend {
         ++stats_->particlesDrawn;
       }
     }
-    for (auto& [key, entry] : byTexture) drawSprites(entry.second, GL_TRIANGLES, entry.first ? textureFor(entry.first) : dot_);
+    for (auto& [tex, v] : byTexture) drawSprites(v, GL_TRIANGLES, tex ? textureFor(tex) : dot_);
   }
 
   void drawLines(const render::FrameData& f, const render::CameraItem& cam) {

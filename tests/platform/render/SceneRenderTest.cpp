@@ -232,6 +232,31 @@ TEST_F(SceneRender, ThreeHundredMeshesNeedOnlyAFewDrawCalls) {
   EXPECT_LE(renderer.stats().drawCalls, 2);
 }
 
+// Two opaque boxes in the same place meet at equal depth everywhere: the one made later shows. Their
+// mesh data are made in both orders relative to the objects, so an order taken from addresses fails
+// one of the cases whichever way the allocator places them.
+TEST_F(SceneRender, OfOpaqueMeshesAtEqualDepthTheLaterMadeShowsWhereverTheirDataLie) {
+  camera({0, 0, -5}, {0, 0, 0});
+  auto madeFirst = meshes::box(), madeSecond = meshes::box();
+  struct Case {
+    const char* name;
+    std::shared_ptr<MeshData> under, over;
+  };
+  for (const Case& c : {Case{"data in object order", madeFirst, madeSecond},
+                        Case{"data in reverse order", madeSecond, madeFirst}}) {
+    SCOPED_TRACE(c.name);
+    SceneObject& under = host.runtime().createObject("under");
+    under.addComponent<MeshView>(c.under, Material::make(Color::red(), false));
+    SceneObject& over = host.runtime().createObject("over");
+    over.addComponent<MeshView>(c.over, Material::make(Color::green(), false));
+    Color seen = centre();
+    EXPECT_EQ(renderer.stats().meshesDrawn, 2);
+    EXPECT_TRUE(near(seen, Color::green())) << "saw " << seen.r << ", " << seen.g << ", " << seen.b;
+    host.runtime().destroyNow(under);
+    host.runtime().destroyNow(over);
+  }
+}
+
 TEST_F(SceneRender, MeshesWhollyOutOfViewAreLeftOutAndOnesReachingIntoItStillShow) {
   camera({0, 0, -5}, {0, 0, 0});
   box({0, 0, -20}, Color::red(), false);  // behind the camera
