@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Contact.h"
+#include "platform/core/Pool.h"
 #include "platform/core/Ref.h"
 #include "platform/time/Sequence.h"
 
@@ -30,6 +31,7 @@ const std::vector<std::unique_ptr<Component>>& componentsOf(const SceneObject& o
 class Component : public Tracked {
  public:
   static constexpr const char* TypeName = "Component";
+  SKY_POOLED_STORAGE
   Component() = default;
   ~Component() override;
 

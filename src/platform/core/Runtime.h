@@ -166,7 +166,7 @@ class Runtime {
 
   /// Authoring mode: only components that run in authoring get hooks, and "application is playing" is false.
   bool authoring() const { return authoring_; }
-  void setAuthoring(bool on) { authoring_ = on; }
+  void setAuthoring(bool on);
 
   // Used by SceneObject, Component and Transform.
   void componentAdded(Component& c);
@@ -188,15 +188,23 @@ class Runtime {
   void compact();
 
   // Components that may override a per-frame, late or physics-step hook, in creation order. One
-  // found not to override it leaves the list, so a phase visits only those that do.
+  // found not to override it leaves the list, so a phase visits only those that do. Each entry
+  // mirrors whether its component gets the hook now (started, enabled, its object active, allowed
+  // in this mode), kept in step with every change of those, so a phase reads only this array.
+  struct HookEntry {
+    Component* c;
+    bool run;
+  };
   struct HookList {
-    std::vector<Component*> items;
+    std::vector<HookEntry> items;
     size_t holes = 0;
   };
   enum Hook { FrameHook, LateFrameHook, PhysicsStepHook };
   template <class Call>
   void runHook(Hook h, unsigned char unusedBit, const char* name, Call call);
   void leaveHookList(Hook h, Component& c);
+  bool getsHooks(const Component& c) const { return c.started_ && c.activeAndEnabled() && hooksAllowed(c); }
+  void syncHooks(Component& c);
   void startPending();
 
   struct Repeat {

@@ -3,6 +3,7 @@
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace sky {
 
@@ -38,22 +39,36 @@ void Runtime::runRepeats() {
 void Runtime::leaveHookList(Hook h, Component& c) {
   long& slot = c.hookSlot_[h];
   if (slot < 0) return;
-  hooks_[h].items[static_cast<size_t>(slot)] = nullptr;
+  hooks_[h].items[static_cast<size_t>(slot)] = {nullptr, false};
   ++hooks_[h].holes;
   slot = -1;
 }
 
+void Runtime::syncHooks(Component& c) {
+  const bool run = getsHooks(c);
+  for (int h = 0; h < 3; ++h)
+    if (c.hookSlot_[h] >= 0) hooks_[h].items[static_cast<size_t>(c.hookSlot_[h])].run = run;
+}
+
+void Runtime::setAuthoring(bool on) {
+  authoring_ = on;
+  for (HookList& list : hooks_)
+    for (HookEntry& e : list.items)
+      if (e.c) e.run = getsHooks(*e.c);
+}
+
 template <class Call>
 void Runtime::runHook(Hook h, unsigned char unusedBit, const char* name, Call call) {
-  // Components added while it runs wait for the next pass.
-  std::vector<Component*>& items = hooks_[h].items;
+  // Components added while it runs wait for the next pass; the array may move when they are.
+  std::vector<HookEntry>& items = hooks_[h].items;
   size_t n = items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = items[i];
-    if (!c || !c->started_ || !c->activeAndEnabled() || !hooksAllowed(*c)) continue;
+    assert(items[i].run == (items[i].c && getsHooks(*items[i].c)));
+    if (!items[i].run) continue;
+    Component* c = items[i].c;
     guarded(c, name, [c, &call] { call(*c); });
     // The base hook marks itself unused: this type does not override it.
-    if ((c->unusedHooks_ & unusedBit) && items[i] == c) leaveHookList(h, *c);
+    if ((c->unusedHooks_ & unusedBit) && items[i].c == c) leaveHookList(h, *c);
   }
 }
 
@@ -80,6 +95,7 @@ void Runtime::startPending() {
         continue;
       }
       c->started_ = true;
+      syncHooks(*c);
       guarded(c, "onFirstFrame", [c] { c->onFirstFrame(); });
     }
     // Components enabled by those calls start in this frame too when they were created before it
@@ -125,9 +141,9 @@ void Runtime::compact() {
   });
   for (HookList& list : hooks_) {
     if (list.holes <= 64 || list.holes * 4 <= list.items.size()) continue;
-    std::erase(list.items, nullptr);
+    std::erase_if(list.items, [](const HookEntry& e) { return !e.c; });
     for (size_t i = 0; i < list.items.size(); ++i)
-      list.items[i]->hookSlot_[&list - hooks_] = static_cast<long>(i);
+      list.items[i].c->hookSlot_[&list - hooks_] = static_cast<long>(i);
     list.holes = 0;
   }
   deadObjects_.clear();

@@ -27,7 +27,7 @@ void Runtime::componentAdded(Component& c) {
   dispatch_.push_back(&c);
   for (int h = 0; h < 3; ++h) {
     c.hookSlot_[h] = static_cast<long>(hooks_[h].items.size());
-    hooks_[h].items.push_back(&c);
+    hooks_[h].items.push_back({&c, false});
   }
   if (batchDepth_ > 0) {
     pendingCreated_.push_back(&c);
@@ -78,6 +78,7 @@ void Runtime::endBatch() {
 
 void Runtime::setEnabled(Component& c, bool on) {
   c.enabled_ = on;
+  syncHooks(c);
   if (!c.object().activeInHierarchy() || c.destroyed_) return;
   if (on) {
     create(c);
@@ -93,7 +94,10 @@ void Runtime::refreshSubtree(SceneObject& obj, bool parentActive, std::vector<Co
   if (active != obj.activeInHierarchy_) {
     obj.activeInHierarchy_ = active;
     for (auto& c : obj.components_)
-      if (c.get() != obj.transform_) (active ? nowActive : nowInactive).push_back(c.get());
+      if (c.get() != obj.transform_) {
+        syncHooks(*c);
+        (active ? nowActive : nowInactive).push_back(c.get());
+      }
   }
   for (Transform* ch : obj.transform_->children_) refreshSubtree(ch->object(), active, nowActive, nowInactive);
 }

@@ -16,6 +16,7 @@ class Runtime;
 class SceneObject final : public Tracked {
  public:
   static constexpr const char* TypeName = "SceneObject";
+  SKY_POOLED_STORAGE
   ~SceneObject() override;
 
   const std::string& name() const { return name_; }

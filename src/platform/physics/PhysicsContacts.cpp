@@ -19,16 +19,25 @@ ColliderRec* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int inde
   return b->children[static_cast<size_t>(index)];
 }
 
+namespace {
+bool isCompound(const btCollisionObject* o) {
+  return o->getUserIndex() == BodyObject && static_cast<const BodyRec*>(o->getUserPointer())->compound;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::collectTouches() {
   touches.clear();
   pairs.clear();
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    // With one shape a side every point names the same pair, so only the first touching one counts.
+    const bool onePair = !isCompound(m->getBody0()) && !isCompound(m->getBody1());
     PairKey previous;
     for (int k = 0; k < m->getNumContacts(); ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() >= kTouching) continue;
+      if (onePair) k = m->getNumContacts();
       ColliderRec* a = colliderOf(m->getBody0(), pt.m_index0);
       ColliderRec* b = colliderOf(m->getBody1(), pt.m_index1);
       if (!a || !b || a == b) continue;

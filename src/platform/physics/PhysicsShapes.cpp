@@ -23,34 +23,42 @@ btVector3 boxInertia(const btCollisionShape& shape, btScalar mass) {
 }
 
 std::shared_ptr<Geometry> buildGeometry(const ColliderShape& s, const Vector3& scale, bool convexOnly,
-                                        btTransform& offset, const std::string& who) {
-  auto g = std::make_shared<Geometry>();
+                                        btTransform& offset, const std::string& who, SharedShapes& shared) {
   offset.setIdentity();
   offset.setOrigin(bt(Vector3::scale(s.centre, scale)));
   const float tiny = 1e-4f;
+  // The one shape of this kind and size, made by `make` when there is none alive.
+  auto primitive = [&shared](std::array<float, 4> key, auto make) {
+    std::weak_ptr<Geometry>& slot = shared[key];
+    if (auto g = slot.lock()) return g;
+    auto g = std::make_shared<Geometry>();
+    g->shape = make();
+    slot = g;
+    return g;
+  };
   switch (s.kind) {
     case ColliderShape::Kind::Box: {
       Vector3 half = Vector3::scale(s.size, scale) * 0.5f;
-      g->shape = std::make_unique<btBoxShape>(
-          btVector3(std::max(std::fabs(half.x), tiny), std::max(std::fabs(half.y), tiny), std::max(std::fabs(half.z), tiny)));
-      break;
+      btVector3 h(std::max(std::fabs(half.x), tiny), std::max(std::fabs(half.y), tiny), std::max(std::fabs(half.z), tiny));
+      return primitive({0, h.x(), h.y(), h.z()}, [&]() -> std::unique_ptr<btCollisionShape> { return std::make_unique<btBoxShape>(h); });
     }
     case ColliderShape::Kind::Sphere: {
-      float r = std::fabs(s.radius) * maxAbs(maxAbs(scale.x, scale.y), scale.z);
-      g->shape = std::make_unique<btSphereShape>(std::max(r, tiny));
-      break;
+      float r = std::max(std::fabs(s.radius) * maxAbs(maxAbs(scale.x, scale.y), scale.z), tiny);
+      return primitive({1, r, 0, 0}, [&]() -> std::unique_ptr<btCollisionShape> { return std::make_unique<btSphereShape>(r); });
     }
     case ColliderShape::Kind::Capsule: {
       int a = std::clamp(s.axis, 0, 2);
       float r = std::fabs(s.radius) * maxAbs(scale[(a + 1) % 3], scale[(a + 2) % 3]);
       r = std::max(r, tiny);
       float h = std::max(std::fabs(s.height * scale[a]) - 2 * r, 0.0f);
-      if (a == 0) g->shape = std::make_unique<btCapsuleShapeX>(r, h);
-      else if (a == 1) g->shape = std::make_unique<btCapsuleShape>(r, h);
-      else g->shape = std::make_unique<btCapsuleShapeZ>(r, h);
-      break;
+      return primitive({float(2 + a), r, h, 0}, [&]() -> std::unique_ptr<btCollisionShape> {
+        if (a == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+        if (a == 1) return std::make_unique<btCapsuleShape>(r, h);
+        return std::make_unique<btCapsuleShapeZ>(r, h);
+      });
     }
     case ColliderShape::Kind::Mesh: {
+      auto g = std::make_shared<Geometry>();
       offset.setIdentity();
       const MeshData* m = s.mesh.get();
       if (!m || m->indices.size() < 3) {
@@ -70,10 +78,10 @@ std::shared_ptr<Geometry> buildGeometry(const ColliderShape& s, const Vector3& s
           g->triangles->addTriangle(vertex(m->indices[i]), vertex(m->indices[i + 1]), vertex(m->indices[i + 2]));
         g->shape = std::make_unique<btBvhTriangleMeshShape>(g->triangles.get(), true);
       }
-      break;
+      return g;
     }
   }
-  return g;
+  return nullptr;
 }
 
 }  // namespace sky

@@ -77,7 +77,7 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& c) {
   removeObject(c);
   Transform& t = c.comp->transform();
   bool convexOnly = c.owner && !c.owner->comp->kinematic;
-  c.geometry = buildGeometry(c.comp->shape(), t.lossyScale(), convexOnly, c.offset, c.comp->describe());
+  c.geometry = buildGeometry(c.comp->shape(), t.lossyScale(), convexOnly, c.offset, c.comp->describe(), sharedShapes);
   c.stamp = t.changeStamp();
   if (c.owner) c.owner->dirty = true;
   if (!c.geometry || (c.owner && !c.isTrigger)) return;

@@ -11,7 +11,7 @@ namespace sky {
 
 void PhysicsWorld::Impl::teleportBodies() {
   for (BodyRec* b : bodyOrder) {
-    Transform& t = b->comp->transform();
+    Transform& t = *b->xf;
     if (t.changeStamp() == b->stamp) continue;
     b->stamp = t.changeStamp();
     btTransform p = poseOf(t);
@@ -30,10 +30,10 @@ void PhysicsWorld::Impl::moveFromTransforms() {
     b->moved = false;
     bool reshaped = false;
     for (ColliderRec* c : b->offObject) {
-      uint64_t s = c->comp->transform().changeStamp();
+      uint64_t s = c->xf->changeStamp();
       if (s == c->stamp) continue;
       c->stamp = s;
-      btTransform local = b->body->getWorldTransform().inverse() * poseOf(c->comp->transform()) * c->offset;
+      btTransform local = b->body->getWorldTransform().inverse() * poseOf(*c->xf) * c->offset;
       c->local = local;
       if (!c->isTrigger && b->compound) {
         auto it = std::find(b->children.begin(), b->children.end(), c);
@@ -56,11 +56,11 @@ void PhysicsWorld::Impl::moveFromTransforms() {
   }
   for (ColliderRec* c : colliderOrder) {
     if (c->owner || !c->object) continue;
-    uint64_t s = c->comp->transform().changeStamp();
+    uint64_t s = c->xf->changeStamp();
     if (s == c->stamp) continue;
     c->stamp = s;
     wakeAround(*c->object);
-    c->object->setWorldTransform(poseOf(c->comp->transform()) * c->offset);
+    c->object->setWorldTransform(poseOf(*c->xf) * c->offset);
     world.updateSingleAabb(c->object.get());
     wakeAround(*c->object);
   }
@@ -76,11 +76,11 @@ void PhysicsWorld::Impl::writeBack() {
     if (!active && !b->awake) continue;
     b->awake = active;
     const btTransform& p = b->body->getWorldTransform();
-    Transform& t = b->comp->transform();
+    Transform& t = *b->xf;
     t.setPositionAndRotation(sk(p.getOrigin()), sk(p.getRotation()));
     b->stamp = t.changeStamp();
     // Members on child objects moved with the body, not relative to it.
-    for (ColliderRec* c : b->offObject) c->stamp = c->comp->transform().changeStamp();
+    for (ColliderRec* c : b->offObject) c->stamp = c->xf->changeStamp();
     for (ColliderRec* c : b->triggers) placeTrigger(*b, *c, p, false);
   }
 }

@@ -44,6 +44,7 @@ void PhysicsWorld::bodyEnabled(RigidBody& rb) {
   auto rec = std::make_unique<BodyRec>();
   BodyRec& b = *rec;
   b.comp = &rb;
+  b.xf = &rb.transform();
   b.id = m.nextId++;
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &b.empty);
   info.m_startWorldTransform = poseOf(rb.transform());
@@ -141,6 +142,7 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
   if (m.collider(c)) return;
   auto rec = std::make_unique<ColliderRec>();
   rec->comp = &c;
+  rec->xf = &c.transform();
   rec->id = m.nextId++;
   rec->isTrigger = c.trigger;
   m.colliderOrder.add(rec.get());

@@ -44,25 +44,13 @@ void WaitFor::await_suspend(Sequence::Handle h) {
   p.condition = std::move(condition);
 }
 
-struct SequenceScheduler::Entry {
-  SequenceId id;
-  const void* owner;
-  Sequence::Handle root;
-  bool stopped = false;
-  bool running = false;
-  uint64_t ticket = 0;  // of its current filing; 0 when filed nowhere
-  bool timed = false;   // its current filing is in a time queue
-  bool inUse = true;    // false while its slot is free
-  uint32_t slot = 0;
-};
-
 SequenceScheduler::SequenceScheduler() = default;
 
 SequenceScheduler::~SequenceScheduler() {
   // In start order, so what the sequences' locals do as they unwind does not depend on slot reuse.
   std::vector<Entry*> live;
-  for (auto& e : slots_)
-    if (e->inUse && e->root) live.push_back(e.get());
+  for (Entry& e : slots_)
+    if (e.inUse && e.root) live.push_back(&e);
   std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
   for (Entry* e : live) e->root.destroy();
 }
@@ -88,26 +76,23 @@ void SequenceScheduler::TimeQueue::push(const Timed& t) {
   std::push_heap(heap.begin(), heap.end(), Later{});
 }
 
-const SequenceScheduler::Timed& SequenceScheduler::TimeQueue::soonest() const {
-  if (head == run.size()) return heap.front();
-  if (heap.empty() || run[head].until <= heap.front().until) return run[head];
-  return heap.front();
-}
-
-SequenceScheduler::Timed SequenceScheduler::TimeQueue::pop() {
-  if (head < run.size() && (heap.empty() || run[head].until <= heap.front().until)) {
-    Timed t = run[head++];
+bool SequenceScheduler::TimeQueue::popBy(double limit, Timed& out) {
+  const bool fromRun = head < run.size() && (heap.empty() || run[head].until <= heap.front().until);
+  if (!fromRun && heap.empty()) return false;
+  if (!((fromRun ? run[head] : heap.front()).until <= limit)) return false;
+  if (fromRun) {
+    out = run[head++];
     // Drop the read part once it is most of the run, so the run does not grow without end.
     if (head > 64 && head * 2 > run.size()) {
       run.erase(run.begin(), run.begin() + static_cast<long>(head));
       head = 0;
     }
-    return t;
+    return true;
   }
   std::pop_heap(heap.begin(), heap.end(), Later{});
-  Timed t = heap.back();
+  out = heap.back();
   heap.pop_back();
-  return t;
+  return true;
 }
 
 template <class Keep>
@@ -120,13 +105,13 @@ void SequenceScheduler::TimeQueue::prune(Keep keep) {
 }
 
 SequenceScheduler::Entry* SequenceScheduler::live(uint32_t slot, uint64_t ticket) const {
-  Entry* e = slots_[slot].get();
+  Entry* e = const_cast<Entry*>(&slots_[slot]);  // a lookup; the caller decides what it may change
   return e->inUse && !e->stopped && e->ticket == ticket ? e : nullptr;
 }
 
 SequenceScheduler::Entry* SequenceScheduler::find(SequenceId id) const {
   auto it = slotOf_.find(id);
-  return it == slotOf_.end() ? nullptr : slots_[it->second].get();
+  return it == slotOf_.end() ? nullptr : const_cast<Entry*>(&slots_[it->second]);
 }
 
 void SequenceScheduler::enqueue(Entry& e) {
@@ -167,9 +152,9 @@ SequenceId SequenceScheduler::start(const void* owner, Sequence seq) {
     freeSlots_.pop_back();
   } else {
     slot = static_cast<uint32_t>(slots_.size());
-    slots_.push_back(std::make_unique<Entry>());
+    slots_.emplace_back();
   }
-  Entry* e = slots_[slot].get();
+  Entry* e = &slots_[slot];
   *e = Entry{id, owner, h};
   e->slot = slot;
   slotOf_.emplace(id, slot);
@@ -252,8 +237,8 @@ void SequenceScheduler::resumeEndOfFrame() { resumeWaiting(true); }
 // Moves the filings due by `now` from a time queue to `due`; one filed in this very frame waits on.
 void SequenceScheduler::popDue(TimeQueue& queue, double now, int64_t frame, std::vector<Entry*>& due) {
   std::vector<Timed> notYet;
-  while (!queue.empty() && queue.soonest().until <= now + 1e-6) {
-    Timed t = queue.pop();
+  Timed t;
+  while (queue.popBy(now + 1e-6, t)) {
     Entry* e = live(t.slot, t.ticket);
     if (!e) {
       if (staleTimed_) --staleTimed_;
@@ -330,7 +315,7 @@ void SequenceScheduler::sweep() {
   if (stopped_.empty()) return;
   std::vector<uint32_t> keep;  // a stopped sequence still on the stack is freed by a later sweep
   for (uint32_t slot : stopped_) {
-    Entry& e = *slots_[slot];
+    Entry& e = slots_[slot];
     if (!e.inUse) continue;
     if (e.running) {
       keep.push_back(slot);

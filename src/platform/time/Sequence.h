@@ -1,6 +1,7 @@
 // Deferred sequences: C++20 coroutines that wait between steps, run by the frame scheduler.
 #pragma once
 #include <coroutine>
+#include <deque>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -122,7 +123,17 @@ class SequenceScheduler {
   void setErrorHandler(ErrorHandler h) { onError_ = std::move(h); }
 
  private:
-  struct Entry;
+  struct Entry {
+    SequenceId id;
+    const void* owner;
+    Sequence::Handle root;
+    bool stopped = false;
+    bool running = false;
+    uint64_t ticket = 0;  // of its current filing; 0 when filed nowhere
+    bool timed = false;   // its current filing is in a time queue
+    bool inUse = true;    // false while its slot is free
+    uint32_t slot = 0;
+  };
   struct Timed {
     double until;
     SequenceId id;  // breaks ties: the earlier started first
@@ -144,9 +155,8 @@ class SequenceScheduler {
     std::vector<Timed> heap;  // soonest first
     void push(const Timed& t);
     bool empty() const { return head == run.size() && heap.empty(); }
-    /// The soonest filing; the queue must not be empty.
-    const Timed& soonest() const;
-    Timed pop();
+    /// Takes the soonest filing into `out` when it is due by `limit`.
+    bool popBy(double limit, Timed& out);
     size_t size() const { return run.size() - head + heap.size(); }
     template <class Keep>
     void prune(Keep keep);
@@ -162,8 +172,9 @@ class SequenceScheduler {
   void pruneHeaps();
 
   // Entries live in slots that are reused, never freed while the scheduler lives, so a filing can
-  // name its slot and be checked by its ticket.
-  std::vector<std::unique_ptr<Entry>> slots_;
+  // name its slot and be checked by its ticket. Side by side in blocks, and never moved when more
+  // are added (a step may start sequences while others wait to be resumed).
+  std::deque<Entry> slots_;
   std::vector<uint32_t> freeSlots_;
   std::unordered_map<SequenceId, uint32_t> slotOf_;
   std::unordered_map<const void*, std::vector<SequenceId>> byOwner_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -351,4 +353,76 @@ TEST_F(LifecycleTest, ComponentsAddedSinceAMarkAreTheNewLiveOnesInOrder) {
   rt.destroyNow(a.object());
   EXPECT_TRUE(rt.componentsAddedSince(later).empty());
   EXPECT_TRUE(rt.componentsAddedSince(mark).empty());
+}
+
+namespace {
+// Does what it is given once, in its next per-frame hook.
+struct Actor : Component {
+  SKY_COMPONENT(Actor)
+  std::function<void()> act;
+  void onFrame() override {
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+struct Tool : Counter {
+  SKY_COMPONENT(Tool)
+  bool runsInAuthoring() const override { return true; }
+};
+}  // namespace
+
+// What an earlier component's hook changes in a frame holds for the later ones in that same frame.
+TEST(LifecycleChanges, AChangeMadeByAnEarlierHookAppliesToLaterComponentsInTheSameFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(Counter&, SceneObject& parent)> before;  // between the frames, once all started
+    std::function<void(Counter&, SceneObject& parent)> during;  // by the earlier hook
+    int framesInThatFrame;
+  };
+  const Case cases[] = {
+      {"disables it", nullptr, [](Counter& c, SceneObject&) { c.setEnabled(false); }, 0},
+      {"deactivates its object", nullptr, [](Counter& c, SceneObject&) { c.object().setActive(false); }, 0},
+      {"deactivates its parent", nullptr, [](Counter&, SceneObject& p) { p.setActive(false); }, 0},
+      {"destroys it", nullptr, [](Counter& c, SceneObject&) { destroyNow(c.object()); }, 0},
+      {"enables it again", [](Counter& c, SceneObject&) { c.setEnabled(false); },
+       [](Counter& c, SceneObject&) { c.setEnabled(true); }, 1},
+      {"activates its parent again", [](Counter&, SceneObject& p) { p.setActive(false); },
+       [](Counter&, SceneObject& p) { p.setActive(true); }, 1},
+      {"changes nothing", nullptr, [](Counter&, SceneObject&) {}, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    HeadlessHost host;
+    Runtime& rt = host.runtime();
+    Actor& actor = rt.createObject("actor").addComponent<Actor>();
+    SceneObject& parent = rt.createObject("parent");
+    Counter& target = rt.createObject("target", &parent.transform()).addComponent<Counter>();
+    Ref<Counter> alive(target);
+    host.step(2);
+    ASSERT_EQ(target.frames, 2);
+    if (k.before) k.before(target, parent);
+    host.step();
+    const int frames = alive ? target.frames : -1;
+    actor.act = [&] { k.during(target, parent); };
+    host.step();
+    if (!alive) {
+      EXPECT_EQ(k.framesInThatFrame, 0);
+      continue;
+    }
+    EXPECT_EQ(target.frames - frames, k.framesInThatFrame);
+  }
+}
+
+// Authoring mode gives hooks only to the components that run in it, from the next phase on.
+TEST(LifecycleChanges, AuthoringModeStopsAndResumesTheHooksOfComponentsThatDoNotRunInIt) {
+  HeadlessHost host;
+  Runtime& rt = host.runtime();
+  Counter& game = rt.createObject("game").addComponent<Counter>();
+  Tool& tool = rt.createObject("tool").addComponent<Tool>();
+  host.step(2);
+  rt.setAuthoring(true);
+  host.step(3);
+  rt.setAuthoring(false);
+  host.step();
+  EXPECT_EQ(game.frames, 3);
+  EXPECT_EQ(tool.frames, 6);
 }

@@ -18,6 +18,7 @@ struct BodyRec;
 
 struct ColliderRec {
   Collider* comp;
+  Transform* xf;  // the component's transform, fixed for its life: the step reads it without a walk
   uint64_t id;
   BodyRec* owner = nullptr;
   bool isTrigger = false;
@@ -32,6 +33,7 @@ struct ColliderRec {
 
 struct BodyRec {
   RigidBody* comp;
+  Transform* xf;  // the component's transform, fixed for its life
   uint64_t id;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;  // only for several solids, or one away from the body's origin

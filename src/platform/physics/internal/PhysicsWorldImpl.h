@@ -49,6 +49,7 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   SameBodyFilter filter;
 
+  SharedShapes sharedShapes;  // before the records, so it outlives every shape they hold
   std::unordered_map<const RigidBody*, std::unique_ptr<BodyRec>> bodies;
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
   std::unordered_map<const HingeJoint*, std::unique_ptr<JointRec>> joints;
