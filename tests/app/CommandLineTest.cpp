@@ -104,14 +104,28 @@ TEST(CommandLine, OnlyACommandThatSoundsLoadsTheSoundLibrary) {
     const char* args;
     bool sounds;
   } cases[] = {{"check", false}, {"autoplay --levels 1", false}, {"play --frames 3", true}};
+  // An output that plays: the library's file writer, into nothing. (Told to use its silent output only,
+  // the game plays silence without the library.)
+  TempDir dir;
+  const std::string conf = (dir.path / "sound.conf").string();
+  std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = /dev/null\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     // The dynamic loader names every library it maps.
-    const ProgramRun r = runSkytoss(c.args, "env LD_DEBUG=files SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null");
+    const ProgramRun r = runSkytoss(c.args, "env LD_DEBUG=files SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                                            "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + conf);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "no loader report";
     EXPECT_EQ(r.err.find("file=libopenal.so.1") != std::string::npos, c.sounds);
   }
+}
+
+TEST(CommandLine, ASilentSoundOutputAskedForLoadsNoSoundLibrary) {
+  const ProgramRun r = runSkytoss("play --frames 3", "env LD_DEBUG=files SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "no loader report";
+  EXPECT_EQ(r.err.find("file=libopenal.so.1"), std::string::npos);
+  EXPECT_EQ(r.err.find("Sound is off"), std::string::npos) << "silence asked for is not a failure";
 }
 
 TEST(CommandLine, OnlyACommandThatDrawsLoadsAGlLibrary) {

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <future>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -49,6 +51,14 @@ Opened openDefaultDevice(const std::atomic<bool>& abandoned) {
     return {};
   }
   return {device, context, {}};
+}
+
+// The sound library told to play to its silent output only: our null backend gives the same silence and
+// the same voice timing without loading the library, whose probe and mixer threads outlive a quick run
+// (the leak checker of the test builds stops every thread at exit and crashed on one of them).
+bool silentOutputAsked() {
+  const char* drivers = std::getenv("ALSOFT_DRIVERS");
+  return drivers && std::string_view(drivers) == "null";
 }
 
 void soundIsOff(const std::string& why) {
@@ -231,6 +241,7 @@ AudioDevice::~AudioDevice() {
 
 std::unique_ptr<AudioDevice> AudioDevice::create(AudioBackend kind, int loopbackRate) {
   auto impl = std::make_unique<Impl>();
+  if (kind == AudioBackend::Device && silentOutputAsked()) kind = AudioBackend::Null;
   if (kind == AudioBackend::Device) {
     SoundLibrary::quietProbing();
     try {
