@@ -18,6 +18,7 @@
 #include "e2e/ReplayPlayback.h"
 #include "platform/replay/ReplayPlayer.h"
 #include "support/TempDir.h"
+#include "support/Trials.h"
 
 extern char** environ;
 
@@ -113,7 +114,10 @@ TEST(FlightRecorder, AKillAtAnyMomentLeavesAReplayThatMatchesUpToItsEnd) {
   // machine moves them, never skips them: while it starts, once its first frame began the file, or
   // once a block of frames is in it; then a random wait.
   enum Moment { WhileStarting, AfterTheFirstFrame, AmongTheFrames };
-  constexpr int trials = 100, together = 4;
+  // A hundred kills in Release; a quarter of them under the sanitizers, where each start of the program
+  // costs several times as much and the moments drawn are the same kinds.
+  constexpr int together = 4;
+  const int trials = trialCount(100, 24);
   for (int first = 0; first < trials; first += together) {
     TempDir dir;
     struct Trial {

@@ -8,7 +8,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +45,10 @@ class GameTest : public ::testing::Test {
     o.seed = seed;
     host = makeHeadlessGameHost(o, surface);
     host->runtime().makeCurrent();
+    // A scene read on the worker thread is built in the frame that asked for it, as in `autoplay`: how
+    // many frames a load took would otherwise depend on how busy the machine is, and every tween, timer
+    // and random draw after it with it, so two runs would not draw the same pictures.
+    sky::SceneManager::current().setAsyncLoadsFinishInFrame(true);
     // A still clock: no time passes away from the game, so offline earnings never pay in between.
     sky::WallClock::current().setNow(sky::WallClock::Universal(std::chrono::hours(24 * 365 * 55)));
   }
@@ -90,15 +93,13 @@ class GameTest : public ::testing::Test {
     return options;
   }
 
-  /// Runs frames until `done` holds. Scenes are read on a worker thread, so frames are paced in real
-  /// time, for at most 30 s.
+  /// Runs frames until `done` holds, for at most 30 s.
   template <class F>
   bool runUntilLoaded(F&& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
       if (std::chrono::steady_clock::now() >= until) return false;
       host->step();
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return true;
   }
