@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/CommandTable.h"
 #include "app/Commands.h"
@@ -81,6 +83,27 @@ CLI::Validator logLevel() {
       "debug|info|warning|error|off");
 }
 
+// Whether the command line may choose the command `name`. A command is chosen only by its exact name, so
+// the options of every other command need not be built; help (and anything with a short option) builds
+// them all, as help may print them.
+class Named {
+ public:
+  Named(int argc, char** argv) : args_(argv + 1, argv + (argc > 0 ? argc : 1)) {
+    for (const std::string_view a : args_)
+      if ((a.size() > 1 && a[0] == '-' && a[1] != '-') || a.rfind("--h", 0) == 0) all_ = true;
+  }
+  bool operator()(std::string_view name) const {
+    if (all_) return true;
+    for (const std::string_view a : args_)
+      if (a == name) return true;
+    return false;
+  }
+
+ private:
+  std::vector<std::string_view> args_;
+  bool all_ = false;
+};
+
 #ifndef SKYTOSS_COLLECTOR_PROGRAM
 // Runs the collector program beside this one with the same arguments; returns only when it cannot.
 int handOverToCollector(char** argv, const std::string& command) {
@@ -127,6 +150,7 @@ int main(int argc, char** argv) {
 
   // Each command is declared with what carries it out (a command without one cannot be declared).
   skytoss::CommandTable commands(app);
+  const Named named(argc, argv);
   skytoss::PlayOptions play;
   auto* playCmd = commands.add("play", "Play the game in a window (the default)", [&] {
     skytoss::enableTelemetry(common);
@@ -146,30 +170,34 @@ int main(int argc, char** argv) {
     skytoss::enableTelemetry(common);
     return skytoss::runAutoplay(common, autoplay);
   });
-  autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(wholeNumber(1));
-  autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
-  autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(fraction());
-  autoCmd->add_option("--size", autoplay.size, "Pixel size of the screenshots, WIDTHxHEIGHT (default 540x960)")
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            int w = 0, h = 0;
-            char x = 0, rest = 0;
-            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
-                w > 8192 || h > 8192)
-              return "expects WIDTHxHEIGHT in pixels, each 16 to 8192 (such as 390x844), not '" + s + "'";
-            return std::string();
-          },
-          "WIDTHxHEIGHT"));
+  if (named("autoplay")) {
+    autoCmd->add_option("--levels", autoplay.levels, "Number of level plays")->check(wholeNumber(1));
+    autoCmd->add_option("--screenshots", autoplay.screenshots, "Folder for rendered frames");
+    autoCmd->add_option("--skill", autoplay.skill, "How exactly the bot taps, 0..1")->check(fraction());
+    autoCmd->add_option("--size", autoplay.size, "Pixel size of the screenshots, WIDTHxHEIGHT (default 540x960)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+              int w = 0, h = 0;
+              char x = 0, rest = 0;
+              if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 16 || h < 16 ||
+                  w > 8192 || h > 8192)
+                return "expects WIDTHxHEIGHT in pixels, each 16 to 8192 (such as 390x844), not '" + s + "'";
+              return std::string();
+            },
+            "WIDTHxHEIGHT"));
 
-  autoCmd->add_option("--record", autoplay.record, "Folder for a replay of each level play (each starts a fresh host)");
+    autoCmd->add_option("--record", autoplay.record, "Folder for a replay of each level play (each starts a fresh host)");
+  }
 
   skytoss::ReplayOptions replay;
   auto* replayCmd = commands.add("replay", "Play a recorded replay back",
                                  [&] { return skytoss::runReplay(common, replay); });
-  replayCmd->add_option("file", replay.file, "The replay file")->required();
-  replayCmd->add_flag("--verify", replay.verify, "Compare every frame's state with the recording");
-  replayCmd->add_option("--screenshots", replay.screenshots, "Folder for a picture every second and at the end");
-  replayCmd->add_flag("--window", replay.window, "Show it in a window at the recorded speed");
+  if (named("replay")) {
+    replayCmd->add_option("file", replay.file, "The replay file")->required();
+    replayCmd->add_flag("--verify", replay.verify, "Compare every frame's state with the recording");
+    replayCmd->add_option("--screenshots", replay.screenshots, "Folder for a picture every second and at the end");
+    replayCmd->add_flag("--window", replay.window, "Show it in a window at the recorded speed");
+  }
 
   commands.add("check", "Validate every scene, template and asset of the content",
                [&] { return skytoss::runCheck(common); });
@@ -177,10 +205,12 @@ int main(int argc, char** argv) {
   skytoss::AuthorOptions author;
   auto* authorCmd = commands.add("author", "Run an authoring command of a component in a scene",
                                  [&] { return skytoss::runAuthor(common, author); });
-  authorCmd->add_option("scene", author.scene, "Scene name or file")->required();
-  authorCmd->add_option("--object", author.object, "Path of the object in the scene")->required();
-  authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
-  authorCmd->add_flag("--save", author.save, "Write the scene back");
+  if (named("author")) {
+    authorCmd->add_option("scene", author.scene, "Scene name or file")->required();
+    authorCmd->add_option("--object", author.object, "Path of the object in the scene")->required();
+    authorCmd->add_option("--command", author.command, "Name of the authoring command")->required();
+    authorCmd->add_flag("--save", author.save, "Write the scene back");
+  }
 
   skytoss::EconomyOptions economy;
   skytoss::EconomyMergeOptions merge;
@@ -188,24 +218,26 @@ int main(int argc, char** argv) {
   auto* econCmd = commands.add("economy", "Simulate many players on the real game; write levels.csv and report.html", [&] {
     return *mergeCmd ? skytoss::runEconomyMerge(common, merge) : skytoss::runEconomy(common, economy);
   });
-  econCmd->add_option("--players", economy.players, "Number of simulated players")->check(wholeNumber(1));
-  econCmd->add_option("--levels", economy.levels, "Level plays per player")->check(wholeNumber(1));
-  econCmd->add_option("--skill", economy.skill, "Skill range A..B in 0..1, spread evenly over the players");
-  econCmd->add_option("--away-hours", economy.awayHours, "Hours away between sessions: H, or a range A..B drawn per session");
-  econCmd->add_option("--session-plays", economy.sessionPlays, "Level plays in one session")->check(wholeNumber(1));
-  econCmd->add_option("--out", economy.out, "Folder for levels.csv and report.html");
-  econCmd->add_option("--catalogue", economy.catalogue, "Another upgrade catalogue to run the same players on, side by side");
-  econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per CPU the program may use)")->check(wholeNumber(0));
-  econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
-  econCmd->add_option("--shard", economy.shard, "Run part K of N of the players (K, K+N, ...); merge the parts with 'economy merge'");
-  econCmd->add_flag("--resume", economy.resume, "Continue an interrupted run into the same --out from its finished players");
-  econCmd->add_option("--targets", economy.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
-  econCmd->add_flag("--identity", economy.identity, "Print the build and content hashes a shard of this machine carries, and stop");
-  mergeCmd = econCmd->add_subcommand("merge", "Merge the shards of one run (folders of 'economy --shard K/N') into levels.csv and report.html");
-  mergeCmd->fallthrough();
-  mergeCmd->add_option("shards", merge.shards, "The shards' output folders")->required();
-  mergeCmd->add_option("--out", merge.out, "Folder for the merged levels.csv and report.html");
-  mergeCmd->add_option("--targets", merge.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
+  if (named("economy")) {
+    econCmd->add_option("--players", economy.players, "Number of simulated players")->check(wholeNumber(1));
+    econCmd->add_option("--levels", economy.levels, "Level plays per player")->check(wholeNumber(1));
+    econCmd->add_option("--skill", economy.skill, "Skill range A..B in 0..1, spread evenly over the players");
+    econCmd->add_option("--away-hours", economy.awayHours, "Hours away between sessions: H, or a range A..B drawn per session");
+    econCmd->add_option("--session-plays", economy.sessionPlays, "Level plays in one session")->check(wholeNumber(1));
+    econCmd->add_option("--out", economy.out, "Folder for levels.csv and report.html");
+    econCmd->add_option("--catalogue", economy.catalogue, "Another upgrade catalogue to run the same players on, side by side");
+    econCmd->add_option("--jobs", economy.jobs, "Worker processes (default: one per CPU the program may use)")->check(wholeNumber(0));
+    econCmd->add_flag("--keep-saves", economy.keepSaves, "Keep each player's save folder under OUT/saves");
+    econCmd->add_option("--shard", economy.shard, "Run part K of N of the players (K, K+N, ...); merge the parts with 'economy merge'");
+    econCmd->add_flag("--resume", economy.resume, "Continue an interrupted run into the same --out from its finished players");
+    econCmd->add_option("--targets", economy.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
+    econCmd->add_flag("--identity", economy.identity, "Print the build and content hashes a shard of this machine carries, and stop");
+    mergeCmd = econCmd->add_subcommand("merge", "Merge the shards of one run (folders of 'economy --shard K/N') into levels.csv and report.html");
+    mergeCmd->fallthrough();
+    mergeCmd->add_option("shards", merge.shards, "The shards' output folders")->required();
+    mergeCmd->add_option("--out", merge.out, "Folder for the merged levels.csv and report.html");
+    mergeCmd->add_option("--targets", merge.targets, "Targets file of the verdict (default: content/catalogue/targets.txt)");
+  }
 
   skytoss::CollectOptions collect;
   auto* collectCmd = commands.add("collect", "Receive players' telemetry over HTTP and store it", [&] {
@@ -215,11 +247,13 @@ int main(int argc, char** argv) {
     return handOverToCollector(argv, "collect");
 #endif
   });
-  collectCmd->add_option("--listen", collect.listen, "HOST:PORT to listen on (port 0: a free one, printed)");
-  collectCmd->add_option("--store", collect.store, "sqlite:PATH or postgresql://...");
-  collectCmd->add_option("--rate", collect.batchesPerSecond, "Batches per second one install may send")
-      ->check(CLI::PositiveNumber);
-  collectCmd->add_option("--threads", collect.threads, "Request threads (default: four per core)")->check(wholeNumber(0, 4096));
+  if (named("collect")) {
+    collectCmd->add_option("--listen", collect.listen, "HOST:PORT to listen on (port 0: a free one, printed)");
+    collectCmd->add_option("--store", collect.store, "sqlite:PATH or postgresql://...");
+    collectCmd->add_option("--rate", collect.batchesPerSecond, "Batches per second one install may send")
+        ->check(CLI::PositiveNumber);
+    collectCmd->add_option("--threads", collect.threads, "Request threads (default: four per core)")->check(wholeNumber(0, 4096));
+  }
 
   skytoss::LiveReportOptions live;
   auto* liveCmd = commands.add("live-report", "Write the page of what players did, beside the simulation", [&] {
@@ -229,12 +263,14 @@ int main(int argc, char** argv) {
     return handOverToCollector(argv, "live-report");
 #endif
   });
-  liveCmd->add_option("--store", live.store, "sqlite:PATH or postgresql://...")->required();
-  liveCmd->add_option("--out", live.out, "Folder for report.html");
-  liveCmd->add_option("--catalogue", live.catalogue, "The catalogue the players had (default: the content's)");
-  liveCmd->add_flag("--summary", live.summary, "Print one JSON line of totals");
-  liveCmd->add_option("--simulated-players", live.simulatedPlayers, "Players of the simulated side (0: none)")
-      ->check(wholeNumber(0, 100000));
+  if (named("live-report")) {
+    liveCmd->add_option("--store", live.store, "sqlite:PATH or postgresql://...")->required();
+    liveCmd->add_option("--out", live.out, "Folder for report.html");
+    liveCmd->add_option("--catalogue", live.catalogue, "The catalogue the players had (default: the content's)");
+    liveCmd->add_flag("--summary", live.summary, "Print one JSON line of totals");
+    liveCmd->add_option("--simulated-players", live.simulatedPlayers, "Players of the simulated side (0: none)")
+        ->check(wholeNumber(0, 100000));
+  }
 
 #ifdef SKYTOSS_WITH_EDITOR
   skytoss::editor::EditorOptions edit;
@@ -247,9 +283,11 @@ int main(int argc, char** argv) {
     if (!skytoss::lockDataDir(common, lock)) return 1;
     return skytoss::editor::runEditor(edit);
   });
-  editCmd->add_option("scene", edit.scene, "Scene name or file under the content folder");
-  editCmd->add_option("--ui-scale", edit.uiScale, "Size of the editor's panels and text (0.5 to 4; default: the display's)")
-      ->check(numberIn(skytoss::editor::kLeastUiScale, skytoss::editor::kMostUiScale));
+  if (named("edit")) {
+    editCmd->add_option("scene", edit.scene, "Scene name or file under the content folder");
+    editCmd->add_option("--ui-scale", edit.uiScale, "Size of the editor's panels and text (0.5 to 4; default: the display's)")
+        ->check(numberIn(skytoss::editor::kLeastUiScale, skytoss::editor::kMostUiScale));
+  }
 #endif
 
   try {

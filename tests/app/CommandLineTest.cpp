@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -180,6 +181,42 @@ TEST(CommandLine, TheCollectorsCommandsWithoutTheirProgramSaySoInOneLine) {
     EXPECT_NE(lines[0].find((alone.path / "skytoss-collector").string()), std::string::npos) << lines[0];
     EXPECT_FALSE(std::filesystem::exists(alone.path / "events.db"));
   }
+}
+
+TEST(CommandLine, EveryCommandsOptionsAreKnownWhateverTheLineNames) {
+  // Each command's help shows its options.
+  const std::pair<const char*, const char*> helps[] = {
+      {"autoplay --help", "--levels"}, {"replay --help", "--verify"},     {"author --help", "--object"},
+      {"economy --help", "--players"}, {"economy merge --help", "shards"}, {"collect --help", "--listen"},
+      {"live-report --help", "--summary"}, {"play --help", "--frames"},   {"--help", "--frames"},
+  };
+  for (const auto& [args, option] : helps) {
+    SCOPED_TRACE(args);
+    const ProgramRun help = runSkytoss(args);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from:\n" << help.out;
+  }
+
+  // An option of a command the line does not choose is refused in words, as one of no command is.
+  const ProgramRun stray = runSkytoss("--players 3");
+  EXPECT_EQ(stray.exitCode, 2);
+  const std::vector<std::string> lines = ownLines(stray.err);
+  ASSERT_EQ(lines.size(), 1u) << stray.err;
+  EXPECT_NE(lines[0].find("--players"), std::string::npos) << lines[0];
+
+  // A command's name given as a value chooses nothing: autoplay's options stay unknown to the default play.
+  const ProgramRun asValue = runSkytoss("--scene autoplay --levels 2");
+  EXPECT_EQ(asValue.exitCode, 2);
+  const std::vector<std::string> valueLines = ownLines(asValue.err);
+  ASSERT_EQ(valueLines.size(), 1u) << asValue.err;
+  EXPECT_NE(valueLines[0].find("--levels"), std::string::npos) << valueLines[0];
+
+  // The nested command still needs its folders.
+  const ProgramRun merge = runSkytoss("economy merge");
+  EXPECT_EQ(merge.exitCode, 2);
+  const std::vector<std::string> mergeLines = ownLines(merge.err);
+  ASSERT_EQ(mergeLines.size(), 1u) << merge.err;
+  EXPECT_NE(mergeLines[0].find("shards"), std::string::npos) << mergeLines[0];
 }
 
 }  // namespace
