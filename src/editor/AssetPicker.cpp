@@ -1,7 +1,5 @@
 // The asset picker of asset fields: the content's files of the field's kind, filtered by name, each with a
 // preview where one is cheap (an image's thumbnail, a material's colour, a mesh's size).
-#include <epoxy/gl.h>
-#include <imgui.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "EditorGl.h"
+#include "EditorGl.h"
 #include "EditorInternal.h"
 #include "platform/content/AssetStore.h"
 #include "platform/content/ContentLibrary.h"
