@@ -65,6 +65,18 @@ struct TemplatePick : EditorWindow {
   }
 };
 
+TEST_F(TemplatePick, AClickOnACopyInTheShippedSceneSelectsTheWholeCopy) {
+  // No tool is run: the clouds are as the scene file has them.
+  ASSERT_EQ(named("Cloudlet").templateOrigin(), kCloudlet) << "the shipped clouds know their template";
+  float x = 0, y = 0;
+  ASSERT_TRUE(partPoint(x, y)) << "no part of a cloud shows away from its middle";
+  click(x, y);
+  ASSERT_NE(selected(), nullptr) << editor->message();
+  EXPECT_EQ(selected()->name(), "Cloudlet") << "the whole cloud, not the part under the pointer";
+  EXPECT_EQ(selected()->templateOrigin(), kCloudlet);
+  EXPECT_FALSE(editor->session().dirty()) << "a click changes nothing";
+}
+
 TEST_F(TemplatePick, AClickSelectsTheTemplateCopyASecondGoesInsideAndAltTakesThePart) {
   // The ring's tool makes its clouds again: each is a copy of the cloud template.
   click(editor->widgetRect("Object:ring"));
