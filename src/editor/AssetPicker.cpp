@@ -144,7 +144,7 @@ bool AssetPicker::draw(Editor::Impl& m, const std::string& popup, std::type_inde
     filter_.clear();
     ImGui::SetKeyboardFocusHere();
   }
-  ImGui::SetNextItemWidth(320);
+  ImGui::SetNextItemWidth(m.ui(320));
   ImGui::InputTextWithHint("##filter", "Filter by name", &filter_);
   m.noteWidget("AssetPicker:Filter");
   bool picked = false;
@@ -158,17 +158,17 @@ bool AssetPicker::draw(Editor::Impl& m, const std::string& popup, std::type_inde
     ++shown;
     if (!e.previewed) preview(e, type, templates);
     ImGui::PushID(e.path.c_str());
-    const float row = e.thumb || e.hasSwatch ? static_cast<float>(kThumb) : ImGui::GetTextLineHeight();
+    const float row = e.thumb || e.hasSwatch ? m.ui(kThumb) : ImGui::GetTextLineHeight();
     // The preview first, then the path as the row to pick.
     if (e.thumb) {
-      ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(e.thumb)), ImVec2(e.thumbW, e.thumbH));
+      ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(e.thumb)), ImVec2(m.ui(e.thumbW), m.ui(e.thumbH)));
       m.noteWidget("AssetPreview:" + e.path);
-      ImGui::SameLine(kThumb + 16);
+      ImGui::SameLine(m.ui(kThumb + 16));
     } else if (e.hasSwatch) {
       ImGui::ColorButton("##swatch", ImVec4(e.swatch.r, e.swatch.g, e.swatch.b, 1), ImGuiColorEditFlags_NoTooltip,
-                         ImVec2(kThumb, kThumb));
+                         ImVec2(m.ui(kThumb), m.ui(kThumb)));
       m.noteWidget("AssetPreview:" + e.path);
-      ImGui::SameLine(kThumb + 16);
+      ImGui::SameLine(m.ui(kThumb + 16));
     }
     if (ImGui::Selectable(e.path.c_str(), e.path == current, 0, ImVec2(0, row))) chosen = e.path, picked = true;
     m.noteWidget("Asset:" + e.path);

@@ -559,7 +559,7 @@ void sharedInspector(Editor::Impl& m, const std::vector<sky::SceneObject*>& obje
   const std::string several = std::to_string(objects.size()) + " objects";
   ImGui::TextDisabled("%s selected: the fields they share.", several.c_str());
   m.noteWidget("Inspector:Several");
-  ImGui::PushItemWidth(-150);
+  ImGui::PushItemWidth(-m.ui(150));  // room for the names beside the fields
   ImGui::PushID("several");
   FieldEditor fields(m);
   fields.setLabelSuffix(" on " + several);
@@ -657,7 +657,7 @@ void Editor::Impl::drawInspector() {
     ImGui::End();
     return;
   }
-  ImGui::PushItemWidth(-150);
+  ImGui::PushItemWidth(-ui(150));  // room for the names beside the fields
   // Widgets of another object are other widgets: text typed into one never lands in the next selection.
   ImGui::PushID(o->id().c_str());
   FieldEditor fields(*this);

@@ -475,7 +475,7 @@ void Editor::Impl::drawHierarchy() {
   };
   for (sky::SceneObject* r : session->roots()) row(*r);
   // The space below the rows takes a drop as "make it a root object".
-  ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, std::max(40.0f, ImGui::GetContentRegionAvail().y)));
+  ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, std::max(ui(40), ImGui::GetContentRegionAvail().y)));
   if (ImGui::BeginDragDropTarget()) {
     if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(kPayload)) {
       dragged = static_cast<const char*>(p->Data);

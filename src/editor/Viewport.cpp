@@ -326,9 +326,34 @@ void Editor::Impl::viewportMouse() {
     } else {
       // Alt+click takes the very object under the pointer, not the template copy it belongs to.
       sky::SceneObject* hit = pick(mx, my);
+      boxAdds = (ctrl || shift) && !selected.empty();
+      if (boxAdds) {
+        // Ctrl click takes the object out of the selection or adds it, Shift click adds it; both take the
+        // whole copy of a template (never one level inside), as a first click would.
+        if (hit && !alt) {
+          sky::SceneObject* top = hit;
+          for (sky::Transform* t = &hit->transform(); t; t = t->parent())
+            if (!t->object().templateOrigin().empty()) top = &t->object();
+          hit = top;
+        }
+        if (hit) {
+          const std::string id = hit->id();
+          if (!isSelected(id)) {
+            also.push_back(id);
+          } else if (ctrl && id == selected) {
+            selected = also.empty() ? std::string() : also.front();
+            if (!also.empty()) also.erase(also.begin());
+          } else if (ctrl) {
+            also.erase(std::find(also.begin(), also.end(), id));
+          }
+          const size_t n = selectionSet().size();
+          say(n == 1 ? "1 object selected." : std::to_string(n) + " objects selected.");
+        }
+        boxing = true, boxX = mx, boxY = my;
+      }
       sky::SceneObject* chosen = hit && !alt ? clickTarget(*hit) : hit;
-      selectOnly(chosen ? chosen->id() : std::string());
-      if (chosen) {
+      if (!boxAdds) selectOnly(chosen ? chosen->id() : std::string());
+      if (chosen && !boxAdds) {
         std::string m = "Selected '" + pathOf(*chosen) + "'";
         if (!chosen->templateOrigin().empty()) m += ", a copy of " + chosen->templateOrigin();
         if (chosen != hit) m += " (click again to go inside it, Alt+click for the part under the pointer)";
@@ -358,9 +383,16 @@ void Editor::Impl::viewportMouse() {
             in.emplace_back((p - camera.position()).length(), m->id());
         }
         std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        selectOnly(in.empty() ? std::string() : in.front().second);
-        for (size_t i = 1; i < in.size(); ++i) also.push_back(in[i].second);
-        say(in.empty() ? "Nothing in the box." : std::to_string(in.size()) + " objects selected.");
+        if (boxAdds) {
+          // A box drawn with Ctrl or Shift held adds to what is selected.
+          for (const auto& [d, id] : in)
+            if (!isSelected(id)) also.push_back(id);
+          say(std::to_string(selectionSet().size()) + " objects selected.");
+        } else {
+          selectOnly(in.empty() ? std::string() : in.front().second);
+          for (size_t i = 1; i < in.size(); ++i) also.push_back(in[i].second);
+          say(in.empty() ? "Nothing in the box." : std::to_string(in.size()) + " objects selected.");
+        }
       }
     }
   }

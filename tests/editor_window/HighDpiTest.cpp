@@ -1,4 +1,4 @@
-// The editor's interface at a larger scale: panels and text grow with it, and a click at the same place of
+// The editor's interface at a larger scale: panels, their fields and text grow with it, and a click at the same place of
 // the layout picks the same object in the view.
 #include "EditorWindowFixture.h"
 
@@ -22,6 +22,10 @@ struct Layout {
   float scale = 0;
   int width = 0, height = 0;
   Rect hierarchy, inspector, viewport, row;
+  // With the left box selected: the inspector's box of the position's x, and the room left beside the
+  // position's boxes for the field names.
+  Rect positionX;
+  float nameRoom = 0;
   // Window points of the two boxes' centres, in the editor's layout units (window units over the scale).
   float leftX = 0, leftY = 0, rightX = 0, rightY = 0;
   std::string pickedLeft, pickedRight;
@@ -52,6 +56,13 @@ struct HighDpi : EditorWindow {
     l.width = editor->capture().width, l.height = editor->capture().height;
     l.hierarchy = editor->hierarchyRect(), l.inspector = editor->inspectorRect(), l.viewport = editor->viewportRect();
     l.row = editor->widgetRect("Object:left");
+    editor->select("left");
+    frames(2);
+    l.positionX = editor->widgetRect("Transform.Position.x");
+    const Rect z = editor->widgetRect("Transform.Position.z");
+    l.nameRoom = l.inspector.x + l.inspector.w - (z.x + z.w);
+    editor->select("");
+    frames(1);
     float x = 0, y = 0;
     EXPECT_TRUE(editor->project({-2.5f, 1.5f, 4}, x, y));
     l.leftX = x / l.scale, l.leftY = y / l.scale;
@@ -87,6 +98,12 @@ TEST_F(HighDpi, PanelsAndTextGrowWithTheScaleAndTheSameLayoutPointPicksTheSameOb
   EXPECT_NEAR(big.viewport.h, plain.viewport.h * 1.4f, 3.0f) << "the menu bar and the status line grow too";
   ASSERT_GT(plain.row.h, 0);
   EXPECT_NEAR(big.row.h, plain.row.h * 1.4f, 2.0f) << "the hierarchy's rows: text made at the larger size";
+  // The inspector's fields and the column for their names grow with the panel, not only the panel.
+  ASSERT_GT(plain.positionX.w, 0) << "the inspector shows the position of the selected box";
+  EXPECT_NEAR(big.positionX.w, plain.positionX.w * 1.4f, 2.0f);
+  EXPECT_NEAR(big.positionX.h, plain.positionX.h * 1.4f, 2.0f);
+  ASSERT_GT(plain.nameRoom, 0);
+  EXPECT_NEAR(big.nameRoom, plain.nameRoom * 1.4f, 3.0f) << "the names' column";
   // The boxes show at the same place of the layout, and a click there picks the same one.
   EXPECT_NEAR(big.leftX, lx, 1.0f);
   EXPECT_NEAR(big.leftY, ly, 1.0f);

@@ -82,6 +82,29 @@ TEST_F(MultiSelect, CtrlAndShiftClicksSelectSeveralRowsThatDeleteAndDuplicateAsO
   EXPECT_EQ(editor->session().text(), start) << "both came back in one step";
 }
 
+TEST_F(MultiSelect, ABoxDrawnWithCtrlHeldAddsToWhatIsSelected) {
+  editor->select("camera");
+  frames(2);
+  float gx, gy, rx, ry;
+  ASSERT_TRUE(editor->project(named("Ground").transform().position(), gx, gy));
+  ASSERT_TRUE(editor->project(named("CloudRing").transform().position(), rx, ry));
+  const float x0 = std::min(gx, rx) - 8, y0 = std::min(gy, ry) - 8, x1 = std::max(gx, rx) + 8, y1 = std::max(gy, ry) + 8;
+  float cx, cy;
+  ASSERT_FALSE(editor->project(named("Camera").transform().position(), cx, cy) && cx >= x0 && cx <= x1 && cy >= y0 &&
+               cy <= y1)
+      << "the camera lies outside the box: only the modifier keeps it selected";
+  modifier(SDLK_LCTRL, true);
+  moveTo(x0, y0);
+  button(x0, y0, true);
+  for (int i = 1; i <= 6; ++i) moveTo(x0 + (x1 - x0) * i / 6, y0 + (y1 - y0) * i / 6);
+  button(x1, y1, false);
+  modifier(SDLK_LCTRL, false);
+  EXPECT_EQ(editor->selectedId(), "camera") << "what was selected stays the primary one: " << editor->message();
+  EXPECT_TRUE(has("ground")) << editor->message();
+  EXPECT_TRUE(has("ring")) << editor->message();
+  EXPECT_FALSE(editor->session().dirty());
+}
+
 TEST_F(MultiSelect, ABoxInTheViewportSelectsWhatLiesInItAndTheHandleMovesAllOfItAsOneStep) {
   const std::string start = editor->session().text();
   editor->select("");

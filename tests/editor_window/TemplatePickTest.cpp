@@ -1,6 +1,7 @@
 // A click in the viewport selects what a designer means: the copy of a template as one piece, a click
 // inside it goes one level further in, Alt+click takes the part under the pointer; the copies keep being
 // known as copies through a save and a reload.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,6 +65,94 @@ struct TemplatePick : EditorWindow {
     return false;
   }
 };
+
+TEST_F(TemplatePick, AClickOnACopyInTheShippedSceneSelectsTheWholeCopy) {
+  // No tool is run: the clouds are as the scene file has them.
+  ASSERT_EQ(named("Cloudlet").templateOrigin(), kCloudlet) << "the shipped clouds know their template";
+  float x = 0, y = 0;
+  ASSERT_TRUE(partPoint(x, y)) << "no part of a cloud shows away from its middle";
+  click(x, y);
+  ASSERT_NE(selected(), nullptr) << editor->message();
+  EXPECT_EQ(selected()->name(), "Cloudlet") << "the whole cloud, not the part under the pointer";
+  EXPECT_EQ(selected()->templateOrigin(), kCloudlet);
+  EXPECT_FALSE(editor->session().dirty()) << "a click changes nothing";
+}
+
+TEST_F(TemplatePick, CtrlClickTogglesAndShiftClickAddsInTheView) {
+  // Points on the parts of two different clouds, each selecting its own cloud with a plain click, far
+  // enough from the other cloud's middle that its handles are not grabbed instead.
+  editor->select(named("CloudRing").id());
+  key(SDLK_f);
+  const Rect v = editor->viewportRect();
+  struct Spot {
+    float x, y;
+    sky::SceneObject* cloud;
+  };
+  std::vector<Spot> spots;
+  for (int tries = 0; tries < 12 && spots.size() < 2; ++tries) {
+    spots.clear();
+    for (sky::Transform* c : named("CloudRing").transform().children()) {
+      sky::SceneObject& cloud = c->object();
+      float cx, cy;
+      if (cloud.destroyed() || !editor->project(cloud.transform().position(), cx, cy)) continue;
+      for (sky::SceneObject* part : below(cloud)) {
+        float x, y;
+        if (part->allComponents().size() < 2 || !editor->project(part->transform().position(), x, y) ||
+            !v.contains(x - 10, y - 10) || !v.contains(x + 10, y + 10))
+          continue;
+        bool apart = std::hypot(x - cx, y - cy) > 40;
+        for (const Spot& s : spots) {
+          float ox, oy;
+          editor->project(s.cloud->transform().position(), ox, oy);
+          apart = apart && std::hypot(x - ox, y - oy) > 110 && std::hypot(s.x - cx, s.y - cy) > 110;
+        }
+        if (!apart) continue;
+        editor->select("");
+        frames(1);
+        click(x, y);
+        if (selected() == &cloud) {
+          spots.push_back({x, y, &cloud});
+          break;
+        }
+      }
+      if (spots.size() == 2) break;
+    }
+    if (spots.size() < 2) wheel(v.centreX(), v.centreY(), -1);  // further out, more clouds show
+  }
+  ASSERT_EQ(spots.size(), 2u) << "two clouds show apart in the view";
+  const std::string a = spots[0].cloud->id(), b = spots[1].cloud->id();
+  auto ids = [&] {
+    std::vector<std::string> s = editor->selectedIds();
+    std::sort(s.begin(), s.end());
+    return s;
+  };
+  auto both = std::vector<std::string>{a, b};
+  std::sort(both.begin(), both.end());
+  auto withModifier = [&](SDL_Keycode k, const Spot& s) {
+    modifier(k, true);
+    click(s.x, s.y);
+    modifier(k, false);
+  };
+
+  editor->select("");
+  frames(1);
+  click(spots[0].x, spots[0].y);
+  ASSERT_EQ(ids(), std::vector<std::string>{a});
+  withModifier(SDLK_LCTRL, spots[1]);
+  EXPECT_EQ(editor->selectedId(), a) << "the first stays the primary one";
+  EXPECT_EQ(ids(), both) << "Ctrl+click adds the whole second cloud, not its part: " << editor->message();
+  EXPECT_NE(editor->message().find("2 objects selected"), std::string::npos) << editor->message();
+  withModifier(SDLK_LCTRL, spots[0]);
+  EXPECT_EQ(ids(), std::vector<std::string>{b}) << "Ctrl+click on a selected one takes it out";
+  EXPECT_EQ(editor->selectedId(), b);
+  withModifier(SDLK_LSHIFT, spots[0]);
+  EXPECT_EQ(ids(), both) << "Shift+click adds";
+  withModifier(SDLK_LSHIFT, spots[0]);
+  EXPECT_EQ(ids(), both) << "Shift+click on a selected one keeps it";
+  click(spots[0].x, spots[0].y);
+  EXPECT_EQ(ids(), std::vector<std::string>{a}) << "a plain click selects one again";
+  EXPECT_FALSE(editor->session().dirty()) << "selecting changes nothing";
+}
 
 TEST_F(TemplatePick, AClickSelectsTheTemplateCopyASecondGoesInsideAndAltTakesThePart) {
   // The ring's tool makes its clouds again: each is a copy of the cloud template.

@@ -203,6 +203,7 @@ struct Editor::Impl {
   std::vector<std::pair<std::string, sky::Quaternion>> dragStartRotations;
   std::vector<std::pair<std::string, sky::Vector3>> dragStartScales;
   bool boxing = false;  // a left drag from empty space draws a selection box
+  bool boxAdds = false;  // the click or box began with Ctrl or Shift held: it adds to the selection
   float boxX = 0, boxY = 0;
   bool orbiting = false, panning = false;
   bool viewportHovered = false;
