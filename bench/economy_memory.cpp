@@ -9,16 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "ResidentMemory.h"
 #include "app/EconomyOutput.h"
 
 namespace {
-
-double residentMb() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
 
 uint64_t next(uint64_t& s) {
   s = s * 6364136223846793005ull + 1442695040888963407ull;

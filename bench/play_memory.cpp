@@ -11,18 +11,12 @@
 #include <fstream>
 #include <string>
 
+#include "ResidentMemory.h"
 #include "app/Bot.h"
 #include "game/Game.h"
 #include "platform/scene/SceneManager.h"
 
 namespace {
-
-double residentMb() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
 
 constexpr double kBoundMb = 1.0;
 
